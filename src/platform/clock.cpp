@@ -1,0 +1,52 @@
+#include "platform/clock.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include <cerrno>
+#include <cmath>
+
+namespace platform {
+
+std::string time_text(double seconds) {
+  long whole = static_cast<long>(std::floor(seconds));
+  if (whole < 0) whole = 0;
+  whole %= 86400;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld", whole / 3600, whole / 60 % 60, whole % 60);
+  return buf;
+}
+
+std::string date_text(const Date& d) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", d.month % 100, d.day % 100, d.year % 10000);
+  return buf;
+}
+
+double elapsed_since(double since, double now) { return now < since ? 86400.0 - since + now : now - since; }
+
+double SystemClock::seconds_since_midnight() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  std::tm local{};
+  localtime_r(&ts.tv_sec, &local);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + ts.tv_nsec / 1e9;
+}
+
+Date SystemClock::today() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return Date{local.tm_mon + 1, local.tm_mday, local.tm_year + 1900};
+}
+
+void SystemClock::sleep(double seconds) {
+  if (!(seconds > 0)) return;
+  timespec ts{};
+  ts.tv_sec = static_cast<time_t>(seconds);
+  ts.tv_nsec = static_cast<long>((seconds - static_cast<double>(ts.tv_sec)) * 1e9);
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace platform

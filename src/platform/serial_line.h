@@ -1,0 +1,36 @@
+// The caller's line: a serial port, a socket or a pseudo-terminal, seen through the
+// operations of a PC serial port. Every failure of an operation throws
+// RuntimeFailure with failure_device_io (57).
+#pragma once
+
+#include <string_view>
+
+namespace platform {
+
+// Modem status register bits.
+inline constexpr int msr_dcd = 0x80;
+inline constexpr int msr_ring = 0x40;
+inline constexpr int msr_dsr = 0x20;
+inline constexpr int msr_cts = 0x10;
+// Modem control register bits.
+inline constexpr int mcr_dtr = 0x01;
+inline constexpr int mcr_rts = 0x02;
+
+class SerialLine {
+ public:
+  virtual ~SerialLine() = default;
+  // Received characters waiting to be read.
+  virtual int chars_waiting() = 0;
+  // One received character, 0..255; only called when chars_waiting() > 0.
+  virtual int read_char() = 0;
+  // Sends the bytes in one write; with `line_end`, the channel's line end (CR) follows.
+  virtual void send(std::string_view bytes, bool line_end) = 0;
+  virtual int modem_status() = 0;
+  virtual int modem_control() = 0;
+  virtual void set_modem_control(int value) = 0;
+  virtual void close() = 0;
+  // A descriptor that poll() can wait on for input, or -1.
+  virtual int poll_fd() const = 0;
+};
+
+}  // namespace platform

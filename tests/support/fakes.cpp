@@ -1,0 +1,93 @@
+#include "support/fakes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/failure.h"
+
+namespace fakes {
+
+void TestClock::advance(double seconds) {
+  now_ += seconds;
+  while (now_ >= 86400.0) {
+    now_ -= 86400.0;
+    ++date_.day;
+  }
+}
+
+double Scripted::next_arrival() const { return items_.empty() ? -1 : items_.front().at; }
+
+void ScriptedLine::type(const std::string& bytes, double delay) {
+  items_.push_back(Item{clock_.seconds_since_midnight() + delay, bytes});
+}
+
+int ScriptedLine::chars_waiting() {
+  if (failing_reads_ > 0) {
+    --failing_reads_;
+    throw platform::RuntimeFailure(platform::failure_device_io, "scripted read failure");
+  }
+  return ready() ? static_cast<int>(items_.front().bytes.size()) : 0;
+}
+
+int ScriptedLine::read_char() {
+  if (!ready()) throw platform::RuntimeFailure(platform::failure_device_io, "nothing to read");
+  Item& item = items_.front();
+  const auto ch = static_cast<unsigned char>(item.bytes.front());
+  item.bytes.erase(0, 1);
+  if (item.bytes.empty()) items_.pop_front();
+  return ch;
+}
+
+void ScriptedLine::send(std::string_view bytes, bool line_end) {
+  if (failing_sends_ > 0) {
+    --failing_sends_;
+    ++failed_sends;
+    throw platform::RuntimeFailure(platform::failure_device_io, "scripted send failure");
+  }
+  std::string out(bytes);
+  if (line_end) out += '\r';
+  sent += out;
+  writes.push_back(out);
+}
+
+int ScriptedLine::modem_status() {
+  if (msr_override >= 0) return msr_override;
+  return carrier ? 0xB0 : 0x30;
+}
+
+void ScriptedKeyboard::type(const std::string& keys, double delay) {
+  const double at = clock_.seconds_since_midnight() + delay;
+  for (char c : keys) items_.push_back(Item{at, std::string(1, c)});
+}
+
+void ScriptedKeyboard::press(char scan, double delay) {
+  items_.push_back(Item{clock_.seconds_since_midnight() + delay, platform::extended_key(scan)});
+}
+
+std::string ScriptedKeyboard::poll_key() {
+  if (!ready()) return {};
+  std::string key = items_.front().bytes;
+  items_.pop_front();
+  return key;
+}
+
+void FakeWaiter::wait(std::span<const int>, double timeout_seconds) {
+  ++waits;
+  longest = std::max(longest, timeout_seconds);
+  double step = timeout_seconds;
+  const double now = clock_.seconds_since_midnight();
+  for (const Scripted* s : sources_) {
+    double at = s->next_arrival();
+    if (at >= 0) step = std::min(step, std::max(0.0, at - now));
+  }
+  clock_.advance(std::max(step, 0.0));
+}
+
+double ScriptedRandom::next() {
+  if (values.empty()) return 0.5;
+  double v = values.front();
+  values.pop_front();
+  return v;
+}
+
+}  // namespace fakes

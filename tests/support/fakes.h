@@ -1,0 +1,129 @@
+// Test stand-ins for the machine: a clock that advances instead of sleeping, a
+// scripted caller line, a scripted sysop keyboard, a waiter that moves the clock on,
+// and a scripted random source.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/process_signals.h"
+#include "platform/random_source.h"
+#include "platform/serial_line.h"
+#include "platform/waiter.h"
+
+namespace fakes {
+
+class TestClock : public platform::Clock {
+ public:
+  explicit TestClock(double start = 12 * 3600.0) : now_(start) {}
+  double seconds_since_midnight() override { return now_; }
+  platform::Date today() override { return date_; }
+  void sleep(double seconds) override { advance(seconds); }
+
+  void set(double seconds) { now_ = seconds; }
+  void set_date(platform::Date d) { date_ = d; }
+  // Moves time on, across midnight if need be.
+  void advance(double seconds);
+
+ private:
+  double now_;
+  platform::Date date_{3, 15, 1997};
+};
+
+// Input that becomes available at a given clock reading.
+class Scripted {
+ public:
+  explicit Scripted(TestClock& clock) : clock_(clock) {}
+  // The earliest time at which more input arrives, or a negative number.
+  double next_arrival() const;
+
+ protected:
+  struct Item {
+    double at;
+    std::string bytes;
+  };
+  bool ready() const { return !items_.empty() && items_.front().at <= clock_.seconds_since_midnight(); }
+  TestClock& clock_;
+  std::deque<Item> items_;
+};
+
+class ScriptedLine : public platform::SerialLine, public Scripted {
+ public:
+  explicit ScriptedLine(TestClock& clock) : Scripted(clock) {}
+
+  // Caller's keys, available now or after `delay` seconds from now.
+  void type(const std::string& bytes, double delay = 0);
+  void drop_carrier() { carrier = false; }
+  // The next `count` sends fail with a line failure.
+  void fail_sends(int count) { failing_sends_ = count; }
+  void fail_reads(int count) { failing_reads_ = count; }
+
+  int chars_waiting() override;
+  int read_char() override;
+  void send(std::string_view bytes, bool line_end) override;
+  int modem_status() override;
+  int modem_control() override { return mcr; }
+  void set_modem_control(int value) override { mcr = value; }
+  void close() override { closed = true; }
+  int poll_fd() const override { return -1; }
+
+  bool carrier = true;
+  bool closed = false;
+  int mcr = 0;
+  int msr_override = -1;  // when set, the raw status register value
+  std::string sent;                 // every byte the caller received
+  std::vector<std::string> writes;  // one entry per send
+  int failed_sends = 0;
+
+ private:
+  std::string split_;
+  int failing_sends_ = 0;
+  int failing_reads_ = 0;
+};
+
+class ScriptedKeyboard : public platform::Keyboard, public Scripted {
+ public:
+  explicit ScriptedKeyboard(TestClock& clock) : Scripted(clock) {}
+  // Plain keys, one each; available now or after `delay` seconds.
+  void type(const std::string& keys, double delay = 0);
+  // An extended key: NUL and the scan code.
+  void press(char scan, double delay = 0);
+
+  std::string poll_key() override;
+  int poll_fd() const override { return -1; }
+};
+
+class FakeWaiter : public platform::Waiter {
+ public:
+  explicit FakeWaiter(TestClock& clock) : clock_(clock) {}
+  void watch(const Scripted* source) { sources_.push_back(source); }
+  void wait(std::span<const int> fds, double timeout_seconds) override;
+  int waits = 0;
+  double longest = 0;
+
+ private:
+  TestClock& clock_;
+  std::vector<const Scripted*> sources_;
+};
+
+class ScriptedRandom : public platform::RandomSource {
+ public:
+  void seed(double value) override { seeds.push_back(value); }
+  double next() override;
+  std::deque<double> values;
+  std::vector<double> seeds;
+};
+
+class FakeSignals : public platform::ProcessSignals {
+ public:
+  bool hangup_received() override { return hangup; }
+  bool terminate_received() override { return terminate; }
+  int poll_fd() const override { return -1; }
+  bool hangup = false;
+  bool terminate = false;
+};
+
+}  // namespace fakes

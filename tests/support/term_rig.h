@@ -1,0 +1,52 @@
+// A Terminal on fakes, with a scratch directory for its files. Local caller by default;
+// make_remote() puts the caller on the scripted line.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/screen_model.h"
+#include "support/fakes.h"
+#include "support/temp_dir.h"
+#include "term/terminal.h"
+
+namespace fakes {
+
+struct TermRig {
+  TempDir dir;
+  TestClock clock;
+  platform::ScreenModel screen;
+  platform::NoDisplay display;
+  ScriptedKeyboard keyboard{clock};
+  ScriptedLine line{clock};
+  FakeWaiter waiter{clock};
+  platform::FileSystem files{dir.path()};
+  FakeSignals signals;
+  term::Terminal term{term::Devices{clock, screen, display, keyboard, waiter, files, signals}};
+
+  TermRig() {
+    waiter.watch(&keyboard);
+    waiter.watch(&line);
+    term.timers.door_start_time = clock.seconds_since_midnight();
+    term.timers.door_time_limit = 3600;
+  }
+
+  // The caller on the line, with or without ANSI colour.
+  void make_remote(bool ansi = true) {
+    term.local_mode = false;
+    term.set_ansi(ansi);
+    term.attach_line(&line);
+  }
+  // What the caller received since the last call.
+  std::string take_sent() {
+    std::string s = line.sent;
+    line.sent.clear();
+    line.writes.clear();
+    return s;
+  }
+  // The text of local screen rows from..to, trailing blanks cut, one per line.
+  std::string screen_text(int from = 1, int to = 23) const;
+};
+
+}  // namespace fakes
