@@ -23,7 +23,9 @@ std::string date_text(const Date& d) {
   return buf;
 }
 
-double elapsed_since(double since, double now) { return now < since ? 86400.0 - since + now : now - since; }
+double elapsed_since(double since, double now) {
+  return now < since ? 86400.0 - since + now : now - since;
+}
 
 double SystemClock::seconds_since_midnight() {
   timespec ts{};

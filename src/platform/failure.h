@@ -10,17 +10,17 @@
 namespace platform {
 
 // Failure codes the door tells apart, and the run-time codes used beside them.
-inline constexpr int failure_internal = 51;        // a fault of the door itself
+inline constexpr int failure_internal = 51;  // a fault of the door itself
 inline constexpr int failure_file_not_found = 53;
-inline constexpr int failure_device_io = 57;       // the serial line failed
+inline constexpr int failure_device_io = 57;  // the serial line failed
 inline constexpr int failure_disk_full = 61;
-inline constexpr int failure_past_end = 62;        // input past end of file
+inline constexpr int failure_past_end = 62;  // input past end of file
 inline constexpr int failure_bad_file_name = 64;
-inline constexpr int failure_permission = 70;      // permission denied, or a lock not granted
+inline constexpr int failure_permission = 70;  // permission denied, or a lock not granted
 inline constexpr int failure_device_unavailable = 68;
 inline constexpr int failure_path_not_found = 76;
-inline constexpr int failure_general_io = 75;      // path/file access error: any other errno
-inline constexpr int failure_layout = 255;         // PCBOARD.DAT is out of sync
+inline constexpr int failure_general_io = 75;  // path/file access error: any other errno
+inline constexpr int failure_layout = 255;     // PCBOARD.DAT is out of sync
 
 class RuntimeFailure : public std::runtime_error {
  public:

@@ -10,7 +10,9 @@ inline constexpr char scan_f8 = 66;
 inline constexpr char scan_f9 = 67;
 inline constexpr char scan_f10 = 68;
 
-inline std::string extended_key(char scan) { return std::string(1, '\0') + scan; }
+inline std::string extended_key(char scan) {
+  return std::string(1, '\0') + scan;
+}
 
 class Keyboard {
  public:

@@ -11,10 +11,14 @@ namespace term {
 
 std::string number_text(float value);
 std::string number_text(long value);
-inline std::string number_text(int value) { return number_text(static_cast<long>(value)); }
+inline std::string number_text(int value) {
+  return number_text(static_cast<long>(value));
+}
 std::string trimmed(float value);
 std::string trimmed(long value);
-inline std::string trimmed(int value) { return trimmed(static_cast<long>(value)); }
+inline std::string trimmed(int value) {
+  return trimmed(static_cast<long>(value));
+}
 
 // The value of the number at the start of `text`: leading blanks, an optional sign,
 // digits, an optional point and fraction, an optional exponent; 0 when the text does

@@ -15,7 +15,9 @@ void TestClock::advance(double seconds) {
   }
 }
 
-double Scripted::next_arrival() const { return items_.empty() ? -1 : items_.front().at; }
+double Scripted::next_arrival() const {
+  return items_.empty() ? -1 : items_.front().at;
+}
 
 void ScriptedLine::type(const std::string& bytes, double delay) {
   items_.push_back(Item{clock_.seconds_since_midnight() + delay, bytes});

@@ -73,7 +73,7 @@ class ScriptedLine : public platform::SerialLine, public Scripted {
   bool carrier = true;
   bool closed = false;
   int mcr = 0;
-  int msr_override = -1;  // when set, the raw status register value
+  int msr_override = -1;            // when set, the raw status register value
   std::string sent;                 // every byte the caller received
   std::vector<std::string> writes;  // one entry per send
   int failed_sends = 0;
