@@ -1,0 +1,58 @@
+// The player account file for one visit: open from start-up to leaving, it finds or
+// creates the caller's record, saves the wallet back into that one record, and
+// rebuilds the high rollers screen from all records. Every node that shares the
+// file locks it while it searches or writes, so no two nodes pick one record.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "accounts/player_record.h"
+#include "platform/file_lock.h"
+#include "platform/record_file.h"
+
+namespace accounts {
+
+class AccountFile {
+ public:
+  // `path` is already resolved. Opens for reading and writing, creating the file
+  // when missing; failures throw platform::RuntimeFailure with the mapped code.
+  AccountFile(const std::string& path, bool network_mode, platform::LockWait lock_wait = {});
+  ~AccountFile();
+  AccountFile(const AccountFile&) = delete;
+  AccountFile& operator=(const AccountFile&) = delete;
+
+  // Finds the record named by `player_key` or creates it with the new-player stake,
+  // dated `today_text` ("mm-dd-yyyy"), writing a new record at once.
+  void open_account(const std::string& player_key, const std::string& today_text);
+  float wallet() const { return record_.player_wallet; }
+  // The caller's record number, counted from 1; 0 before open_account.
+  std::uint32_t record_no() const { return player_record_no_; }
+  const std::string& player_key() const { return player_key_; }
+  const PlayerRecord& record() const { return record_; }
+
+  // Writes the caller's record in place with `wallet` and the date.
+  void save_account(float wallet, const std::string& today_text);
+
+  // Writes the ten largest wallets to `hicard_path` (already resolved), replacing
+  // it as a whole; `show_empty_line` runs once, between the first two lines and the
+  // title, as the door shows its empty line there.
+  void update_high_rollers(const std::string& hicard_path, const std::function<void()>& show_empty_line);
+
+  void close();
+  bool is_open() const { return file_.is_open(); }
+  bool network_mode() const { return network_mode_; }
+
+ private:
+  platform::RecordFile file_;
+  // Every open of a file here is shared among processes, so the network mode asks
+  // for nothing extra; the lock that makes sharing safe is taken in either mode.
+  bool network_mode_;
+  platform::LockWait lock_wait_;
+  std::string player_key_;
+  std::uint32_t player_record_no_ = 0;
+  PlayerRecord record_;
+};
+
+}  // namespace accounts
