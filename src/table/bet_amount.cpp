@@ -1,0 +1,96 @@
+// Stake and free-odds entry. The limits are tested before the wallet, so an amount
+// above $500 is refused as too big even when the wallet is smaller still.
+#include "table/bet_amount.h"
+
+#include <cctype>
+#include <cfloat>
+
+#include "table/bet_kinds.h"
+#include "table/table_output.h"
+#include "term/number_text.h"
+
+namespace table {
+namespace {
+
+using term::Colour;
+
+const char* const cheap_skate = "Comon' you cheap skate !  Bet at least 5 bucks.";
+
+std::string cannot_cover(float amount) {
+  return "Sorry, I can't cover a $" + term::trimmed(amount) + " bet.  $500.00 Max.";
+}
+
+}  // namespace
+
+float typed_amount(const std::string& answer) {
+  const double value = term::whole_part(term::number_value(answer));
+  if (!term::fits_single(value)) return value < 0 ? -FLT_MAX : FLT_MAX;
+  return static_cast<float>(value);
+}
+
+StakeEntry ask_bet_amount(term::Terminal& terminal, TableState& state) {
+  StakeEntry entry;
+  entry.free_slot = static_cast<std::int16_t>(first_empty_slot(state));
+  for (;;) {
+    blank_line(terminal);
+    entry.entered_amount = typed_amount(ask(terminal, Colour::red, "Amount  $"));
+    // No stake is no bet, without a word: an empty answer, 0, or no number at all.
+    if (entry.entered_amount == 0) return entry;
+    if (entry.entered_amount < min_stake || entry.entered_amount > max_stake) {
+      show(terminal, Colour::white,
+           entry.entered_amount < min_stake ? cheap_skate : cannot_cover(entry.entered_amount));
+      continue;
+    }
+    if (entry.entered_amount > state.wallet) {
+      show(terminal, Colour::red, "You only have $" + term::trimmed(state.wallet) + " in your wallet  !");
+      continue;
+    }
+    state.wallet -= entry.entered_amount;
+    return entry;
+  }
+}
+
+void offer_free_odds(term::Terminal& terminal, TableState& state) {
+  if (state.bets_left == 0 || state.wallet == 0) return;
+
+  // The odds go behind the first line bet on the table.
+  BetKind odds_kind = BetKind::none;
+  int odds_slot = 0;
+  for (int number = 1; number <= slot_count; ++number) {
+    const BetKind kind = kind_of(slot_at(state, number).bet_kind);
+    if (kind == BetKind::pass_line || kind == BetKind::dont_pass) {
+      odds_kind = kind == BetKind::pass_line ? BetKind::pass_odds : BetKind::dont_pass_odds;
+      odds_slot = number;
+      break;
+    }
+  }
+  if (odds_kind == BetKind::none) return;
+
+  blank_line(terminal);
+  const std::string& reply = ask(terminal, Colour::white, "Do you want a [FREE-ODDS] bet  Y/N  >");
+  if (reply.size() != 1 || std::toupper(static_cast<unsigned char>(reply[0])) != 'Y') return;
+
+  std::int16_t odds_max = slot_at(state, odds_slot).bet_amount;
+  if (odds_max > state.wallet) term::to_int16_rounded(state.wallet, odds_max);
+
+  for (;;) {
+    blank_line(terminal);
+    const std::string odds_text =
+        ask(terminal, Colour::red, "How much [1-" + term::number_text(odds_max) + "]  >");
+    if (odds_text.empty() || odds_text == "0") return;
+    const float amount = typed_amount(odds_text);
+    if (amount < min_odds || amount > odds_max) {
+      // The stake dialogue's own words, "$500.00 Max." and all, whatever the limit here.
+      show(terminal, Colour::white, amount < min_stake ? cheap_skate : cannot_cover(amount));
+      continue;
+    }
+    state.wallet -= amount;
+    --state.bets_left;
+    BetSlot& slot = slot_at(state, first_empty_slot(state));
+    slot.bet_kind = code(odds_kind);
+    slot.bet_amount = static_cast<std::int16_t>(amount);
+    return;
+  }
+}
+
+}  // namespace table

@@ -1,0 +1,57 @@
+// Listing and removal. Removing a don't pass bet frees the line for a new line bet;
+// a pass line bet, once rolled on, stays and keeps the line taken.
+#include "table/bet_listing.h"
+
+#include "table/bet_kinds.h"
+#include "table/table_output.h"
+#include "term/number_text.h"
+
+namespace table {
+namespace {
+
+using term::Colour;
+
+const char* const rule = "-------------------------------";
+
+}  // namespace
+
+std::string listing_row(const BetSlot& slot) {
+  return "$" + term::trimmed(slot.bet_amount) + std::string(kind_info(kind_of(slot.bet_kind)).listing);
+}
+
+void show_bets(term::Terminal& terminal, const TableState& state) {
+  terminal.clear_screen();
+  blank_line(terminal);
+  show(terminal, Colour::red, "        Player Bets");
+  bool listed = false;
+  for (const BetSlot& slot : state.slots) {
+    if (slot.bet_kind == 0) continue;
+    listed = true;
+    show(terminal, rule);
+    show(terminal, listing_row(slot));
+  }
+  if (listed) show(terminal, rule);
+  blank_line(terminal);
+  if (!listed) show(terminal, Colour::blue, "      [ No Bets Placed ]");
+}
+
+void remove_bets(term::Terminal& terminal, TableState& state) {
+  bool removed = false;
+  for (int number = 1; number <= slot_count; ++number) {
+    BetSlot& slot = slot_at(state, number);
+    if (state.roll_count == 0 || slot.bet_kind == code(BetKind::dont_pass)) {
+      state.line_bet = 0;
+    } else if (slot.bet_kind == code(BetKind::pass_line)) {
+      show(terminal, Colour::red, "PASS LINE bets cannot be deleted");
+      continue;
+    }
+    if (slot.bet_kind > 0) {
+      state.wallet += slot.bet_amount;
+      clear_slot(state, number);
+      removed = true;
+    }
+  }
+  show(terminal, removed ? "   [ Bets Removed ]" : "   [ No Bets Placed ]");
+}
+
+}  // namespace table

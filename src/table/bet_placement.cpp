@@ -1,0 +1,146 @@
+// The nine placement dialogues. A line bet (pass line or don't pass) may be on the
+// table once per come-out cycle, flagged by line_bet; don't pass is refused as soon as
+// a point stands, pass line is not.
+#include "table/bet_placement.h"
+
+#include <cstdint>
+
+#include "table/bet_amount.h"
+#include "table/table_output.h"
+#include "term/number_text.h"
+
+namespace table {
+namespace {
+
+using term::Colour;
+
+constexpr std::string_view next_roll_menu[] = {
+    "[1] DICEY       (2,3,12)",
+    "[2] Horn bet    (2,3,11,12)",
+    "[3] Seven",
+    "[4] Eleven",
+    "[5] Three",
+    "[6] Boxcars",
+    "[7] Snake eyes",
+};
+
+// A box number typed longer than this is asked again without a word.
+constexpr std::size_t longest_box_answer = 3;
+
+// True when a line bet already stops another one; says so when it is on.
+bool line_bet_on(term::Terminal& terminal, const TableState& state) {
+  if (state.line_bet > 0) show(terminal, Colour::white, "You have a LINE bet on the table.");
+  return state.line_bet != 0;
+}
+
+void place_line_bet(term::Terminal& terminal, TableState& state, BetKind kind) {
+  if (place_bet(terminal, state, kind)) state.line_bet = 1;
+}
+
+void show_next_roll_menu(term::Terminal& terminal) {
+  blank_line(terminal);
+  for (std::string_view line : next_roll_menu) show(terminal, Colour::white, std::string(line));
+  blank_line(terminal);
+}
+
+}  // namespace
+
+bool place_bet(term::Terminal& terminal, TableState& state, BetKind kind) {
+  const StakeEntry entry = ask_bet_amount(terminal, state);
+  if (entry.entered_amount == 0) return false;
+  --state.bets_left;
+  std::int16_t stake = 0;
+  term::to_int16_rounded(entry.entered_amount, stake);  // a whole 5..500, so it always fits
+  slot_at(state, entry.free_slot) = BetSlot{code(kind), stake};
+  return true;
+}
+
+std::optional<BetKind> ask_box_number(term::Terminal& terminal, BetKind (*kind_for)(int)) {
+  for (;;) {
+    const std::string& reply = ask(terminal, Colour::white, "Select  4 - 5 - 6 - 8 - 9 - 10  > ");
+    if (reply.empty()) return std::nullopt;
+    if (reply.size() > longest_box_answer) continue;
+    std::int16_t number = 0;
+    const bool fits = term::to_int16_whole(term::number_value(reply), number);
+    if (!fits || number < 4 || number > 10 || number == 7) {
+      show(terminal, Colour::red, "Sober up and pay attention !");
+      continue;
+    }
+    return kind_for(number);
+  }
+}
+
+void place_to_win(term::Terminal& terminal, TableState& state) {
+  show(terminal, "BET TO WIN");
+  if (const auto kind = ask_box_number(terminal, to_win_kind)) place_bet(terminal, state, *kind);
+}
+
+void place_to_lose(term::Terminal& terminal, TableState& state) {
+  show(terminal, "BET TO LOSE");
+  if (const auto kind = ask_box_number(terminal, to_lose_kind)) place_bet(terminal, state, *kind);
+}
+
+void place_field(term::Terminal& terminal, TableState& state) {
+  show(terminal, "BET ON FIELD");
+  place_bet(terminal, state, BetKind::field);
+}
+
+void place_pass_line(term::Terminal& terminal, TableState& state) {
+  show(terminal, "PASS LINE");
+  if (line_bet_on(terminal, state)) return;
+  place_line_bet(terminal, state, BetKind::pass_line);
+}
+
+void place_dont_pass(term::Terminal& terminal, TableState& state) {
+  show(terminal, "DON'T PASS");
+  // The point is tested before the line bet.
+  if (state.point > 1) {
+    show(terminal, Colour::red, "Illegal Bet...   A POINT has been established.");
+    return;
+  }
+  if (line_bet_on(terminal, state)) return;
+  place_line_bet(terminal, state, BetKind::dont_pass);
+}
+
+void place_next_roll(term::Terminal& terminal, TableState& state) {
+  show(terminal, "NEXT ROLL");
+  blank_line(terminal);
+  for (;;) {
+    const std::string& reply = ask(terminal, Colour::white, "Select  (1-7) or  (?)  > ");
+    if (reply.empty()) return;
+    std::int16_t choice = 0;
+    // "?" and every choice off the menu show the menu again.
+    if (reply == "?" || !term::to_int16_rounded(term::number_value(reply), choice) || choice < 1 ||
+        choice > 7) {
+      show_next_roll_menu(terminal);
+      continue;
+    }
+    place_bet(terminal, state, next_roll_kind(choice));
+    return;
+  }
+}
+
+void place_doubles(term::Terminal& terminal, TableState& state) {
+  show(terminal, "DOUBLES * DOUBLES");
+  for (;;) {
+    const std::string& reply = ask(terminal, Colour::white, "Select  2 - 3 - 4 - 5  ? ");
+    if (reply.empty()) return;
+    std::int16_t face = 0;
+    if (!term::to_int16_rounded(term::number_value(reply), face) || face < 2 || face > 5) continue;
+    place_bet(terminal, state, doubles_kind(face));
+    return;
+  }
+}
+
+void place_big_6(term::Terminal& terminal, TableState& state) {
+  show(terminal, "BIG 6 BET");
+  blank_line(terminal);
+  place_bet(terminal, state, BetKind::big_6);
+}
+
+void place_big_8(term::Terminal& terminal, TableState& state) {
+  show(terminal, "BIG 8 BET");
+  place_bet(terminal, state, BetKind::big_8);
+}
+
+}  // namespace table

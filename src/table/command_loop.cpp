@@ -1,0 +1,125 @@
+// The command loop. The command is the last character of the answer, in lower case,
+// so "xt" throws and "ts" lists; an empty answer throws. With five bets on the table
+// only a throw and the listing are carried out.
+#include "table/command_loop.h"
+
+#include <cctype>
+
+#include "table/bet_listing.h"
+#include "table/bet_placement.h"
+#include "table/dice.h"
+#include "table/refund.h"
+#include "table/settlement.h"
+#include "table/table_output.h"
+#include "term/number_text.h"
+#include "term/visit_end.h"
+
+namespace table {
+namespace {
+
+using term::Colour;
+
+bool bet_letter(char letter) {
+  return letter >= 'a' && letter <= 'i';
+}
+
+}  // namespace
+
+Table::Table(term::Terminal& terminal, platform::RandomSource& random)
+    : terminal_(terminal), random_(random) {}
+
+void Table::command_loop() {
+  table_reset(state);
+  round_reset(state);
+  while (turn()) {
+  }
+}
+
+bool Table::turn() {
+  // The blank line shows anything a dialogue left in the output line.
+  blank_line(terminal_);
+  start_turn(state);
+  if (state.bets_left == slot_count && state.wallet < min_stake) {
+    show(terminal_, Colour::red, "Yur outa CASH !   Return ASAP !!!");
+    throw term::LeaveDoor{};
+  }
+  show_panel();
+
+  const std::string& reply = ask(terminal_, Colour::cyan, "Select Bet  or  (?)  > ");
+  const char letter =
+      reply.empty() ? 't' : static_cast<char>(std::tolower(static_cast<unsigned char>(reply.back())));
+
+  if (state.bets_left == 0 && letter != 't' && letter != 's') {
+    show(terminal_, Colour::red, "Only 5 bets are allowed  -  Please (T)hrow the dice.");
+    return true;
+  }
+  blank_line(terminal_);
+  if (state.wallet < min_stake && bet_letter(letter)) {
+    show(terminal_, Colour::red, "You don't have enough cash to make another bet !");
+    return true;
+  }
+
+  switch (letter) {
+    case 't':
+      throw_dice(terminal_, random_, state);
+      settle_bets(terminal_, state);
+      after_throw(state);
+      return true;
+    case '?':
+      show_help_file("DICEY.HLP");
+      return true;
+    case 'o':
+      show_help_file("DICEY.INF");
+      return true;
+    case 'r':
+      remove_bets(terminal_, state);
+      return true;
+    case 's':
+      show_bets(terminal_, state);
+      return true;
+    case 'q':
+      refund_bets(state);
+      return false;
+    default:
+      if (bet_letter(letter)) {
+        place(letter);
+      } else {
+        blank_line(terminal_);
+        show(terminal_, Colour::red, "Try Again. . .");
+        blank_line(terminal_);
+      }
+      return true;
+  }
+}
+
+void Table::place(char letter) {
+  using Placement = void (*)(term::Terminal&, TableState&);
+  static constexpr Placement placements[] = {
+      place_to_win,    place_to_lose, place_field, place_pass_line, place_dont_pass,
+      place_next_roll, place_doubles, place_big_6, place_big_8,
+  };
+  placements[letter - 'a'](terminal_, state);
+}
+
+void Table::show_panel() {
+  const auto line = [this](const char* label, const std::string& value) {
+    terminal_.color_cyan();
+    terminal_.output_line = label;
+    terminal_.show_text();
+    show(terminal_, Colour::red, value);
+  };
+  blank_line(terminal_);
+  line("In Your Wallet  > $", term::trimmed(state.wallet));
+  line("Number of Bets  >  ", term::trimmed(slot_count - state.bets_left));
+  line("Number of Rolls >  ", term::trimmed(state.roll_count));
+  line("Current   Point >  ", term::trimmed(state.point));
+  blank_line(terminal_);
+}
+
+void Table::show_help_file(const char* name) {
+  terminal_.file_to_show = name;
+  terminal_.show_file();
+  terminal_.file_to_show.clear();
+}
+
+}  // namespace table

@@ -1,0 +1,55 @@
+// The die rounds 6u + 1 to the nearest whole number, a half to the even neighbour,
+// and counts the 7 that u from 11/12 up gives as a 6. It is re-seeded from the clock
+// before every die; the random source keeps two seeds of one reading independent.
+#include "table/dice.h"
+
+#include "table/bet_amount.h"
+#include "table/dice_faces.h"
+#include "table/line_bets.h"
+#include "table/table_output.h"
+#include "term/number_text.h"
+
+namespace table {
+namespace {
+
+const std::string second_die_indent(8, ' ');
+
+}  // namespace
+
+std::int16_t throw_die(term::Terminal& terminal, platform::RandomSource& random) {
+  random.seed(static_cast<float>(terminal.now()));
+  const double u = random.next();
+  std::int16_t face = 0;
+  term::to_int16_rounded(6 * u + 1, face);
+  return face == 7 ? std::int16_t{6} : face;
+}
+
+void throw_dice(term::Terminal& terminal, platform::RandomSource& random, TableState& state) {
+  state.first_die = throw_die(terminal, random);
+  draw_face(terminal, state.first_die, term::Colour::green, "");
+  state.second_die = throw_die(terminal, random);
+  state.dice_total = static_cast<std::int16_t>(state.first_die + state.second_die);
+  draw_face(terminal, state.second_die, term::Colour::red, second_die_indent);
+  blank_line(terminal);
+  show(terminal, term::Colour::blue, "      Outcome [" + term::trimmed(state.dice_total) + "]");
+  ++state.roll_count;
+  if (state.roll_count == 1) come_out_step(terminal, state);
+}
+
+void come_out_step(term::Terminal& terminal, TableState& state) {
+  switch (state.dice_total) {
+    case 2:
+    case 3:
+    case 7:
+    case 11:
+    case 12:
+      come_out_natural(terminal, state);
+      return;
+    default:
+      state.point = state.dice_total;
+      show(terminal, "   Come-Out Roll [" + term::trimmed(state.point) + "]");
+      offer_free_odds(terminal, state);
+  }
+}
+
+}  // namespace table

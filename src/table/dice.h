@@ -1,0 +1,19 @@
+// The throw: two draws of the table's die, their faces, the outcome, the roll count,
+// and on the first roll of a come-out cycle the natural, craps or new point with its
+// free-odds offer. The die is not fair by design: 1 comes up half as often as 2 to 5,
+// and 6 one and a half times as often.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/random_source.h"
+#include "table/table_state.h"
+#include "term/terminal.h"
+
+namespace table {
+
+std::int16_t throw_die(term::Terminal& terminal, platform::RandomSource& random);
+void throw_dice(term::Terminal& terminal, platform::RandomSource& random, TableState& state);
+void come_out_step(term::Terminal& terminal, TableState& state);
+
+}  // namespace table

@@ -1,0 +1,59 @@
+// The one record of the craps table for the visit: the wallet, five bet slots, the
+// point, the roll count and the last throw. Every routine that touches the slots keeps
+// bets_left equal to the number of empty slots, an empty slot's amount 0, and puts a new
+// bet into the lowest-numbered empty slot. Stakes on the table have left the wallet.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace table {
+
+struct BetSlot {
+  std::int16_t bet_kind = 0;
+  std::int16_t bet_amount = 0;
+};
+
+struct TableState {
+  float wallet = 0;
+  std::array<BetSlot, 5> slots{};
+  std::int16_t bets_left = 5;
+  float point = 0;
+  float line_bet = 0;  // a flag, 0 or 1, kept as a number like the other table values
+  std::int16_t roll_count = 0, come_out_result = 0, after_roll = 0, dice_total = 0, first_die = 0,
+               second_die = 0;
+};
+
+constexpr int slot_count = 5;
+// The smallest stake, and the cash a player needs to bet or to stay at the table.
+constexpr float min_stake = 5;
+
+// what after_roll asks of the command loop once a throw is settled
+constexpr std::int16_t carry_on = 0;
+constexpr std::int16_t new_come_out = 1;
+constexpr std::int16_t clear_table = 10;
+
+// come_out_result
+constexpr std::int16_t undecided = 0;
+constexpr std::int16_t line_decided = 1;
+constexpr std::int16_t come_out_craps = 2;
+
+// Slots are numbered 1 to 5 as the player sees them.
+BetSlot& slot_at(TableState& state, int number);
+const BetSlot& slot_at(const TableState& state, int number);
+// The number of the lowest empty slot, 0 when the table is full.
+int first_empty_slot(const TableState& state);
+// Empties a slot that holds a bet; its stake is not returned here.
+void clear_slot(TableState& state, int number);
+// The total staked in the slots.
+long stakes_on_table(const TableState& state);
+
+// The loop's three entry points: a table reset falls through to a round reset, and
+// that to the start of a turn.
+void table_reset(TableState& state);
+void round_reset(TableState& state);
+void start_turn(TableState& state);
+// Acts on the after_roll a settled throw left: the table or the round reset it asks for.
+void after_throw(TableState& state);
+
+}  // namespace table
