@@ -1,7 +1,7 @@
 // The command loop. The command is the last character of the answer, in lower case,
 // so "xt" throws and "ts" lists; an empty answer throws. With five bets on the table
 // only a throw and the listing are carried out.
-#include "table/command_loop.h"
+#include "table/table.h"
 
 #include <cctype>
 
