@@ -1,0 +1,96 @@
+// Several BBS nodes, as separate processes, finding, creating and saving players
+// on one account file at the same moment: every player keeps a record of their own.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <vector>
+
+#include "account_bytes.h"
+#include "account_rig.h"
+#include "accounts/account_file.h"
+
+namespace {
+
+using account_bytes::record;
+using account_bytes::record_at;
+
+class NodesTest : public account_rig::AccountsTest {};
+
+constexpr int nodes = 8;
+constexpr int visits_per_node = 4;
+
+std::string key_of(int node, int visit) {
+  return "NODE" + std::to_string(node) + " V" + std::to_string(visit);
+}
+float wallet_of(int node, int visit) {
+  return static_cast<float>(100 * node + visit + 1);
+}
+
+// One node's visits, run in a child process; the exit status says whether all went well.
+int run_node(const std::string& path, const std::string& hicard, int node, int gate) {
+  char go;
+  if (::read(gate, &go, 1) != 0) return 3;  // every node starts when the gate closes
+  try {
+    for (int visit = 0; visit < visits_per_node; ++visit) {
+      accounts::AccountFile file(path, true);
+      file.open_account(key_of(node, visit), "03-15-1997");
+      if (file.wallet() != 3000) return 4;
+      file.save_account(wallet_of(node, visit), "03-15-1997");
+      file.update_high_rollers(hicard, [] {});
+    }
+  } catch (...) {
+    return 2;
+  }
+  return 0;
+}
+
+TEST_F(NodesTest, NodesCreatingAtOnceLoseNoPlayer) {
+  // Two free records for the nodes to race for, and a player who must stay untouched.
+  const std::string seed = record("%OLD", 10) + record("ANN Lee", 20) + record("%GONE", 30);
+  dir.write("PLAYERS.DAT", seed);
+  const std::string hicard = dir.file("hicard.scr");
+
+  int gate[2];
+  ASSERT_EQ(::pipe(gate), 0);
+  std::vector<pid_t> children;
+  for (int node = 0; node < nodes; ++node) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(gate[1]);
+      ::_exit(run_node(path, hicard, node, gate[0]));
+    }
+    children.push_back(pid);
+  }
+  ::close(gate[0]);
+  ::close(gate[1]);
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "node exit status " << status;
+  }
+
+  const std::string file = accounts();
+  ASSERT_EQ(file.size(), std::size_t{3 + nodes * visits_per_node - 2} * 45);
+  EXPECT_EQ(record_at(file, 2), record_at(seed, 2));
+  std::map<std::string, int> seen;
+  for (std::size_t n = 1; n <= file.size() / 45; ++n) ++seen[record_at(file, n).substr(0, 25)];
+  for (int node = 0; node < nodes; ++node) {
+    for (int visit = 0; visit < visits_per_node; ++visit) {
+      const std::string mine = record(key_of(node, visit), wallet_of(node, visit), "03-15-1997");
+      EXPECT_EQ(seen[mine.substr(0, 25)], 1) << key_of(node, visit);
+      EXPECT_NE(file.find(mine), std::string::npos) << key_of(node, visit);
+    }
+  }
+
+  // The last node's screen stands whole, and no node left a temporary file behind.
+  const std::string screen = dir.read("hicard.scr");
+  EXPECT_EQ(screen.rfind(" \r\n \r\nLUCKY SEVENS  &  DICEY      HIGH ROLLERS\r\n", 0), 0u);
+  EXPECT_EQ(std::count(screen.begin(), screen.end(), '\n'), 14);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+}  // namespace
