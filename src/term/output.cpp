@@ -89,6 +89,12 @@ void Terminal::show_text() {
   after_output();
 }
 
+void Terminal::show_local_line(std::string_view text) {
+  local_write(text);
+  dev_.screen.new_line();
+  present();
+}
+
 void Terminal::present() {
   dev_.display.present(dev_.screen);
 }

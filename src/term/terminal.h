@@ -66,6 +66,8 @@ class Terminal {
   std::string output_line;
   void show_line();
   void show_text();
+  // A line for the sysop alone: written on the local screen, never sent.
+  void show_local_line(std::string_view text);
   void clear_screen();
   void color_blue() { set_colour(Colour::blue); }
   void color_green() { set_colour(Colour::green); }
@@ -103,6 +105,9 @@ class Terminal {
   // The opened line (owned by the door host); port_open is set with it.
   void attach_line(platform::SerialLine* line);
   platform::SerialLine* line() const { return line_; }
+  // After the line's retries are used up nothing more is sent to it, so that the
+  // failure report, the saving of the wallet and the log still happen.
+  void give_up_line() { line_given_up_ = true; }
 
   // --- status bar
   StatusInfo status;
@@ -135,8 +140,8 @@ class Terminal {
 
  private:
   // Output helpers.
-  bool sends_to_line() const { return !local_mode && port_open && line_ != nullptr; }
-  bool shows_locally() const { return display_on || local_mode || !port_open; }
+  bool sends_to_line() const { return !local_mode && port_open && line_ != nullptr && !line_given_up_; }
+  bool shows_locally() const { return display_on || local_mode || !port_open || line_given_up_; }
   void send(std::string_view bytes, bool line_end);
   void local_write(std::string_view text);
   void apply_local_colour(Colour colour);
@@ -173,6 +178,7 @@ class Terminal {
 
   Devices dev_;
   platform::SerialLine* line_ = nullptr;
+  bool line_given_up_ = false;
   std::string colour_table_[6];
   std::string echo_colour_;
   std::string current_colour_;

@@ -30,6 +30,8 @@ struct TermRig {
     waiter.watch(&line);
     term.timers.door_start_time = clock.seconds_since_midnight();
     term.timers.door_time_limit = 3600;
+    // As after start-up, whose first clear_screen has drawn the clock.
+    term.shown_time = platform::time_text(clock.seconds_since_midnight());
   }
 
   // The caller on the line, with or without ANSI colour.
