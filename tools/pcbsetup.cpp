@@ -1,0 +1,209 @@
+// pcbsetup: stands in for PCBoard on a machine that has none. It writes the three files
+// the door reads at start-up: the caller record PCBOARD.SYS, a PCBOARD.DAT whose lines 44
+// and 45 name the port and the modem speed, and a door configuration file DOOR.CFG.
+// DOOR.CFG names the other files relative to its own folder, so the door runs there.
+#include <getopt.h>
+
+#include <charconv>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "door/pcboard_sys.h"
+
+namespace {
+
+struct Caller {
+  bool help = false;
+  std::string dir = ".";
+  std::string first_name;  // empty: the first word of the full name
+  std::string full_name;   // empty: the first name
+  std::string speed = "local";
+  bool ansi = true;
+  bool display = true;
+  int minutes = 60;
+  std::optional<int> extra_minutes;
+  bool fixed_speed = false;
+  std::string port;  // empty: NONE for a local caller, COM1 otherwise
+  std::string dte_speed = "19200";
+  std::string accounts = "PLAYERS.DAT";
+};
+
+constexpr const char* usage_text =
+    "usage: pcbsetup [options]\n"
+    "Writes PCBOARD.SYS, PCBOARD.DAT and DOOR.CFG for one visit to the door.\n"
+    "Run the door in the same folder: dicey DOOR.CFG\n"
+    "\n"
+    "  --dir DIR          folder to write into (default: the current one)\n"
+    "  --first NAME       caller's first name (default: first word of --name, or SYSOP)\n"
+    "  --name NAME        caller's full name, e.g. \"JOHN DOE\" (default: the first name)\n"
+    "  --speed SPEED      local, or the connection speed in bps, e.g. 2400 (default: local)\n"
+    "  --ansi, --no-ansi  the caller's terminal takes ANSI colour (default: on)\n"
+    "  --display, --no-display\n"
+    "                     the sysop's screen shows the visit (default: on)\n"
+    "  --minutes N        minutes the caller is allowed (default: 60)\n"
+    "  --extra N          extra minutes on top (default: none)\n"
+    "  --fixed-speed      ask the door to open the port at the --dte-speed\n"
+    "  --port PORT        COM1, COM2 or NONE (default: NONE when local, else COM1)\n"
+    "  --dte-speed BPS    fixed speed between PC and modem (default: 19200)\n"
+    "  --accounts PATH    player account file named in DOOR.CFG (default: PLAYERS.DAT)\n"
+    "  --help             show this text\n";
+
+// A wrong command line; main shows it with a pointer to --help.
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void usage_error(const std::string& message) { throw UsageError(message); }
+
+bool all_digits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+int whole_number(std::string_view option, std::string_view text, int low, int high) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size() || value < low || value > high)
+    usage_error("--" + std::string(option) + " needs a whole number from " + std::to_string(low) + " to " +
+                std::to_string(high) + ", not '" + std::string(text) + "'");
+  return value;
+}
+
+std::string upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+Caller parse(int argc, char** argv) {
+  enum Opt { dir = 1, first, name, speed, ansi, no_ansi, display, no_display, minutes, extra, fixed, port, dte,
+             accounts, help };
+  static const option options[] = {
+      {"dir", required_argument, nullptr, dir},         {"first", required_argument, nullptr, first},
+      {"name", required_argument, nullptr, name},       {"speed", required_argument, nullptr, speed},
+      {"ansi", no_argument, nullptr, ansi},             {"no-ansi", no_argument, nullptr, no_ansi},
+      {"display", no_argument, nullptr, display},       {"no-display", no_argument, nullptr, no_display},
+      {"minutes", required_argument, nullptr, minutes}, {"extra", required_argument, nullptr, extra},
+      {"fixed-speed", no_argument, nullptr, fixed},     {"port", required_argument, nullptr, port},
+      {"dte-speed", required_argument, nullptr, dte},   {"accounts", required_argument, nullptr, accounts},
+      {"help", no_argument, nullptr, help},             {nullptr, 0, nullptr, 0},
+  };
+  Caller c;
+  opterr = 0;  // our own message, with the option's name
+  for (int opt; (opt = getopt_long(argc, argv, "", options, nullptr)) != -1;) {
+    const std::string arg = optarg ? optarg : "";
+    switch (opt) {
+      case dir: c.dir = arg; break;
+      case first: c.first_name = arg; break;
+      case name: c.full_name = arg; break;
+      case speed: c.speed = arg; break;
+      case ansi: c.ansi = true; break;
+      case no_ansi: c.ansi = false; break;
+      case display: c.display = true; break;
+      case no_display: c.display = false; break;
+      // A day at most: the door measures its time within one wrap of midnight.
+      case minutes: c.minutes = whole_number("minutes", arg, 0, 1440); break;
+      case extra: c.extra_minutes = whole_number("extra", arg, -1440, 1440); break;
+      case fixed: c.fixed_speed = true; break;
+      case port: c.port = upper(arg); break;
+      case dte: c.dte_speed = arg; break;
+      case accounts: c.accounts = arg; break;
+      case help: c.help = true; return c;
+      default: usage_error("unknown option or missing value: " + std::string(argv[optind - 1]));
+    }
+  }
+  if (optind < argc) usage_error("unexpected argument: " + std::string(argv[optind]));
+
+  if (c.full_name.empty()) c.full_name = c.first_name.empty() ? "SYSOP" : c.first_name;
+  if (c.first_name.empty()) c.first_name = c.full_name.substr(0, c.full_name.find(' '));
+  if (c.full_name.size() > door::sys_fields[door::sys::full_name].width)
+    usage_error("--name holds at most 27 characters");
+  if (c.first_name.size() > door::sys_fields[door::sys::first_name].width)
+    usage_error("--first holds at most 15 characters");
+  if (upper(c.speed) == "LOCAL") c.speed = "local";
+  if (c.speed != "local" && !all_digits(c.speed)) usage_error("--speed is 'local' or a number of bps");
+  if (c.port.empty()) c.port = c.speed == "local" ? "NONE" : "COM1";
+  if (c.port != "COM1" && c.port != "COM2" && c.port != "NONE") usage_error("--port is COM1, COM2 or NONE");
+  if (!all_digits(c.dte_speed)) usage_error("--dte-speed is a number of bps");
+  if (c.accounts.empty()) usage_error("--accounts needs a file name");
+  return c;
+}
+
+float seconds_since_midnight() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&t, &local);
+  const auto fraction = now - std::chrono::system_clock::from_time_t(t);
+  return static_cast<float>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) +
+         std::chrono::duration<float>(fraction).count();
+}
+
+door::SysRecord caller_record(const Caller& c) {
+  using namespace door;
+  const auto flag = [](bool on) { return on ? "-1" : " 0"; };
+  SysRecord r;  // all blanks: the fields the door keeps but never reads stay harmless
+  r.set_field(sys::display, flag(c.display));
+  // The field has room for four characters: 14400 is written "1440", as PCBoard does.
+  r.set_field(sys::speed, c.speed == "local" ? "LOCA" : c.speed.substr(0, 4));
+  r.set_field(sys::full_name, c.full_name);
+  r.set_field(sys::first_name, c.first_name);
+  r.set_field(sys::graphics, flag(c.ansi));
+  r.set_raw(sys::logon_time, encode_ieee_single(seconds_since_midnight()));
+  r.set_raw(sys::time_allowed, encode_ieee_single(static_cast<float>(c.minutes * 60)));
+  if (c.extra_minutes) r.set_raw(sys::extra_minutes_1, encode_int16(*c.extra_minutes));
+  r.set_field(sys::fixed_speed, flag(c.fixed_speed));
+  return r;
+}
+
+// Only lines 44 and 45 mean anything to the door; the rest just hold their places.
+// No commas anywhere, since the door reads line 1 as an item.
+std::string system_file(const Caller& c) {
+  std::string text;
+  for (int line = 1; line <= 43; ++line)
+    text += (line == 1 ? "PCBoard stand-in system file" : "0") + std::string("\r\n");
+  text += c.port + "\r\n" + c.dte_speed + "\r\n";
+  return text;
+}
+
+std::string door_config(const Caller& c) {
+  return c.port + "\r\nPCBOARD.SYS\r\nDICEY\r\n" + c.accounts + "\r\n";
+}
+
+void write_file(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const Caller c = parse(argc, argv);
+    if (c.help) {
+      std::cout << usage_text;
+      return 0;
+    }
+    const std::filesystem::path dir(c.dir);
+    std::filesystem::create_directories(dir);
+    write_file(dir / "PCBOARD.SYS", caller_record(c).bytes());
+    write_file(dir / "PCBOARD.DAT", system_file(c));
+    write_file(dir / "DOOR.CFG", door_config(c));
+    return 0;
+  } catch (const UsageError& e) {
+    std::cerr << "pcbsetup: " << e.what() << "\nTry 'pcbsetup --help'.\n";
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "pcbsetup: " << e.what() << "\n";
+    return 1;
+  }
+}
