@@ -5,8 +5,8 @@
 // first whole-record boundary after the last whole record, over that tail.
 #include "accounts/account_file.h"
 
-#include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -25,13 +25,14 @@ std::uint64_t record_offset(std::uint64_t record_no) {
 }
 
 // Calls visit(record_no, bytes) for the whole records in file order until it returns
-// false. Returns the number of whole records in the file when the scan ran to the end.
-template <typename Visit>
-std::uint64_t scan_records(const platform::RecordFile& file, Visit visit) {
+// false, reading each block with read_block(offset, buffer). Returns the number of
+// whole records in the file when the scan ran to the end.
+template <typename ReadBlock, typename Visit>
+std::uint64_t scan_records(ReadBlock read_block, Visit visit) {
   std::vector<char> block(records_per_block * record_length);
   std::uint64_t record_no = 0;
   for (;;) {
-    const std::size_t got = file.read_at(record_no * record_length, block);
+    const std::size_t got = read_block(record_no * record_length, std::span<char>(block));
     const std::size_t whole = got / record_length;
     for (std::size_t i = 0; i < whole; ++i) {
       ++record_no;
@@ -65,10 +66,13 @@ void AccountFile::open_account(const std::string& player_key, const std::string&
   const platform::FileLock lock = file_.lock(platform::LockKind::exclusive, lock_wait_);
   std::uint64_t found = 0;
   std::uint64_t free_record = 0;  // the last free record wins, as it always has
+  const auto read_block = [this](std::uint64_t offset, std::span<char> into) {
+    return file_.read_at(offset, into);
+  };
   const std::uint64_t whole_records =
-      scan_records(file_, [&](std::uint64_t record_no, std::span<const char, record_length> bytes) {
+      scan_records(read_block, [&](std::uint64_t record_no, std::span<const char, record_length> bytes) {
         const std::span<const char, name_width> name = bytes.first<name_width>();
-        if (std::equal(name.begin(), name.end(), wanted.begin())) {
+        if (std::memcmp(name.data(), wanted.data(), name_width) == 0) {
           found = record_no;
           record_ = decode_record(bytes);
           return false;
@@ -106,17 +110,17 @@ void AccountFile::update_high_rollers(const std::string& hicard_path,
                                       const std::function<void()>& show_empty_line) {
   assert(is_open());
   HighRollers ranking;
-  {
-    // Shared, so that no node's record is read half written; released before the
-    // screen is written, which may wait on the caller's line.
+  // Each block is read under a shared lock, so no record is seen half written, but
+  // the lock is let go between blocks: many nodes rebuilding at once would otherwise
+  // keep a node that wants to create or save a record waiting past its limit.
+  const auto read_block = [this](std::uint64_t offset, std::span<char> into) {
     const platform::FileLock lock = file_.lock(platform::LockKind::shared, lock_wait_);
-    scan_records(file_, [&](std::uint64_t, std::span<const char, record_length> bytes) {
-      NameField name;
-      std::copy_n(bytes.begin(), name_width, name.begin());
-      ranking.consider(decode_wallet(bytes), name);
-      return true;
-    });
-  }
+    return file_.read_at(offset, into);
+  };
+  scan_records(read_block, [&](std::uint64_t, std::span<const char, record_length> bytes) {
+    ranking.consider(decode_wallet(bytes), bytes.first<name_width>());
+    return true;
+  });
   platform::AtomicFile out(hicard_path);
   out.write(hicard_head());
   show_empty_line();

@@ -8,14 +8,16 @@
 
 namespace accounts {
 
-void HighRollers::consider(float wallet, const NameField& name) {
+void HighRollers::consider(float wallet, std::span<const char, name_width> name) {
   // Strictly less: among equal wallets the earlier record keeps the higher place.
   // Empty places hold 0, so a wallet of 0 or below (or not a number) finds none.
+  if (!(entries_.back().roller_wallet < wallet)) return;  // the common case on a large file
   auto place = std::find_if(entries_.begin(), entries_.end(),
                             [wallet](const RankingEntry& e) { return e.roller_wallet < wallet; });
   if (place == entries_.end()) return;
   std::move_backward(place, entries_.end() - 1, entries_.end());
-  *place = RankingEntry{wallet, name};
+  place->roller_wallet = wallet;
+  std::copy(name.begin(), name.end(), place->roller_name.begin());
 }
 
 std::string hicard_head() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 
 #include "accounts/player_record.h"
@@ -20,7 +21,7 @@ struct RankingEntry {
 class HighRollers {
  public:
   // Offers one record's wallet and name, in file order.
-  void consider(float wallet, const NameField& name);
+  void consider(float wallet, std::span<const char, name_width> name);
   const std::array<RankingEntry, ranking_size>& entries() const { return entries_; }
 
  private:

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace accounts {
@@ -68,7 +69,8 @@ std::array<char, date_width> date_field(std::string_view date_text) {
 }
 
 bool marks_free(std::span<const char, name_width> name) {
-  return std::find(name.begin(), name.end(), '%') != name.end();
+  // memchr: this test runs on every record of every search.
+  return std::memchr(name.data(), '%', name.size()) != nullptr;
 }
 
 }  // namespace accounts

@@ -43,6 +43,10 @@ Try try_lock(int fd, short type, bool& per_description, int& err) {
   }
 }
 
+// Short against a node's hold of the lock (one search of the file), long enough
+// that a crowd of waiting nodes costs next to nothing.
+constexpr std::chrono::milliseconds retry_pause{5};
+
 void pause_for(std::chrono::milliseconds ms) {
   timespec ts{};
   ts.tv_sec = static_cast<time_t>(ms.count() / 1000);
@@ -56,9 +60,6 @@ void pause_for(std::chrono::milliseconds ms) {
 FileLock::FileLock(int fd, LockKind kind, LockWait wait, const std::string& name) {
   const short type = kind == LockKind::exclusive ? F_WRLCK : F_RDLCK;
   const auto deadline = std::chrono::steady_clock::now() + wait.limit;
-  // A node holds the lock for one scan of the file at most, so early tries come
-  // quickly; later ones back off to keep a crowd of waiting nodes from polling hard.
-  std::chrono::milliseconds pause{2};
   for (;;) {
     int err = 0;
     switch (try_lock(fd, type, per_description_, err)) {
@@ -72,8 +73,9 @@ FileLock::FileLock(int fd, LockKind kind, LockWait wait, const std::string& name
     }
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) throw RuntimeFailure(failure_permission, name + ": file locked");
-    pause_for(std::min(pause, std::chrono::ceil<std::chrono::milliseconds>(deadline - now)));
-    pause = std::min(pause * 2, std::chrono::milliseconds{50});
+    // One short pause for every waiter, old or new: a pause that grew with the wait
+    // would hand the lock to newcomers and leave the longest waiter to run out.
+    pause_for(std::min(retry_pause, std::chrono::ceil<std::chrono::milliseconds>(deadline - now)));
   }
 }
 
