@@ -11,7 +11,9 @@ namespace {
 // A time field beyond a few days is no logon time or allowance of a real caller.
 constexpr float plausible_seconds_limit = 7 * 86400.0f;
 
-bool plausible(float seconds) { return std::isfinite(seconds) && seconds >= 0 && seconds <= plausible_seconds_limit; }
+bool plausible(float seconds) {
+  return std::isfinite(seconds) && seconds >= 0 && seconds <= plausible_seconds_limit;
+}
 
 std::uint32_t little_endian_word(std::string_view b) {
   return static_cast<std::uint32_t>(static_cast<unsigned char>(b[0])) |
@@ -22,7 +24,9 @@ std::uint32_t little_endian_word(std::string_view b) {
 
 }  // namespace
 
-SysRecord::SysRecord(std::string bytes) : bytes_(std::move(bytes)) { assert(bytes_.size() == sys_record_length); }
+SysRecord::SysRecord(std::string bytes) : bytes_(std::move(bytes)) {
+  assert(bytes_.size() == sys_record_length);
+}
 
 std::string SysRecord::field(int n) const {
   const SysField f = sys_fields.at(static_cast<std::size_t>(n));
@@ -42,16 +46,20 @@ void SysRecord::set_raw(int n, std::string_view raw) {
   bytes_.replace(f.offset, f.width, raw);
 }
 
-float SysRecord::seconds_field(int n) const { return decode_seconds(field(n)); }
+float SysRecord::seconds_field(int n) const {
+  return decode_seconds(field(n));
+}
 
 int SysRecord::int16_field(int n) const {
   const std::string f = field(n);
-  const auto value = static_cast<std::uint16_t>(static_cast<unsigned char>(f[0]) |
-                                                static_cast<unsigned char>(f[1]) << 8);
+  const auto value =
+      static_cast<std::uint16_t>(static_cast<unsigned char>(f[0]) | static_cast<unsigned char>(f[1]) << 8);
   return static_cast<std::int16_t>(value);
 }
 
-float decode_ieee_single(std::string_view b) { return std::bit_cast<float>(little_endian_word(b)); }
+float decode_ieee_single(std::string_view b) {
+  return std::bit_cast<float>(little_endian_word(b));
+}
 
 float decode_mbf_single(std::string_view b) {
   const std::uint32_t word = little_endian_word(b);

@@ -41,7 +41,9 @@ int ScriptedLine::read_char() {
 }
 
 void ScriptedLine::send(std::string_view bytes, bool line_end) {
-  if (failing_sends_ > 0) {
+  if (failing_sends_ > 0 && sends_before_failing_ > 0) {
+    --sends_before_failing_;
+  } else if (failing_sends_ > 0) {
     --failing_sends_;
     ++failed_sends;
     throw platform::RuntimeFailure(platform::failure_device_io, "scripted send failure");
@@ -54,6 +56,7 @@ void ScriptedLine::send(std::string_view bytes, bool line_end) {
 
 int ScriptedLine::modem_status() {
   if (msr_override >= 0) return msr_override;
+  if (carrier_lost_at_ >= 0 && clock_.seconds_since_midnight() >= carrier_lost_at_) carrier = false;
   return carrier ? 0xB0 : 0x30;
 }
 

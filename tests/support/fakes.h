@@ -57,8 +57,14 @@ class ScriptedLine : public platform::SerialLine, public Scripted {
   // Caller's keys, available now or after `delay` seconds from now.
   void type(const std::string& bytes, double delay = 0);
   void drop_carrier() { carrier = false; }
+  // The carrier goes `delay` seconds from now.
+  void drop_carrier_after(double delay) { carrier_lost_at_ = clock_.seconds_since_midnight() + delay; }
   // The next `count` sends fail with a line failure.
-  void fail_sends(int count) { failing_sends_ = count; }
+  // The next `count` sends fail, once `after` more have gone through.
+  void fail_sends(int count, int after = 0) {
+    failing_sends_ = count;
+    sends_before_failing_ = after;
+  }
   void fail_reads(int count) { failing_reads_ = count; }
 
   int chars_waiting() override;
@@ -79,8 +85,9 @@ class ScriptedLine : public platform::SerialLine, public Scripted {
   int failed_sends = 0;
 
  private:
-  std::string split_;
+  double carrier_lost_at_ = -1;
   int failing_sends_ = 0;
+  int sends_before_failing_ = 0;
   int failing_reads_ = 0;
 };
 

@@ -1,0 +1,53 @@
+// Reading the door configuration file and PCBoard's caller record at start-up: who
+// is calling, with what terminal, for how long, and where the other files are.
+#include "door/command_line.h"
+#include "door/visit.h"
+
+namespace door {
+namespace {
+
+constexpr double seconds_kept_back = 120;
+
+}  // namespace
+
+void Visit::read_door_files() {
+  terminal.timers.door_start_time = terminal.now();
+
+  config_.emplace(terminal.files().read_file(door.config_path));
+  const std::string item1 = config_->read_item();
+  const std::string item2 = config_->read_item();
+  config_->read_item();  // not used
+
+  // PCBOARD.DAT sits beside PCBOARD.SYS; the name is formed before the blanks go.
+  door.dat_path = (item2.size() >= 3 ? item2.substr(0, item2.size() - 3) : std::string()) + "DAT";
+  door.sys_path = trim_trailing_blanks(item2);
+
+  const SysRecord& record =
+      door.sys_record.emplace(terminal.files().read_prefix(door.sys_path, sys_record_length));
+  terminal.display_on = record.field(sys::display) == "-1";
+  terminal.set_ansi(record.field(sys::graphics) == "-1");
+  set_time_limit(record);
+
+  door.caller_first_name = trim_trailing_blanks(record.field(sys::first_name));
+  const std::string full_name = record.field(sys::full_name);
+  const auto blank = full_name.find(' ');
+  door.caller_last_name =
+      trim_trailing_blanks(blank == std::string::npos ? full_name : full_name.substr(blank + 1));
+  terminal.status.caller_first_name = door.caller_first_name;
+  terminal.status.caller_last_name = door.caller_last_name;
+
+  door.config_port = trim_trailing_blanks(item1);
+  set_up_port();
+}
+
+void Visit::set_time_limit(const SysRecord& record) {
+  const double logon = record.seconds_field(sys::logon_time);
+  double allowed = record.seconds_field(sys::time_allowed);
+  for (int field : {sys::extra_minutes_1, sys::extra_minutes_2}) {
+    if (record.field(field) != "  ") allowed += 60.0 * record.int16_field(field);
+  }
+  const double elapsed = platform::elapsed_since(logon, terminal.now());
+  terminal.timers.door_time_limit = allowed - elapsed - seconds_kept_back;
+}
+
+}  // namespace door

@@ -1,0 +1,78 @@
+// The failure trap and the close-down. A failure is reported on both screens (the
+// local one alone before the line is open) and ends the visit through the leaving
+// sequence, so the wallet is still saved; the close-down logs it in DOORPCH.ERR and
+// leaves the line raised for the BBS.
+#include "door/visit.h"
+#include "term/number_text.h"
+
+namespace door {
+namespace {
+
+// A modem status reading below this has lost its carrier.
+constexpr int carrier_threshold = 127;
+
+}  // namespace
+
+void Visit::handle_failure(const platform::RuntimeFailure& failure) {
+  door.failure_engaged = true;
+  terminal.disable_sysop_return();
+  switch (failure.code()) {
+    case platform::failure_device_io:
+      if (failure.comm_retries_exhausted) {
+        terminal.output_line = "Comm Port I/O Error";
+        terminal.give_up_line();
+      }
+      break;
+    case platform::failure_bad_file_name:
+      terminal.output_line = "Bad file name specified";
+      break;
+    case platform::failure_file_not_found:
+      terminal.output_line = "File not found";
+      break;
+    case platform::failure_permission:
+      terminal.output_line = "Permission denied";
+      break;
+    default:
+      break;
+  }
+  door.last_failure = FailureRecord{failure.code(), failure.location()};
+  terminal.show_line();
+  terminal.output_line = "Please notify SYSOP: Pgm failure in " + door.program_name;
+  terminal.show_line();
+  terminal.output_line = "Error " + term::number_text(door.last_failure.code) + " in line " +
+                         term::number_text(door.last_failure.location);
+  terminal.show_line();
+}
+
+std::string Visit::error_log_line() const {
+  auto field = [](int n) { return term::number_text(n) + " "; };
+  return door.program_name + " ERROR " + field(door.last_failure.code) + " AT LINE " +
+         field(door.last_failure.location) + " ON " + platform::date_text(machine_.devices.clock.today()) +
+         " AT " + platform::time_text(machine_.devices.clock.seconds_since_midnight());
+}
+
+void Visit::close_down() {
+  if (door.last_failure.code != 0) terminal.files().append_line("DOORPCH.ERR", error_log_line());
+
+  // The line object keeps no registers once closed, so the status is read and DTR
+  // raised while it is still there; with HUPCL cleared, closing leaves DTR alone.
+  const bool register_chosen = door.modem_control_port != 0;
+  int modem_status = 0xFF;
+  if (line_) {
+    if (register_chosen) {
+      modem_status = line_->modem_status();
+      line_->set_modem_control(line_->modem_control() | platform::mcr_dtr);
+    }
+    terminal.attach_line(nullptr);
+    line_->close();
+    line_.reset();
+  }
+  if (!terminal.local_mode && register_chosen && modem_status < carrier_threshold) {
+    terminal.show_local_line("");
+    terminal.show_local_line("No Carrier  -  Recycling...");
+    terminal.color_yellow();
+  }
+  terminal.present();
+}
+
+}  // namespace door

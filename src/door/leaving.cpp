@@ -1,0 +1,62 @@
+// Leaving the door: the wallet saved and the high rollers rebuilt when the visit had
+// started, PCBOARD.SYS written back with the display flag, the leaving line and the
+// pauses; and the sysop's F8, which sends the caller back from wherever the door was.
+#include "door/visit.h"
+
+namespace door {
+namespace {
+
+constexpr const char* sign_off_frame = "     +--------------------------------------+";
+constexpr const char* sign_off_title = "     | Home of DICEY DOOR  -  Tallowood BBS |";
+constexpr const char* sign_off_rule = "     |--------------------------------------|";
+// The operator's own line of the box: exactly 36 characters between the frames.
+constexpr const char* sign_off_operator = "   Play money only - come back soon ";
+static_assert(std::char_traits<char>::length(sign_off_operator) == 36);
+
+}  // namespace
+
+void Visit::leave_door() {
+  terminal.disable_sysop_return();
+  if (door.visit_started && account_ && account_->is_open()) {
+    account_->save_account(table.state.wallet, platform::date_text(terminal.clock().today()));
+    account_->update_high_rollers(terminal.files().resolve("hicard.scr"), [this] { terminal.show_line(); });
+    account_->close();
+    const std::string box[] = {sign_off_frame, sign_off_title, sign_off_rule,
+                               std::string("     | ") + sign_off_operator + " |", sign_off_frame};
+    for (const std::string& line : box) {
+      terminal.color_white();
+      terminal.output_line = line;
+      terminal.show_line();
+    }
+    for (int i = 0; i < 3; ++i) terminal.show_line();
+    terminal.pause(1.0);
+  }
+
+  write_back_sys_record();
+
+  terminal.show_line();
+  terminal.color_blue();
+  terminal.output_line = "          Leaving The " + door.program_name + " table...";
+  terminal.show_line();
+  terminal.show_line();
+  terminal.show_line();
+  terminal.pause(2.5);
+}
+
+void Visit::write_back_sys_record() {
+  if (!door.sys_record) return;
+  door.sys_record->set_field(sys::display, terminal.display_on ? "-1" : " 0");
+  terminal.files().write_in_place(door.sys_path, 0, door.sys_record->bytes());
+}
+
+void Visit::return_to_pcboard() {
+  terminal.output_line.clear();
+  terminal.clear_current_colour();
+  terminal.show_line();
+  terminal.show_line();
+  terminal.color_white();
+  terminal.output_line = std::string(30, ' ') + "Returning to PCBoard";
+  terminal.show_line();
+}
+
+}  // namespace door

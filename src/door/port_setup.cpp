@@ -1,0 +1,101 @@
+// Choosing the caller's line at start-up: local or remote, the port name, the layout
+// check of PCBOARD.DAT, the speed to open at, and the opening itself.
+#include <algorithm>
+
+#include "door/command_line.h"
+#include "door/visit.h"
+#include "term/number_text.h"
+#include "term/visit_end.h"
+
+namespace door {
+namespace {
+
+// Modem control and status register addresses: base 0x3F8 or 0x2F8, plus 4 and plus 6.
+constexpr int com1_control = 0x3FC;
+constexpr int com1_status = 0x3FE;
+constexpr int com2_control = 0x2FC;
+constexpr int com2_status = 0x2FE;
+
+bool one_of(const std::string& text, std::initializer_list<const char*> spellings) {
+  return std::any_of(spellings.begin(), spellings.end(), [&](const char* s) { return text == s; });
+}
+
+}  // namespace
+
+void Visit::set_up_port() {
+  std::string& port = door.config_port;
+  if (port.size() > 4 && port[4] == ':') {
+    port[4] = ' ';
+    port = trim_trailing_blanks(port);
+  }
+  if (one_of(port, {"COM1", "com1", "Com1"})) {
+    door.modem_control_port = com1_control;
+    door.modem_status_port = com1_status;
+  } else if (one_of(port, {"COM2", "com2", "Com2"})) {
+    door.modem_control_port = com2_control;
+    door.modem_status_port = com2_status;
+  }
+
+  const std::string speed_field = door.sys_record->field(sys::speed);
+  door.speed_text = speed_field;
+  if (one_of(speed_field, {"LOCA", "loca", "Loca"})) {
+    door.speed_text = "Local";
+    terminal.local_mode = true;
+  } else {
+    terminal.local_mode = false;
+    if (one_of(port.substr(0, 4), {"COM1", "com1", "COM2", "com2"})) {
+      if (port.back() != ':') port += ':';
+    } else {
+      terminal.output_line = "Invalid Communications port [" + port + "] specified";
+      terminal.show_line();
+      throw term::LeaveDoor{};
+    }
+  }
+  terminal.status.speed_text = door.speed_text;
+  terminal.enable_sysop_keys();
+  if (terminal.local_mode) return;
+
+  check_pcboard_dat();
+  choose_speed();
+  terminal.status.speed_text = door.speed_text;
+  line_ = machine_.open_line(port, door.speed_text);
+  terminal.attach_line(line_.get());
+}
+
+void Visit::check_pcboard_dat() {
+  platform::TextReader dat(terminal.files().read_file(door.dat_path));
+  dat.read_item();
+  for (int i = 0; i < 42; ++i) dat.read_line();
+  const std::string layout = dat.read_line().substr(0, 4);
+  if (!one_of(layout, {"COM1", "COM2", "NONE"})) {
+    terminal.output_line = "Out of Sync in PCBOARD.DAT";
+    terminal.show_line();
+    terminal.output_line = "Door inoperable NOTIFY SYSOP";
+    terminal.show_line();
+    throw platform::RuntimeFailure(platform::failure_layout, "PCBOARD.DAT out of sync");
+  }
+  door.dte_speed = dat.read_line();
+}
+
+void Visit::choose_speed() {
+  std::string& speed = door.speed_text;
+  // The caller record has room for four characters of the speed.
+  if (speed == "1440") speed = "14400";
+  if (speed == "1920") speed = "19200";
+  if (speed == "3840") speed = "38400";
+  door.speed_value = static_cast<long>(term::number_value(speed));
+
+  for (const std::string& entry : machine_.environment) {
+    if (entry.compare(0, 4, "PCB=") == 0) door.dte_option = entry.find("/DTE", 4) != std::string::npos;
+  }
+
+  if (door.dte_option) {
+    if (door.sys_record->field(sys::fixed_speed) == "-1") speed = door.dte_speed;
+  } else if (door.dte_speed == "19200") {
+    speed = "19200";
+  } else if (door.dte_speed == "9600" && door.speed_value > 9600) {
+    speed = "9600";
+  }
+}
+
+}  // namespace door

@@ -1,0 +1,74 @@
+// A whole visit on fakes: a scratch directory with the door configuration, PCBOARD.SYS
+// and PCBOARD.DAT, the scripted console and line, and a test clock.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "door/pcboard_sys.h"
+#include "door/visit.h"
+#include "support/term_rig.h"
+
+namespace fakes {
+
+// What PCBoard writes for the caller.
+struct Caller {
+  std::string display = "-1";
+  std::string speed = "LOCA";
+  std::string full_name = "JOHN DOE";
+  std::string first_name = "JOHN";
+  std::string ansi = "-1";
+  float logon = 12 * 3600;
+  float allowed = 3600;
+  std::optional<int> extra_1;
+  std::optional<int> extra_2;
+  std::string fixed_speed = " 0";
+};
+
+door::SysRecord make_sys_record(const Caller& caller);
+
+// Forwards to the rig's scripted line, which the visit may close and drop.
+class LineProxy : public platform::SerialLine {
+ public:
+  explicit LineProxy(ScriptedLine& line) : line_(line) {}
+  int chars_waiting() override { return line_.chars_waiting(); }
+  int read_char() override { return line_.read_char(); }
+  void send(std::string_view bytes, bool line_end) override { line_.send(bytes, line_end); }
+  int modem_status() override { return line_.modem_status(); }
+  int modem_control() override { return line_.modem_control(); }
+  void set_modem_control(int value) override { line_.set_modem_control(value); }
+  void close() override { line_.close(); }
+  int poll_fd() const override { return -1; }
+
+ private:
+  ScriptedLine& line_;
+};
+
+struct DoorRig {
+  TermRig io;
+  ScriptedRandom random;
+  std::vector<std::string> environment;
+  std::vector<std::string> opened;  // "port speed" of every opening
+  door::Machine machine{
+      term::Devices{io.clock, io.screen, io.display, io.keyboard, io.waiter, io.files, io.signals}, random,
+      [this](const std::string& port, const std::string& speed) -> std::unique_ptr<platform::SerialLine> {
+        opened.push_back(port + " " + speed);
+        return std::make_unique<LineProxy>(io.line);
+      },
+      environment};
+
+  DoorRig();
+  void write_config(const std::string& port = "NONE", const std::string& accounts = "PLAYERS.DAT");
+  void write_caller(const Caller& caller);
+  // PCBOARD.DAT with the given lines 44 and 45.
+  void write_dat(const std::string& line44 = "COM1", const std::string& line45 = "19200");
+
+  // Runs one visit to its end.
+  std::unique_ptr<door::Visit> run(const std::string& command_line = "DOOR.CFG");
+  std::string sent() { return io.take_sent(); }
+  std::string screen() const { return io.screen_text(1, 25); }
+};
+
+}  // namespace fakes

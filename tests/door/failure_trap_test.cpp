@@ -1,0 +1,100 @@
+// The failure trap: the report on the screens, the leaving that still saves the
+// wallet, the DOORPCH.ERR line, and the rule that a failure is handled only once.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <regex>
+
+#include "door/door_rig.h"
+
+namespace {
+
+using fakes::DoorRig;
+
+TEST(FailureTrap, AMissingConfigurationFileIsReportedWithNoProgramName) {
+  DoorRig rig;
+  rig.run("MISSING.CFG");
+  const std::string screen = rig.screen();
+  EXPECT_NE(screen.find("File not found\nPlease notify SYSOP: Pgm failure in\nError  53 in line "),
+            std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("          Leaving The  table..."), std::string::npos);
+  const std::string log = rig.io.dir.read("DOORPCH.ERR");
+  EXPECT_TRUE(
+      std::regex_match(log, std::regex(" ERROR  53  AT LINE  [0-9]+  ON 03-15-1997 AT 12:00:0[0-9]\r\n")))
+      << log;
+  EXPECT_FALSE(rig.io.dir.exists("PLAYERS.DAT"));
+}
+
+TEST(FailureTrap, AnEmptyCommandLineFailsTheSameWay) {
+  DoorRig rig;
+  rig.run("");
+  EXPECT_NE(rig.io.dir.read("DOORPCH.ERR").find(" ERROR  64 "), std::string::npos);
+}
+
+TEST(FailureTrap, AMissingOpeningScreenStillSavesTheAccount) {
+  DoorRig rig;
+  ::unlink(rig.io.dir.file("OPENSCR").c_str());
+  rig.run();
+  const std::string screen = rig.screen();
+  EXPECT_NE(screen.find("File not found\nPlease notify SYSOP: Pgm failure in DICEY\nError  53 in line "),
+            std::string::npos);
+  EXPECT_EQ(rig.io.dir.read("PLAYERS.DAT").size(), 45u);
+  EXPECT_TRUE(rig.io.dir.exists("hicard.scr"));
+  EXPECT_NE(screen.find("Home of DICEY DOOR"), std::string::npos);
+  EXPECT_EQ(rig.io.dir.read("DOORPCH.ERR").substr(0, 17), "DICEY ERROR  53  ");
+}
+
+TEST(FailureTrap, AMissingHelpFileEndsTheVisitWithOneLogLine) {
+  DoorRig rig;
+  ::unlink(rig.io.dir.file("DICEY.HLP").c_str());
+  rig.io.keyboard.type("?\r");
+  rig.run();
+  const std::string screen = rig.screen();
+  EXPECT_NE(screen.find("Please notify SYSOP: Pgm failure in DICEY"), std::string::npos);
+  EXPECT_NE(screen.find("Leaving The DICEY table..."), std::string::npos);
+  const std::string log = rig.io.dir.read("DOORPCH.ERR");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
+}
+
+TEST(FailureTrap, AShortCallerRecordIsInputPastEndAndIsNotWrittenBack) {
+  DoorRig rig;
+  const std::string short_record = rig.io.dir.read("PCBOARD.SYS").substr(0, 100);
+  rig.io.dir.write("PCBOARD.SYS", short_record);
+  rig.run();
+  EXPECT_EQ(rig.io.dir.read("PCBOARD.SYS"), short_record);
+  EXPECT_NE(rig.io.dir.read("DOORPCH.ERR").find(" ERROR  62 "), std::string::npos);
+}
+
+TEST(FailureTrap, AConfigurationFileWithoutItsFourthItemFails) {
+  DoorRig rig;
+  rig.io.dir.write("door.cfg", "NONE\r\nPCBOARD.SYS\r\nX\r\n");
+  rig.run();
+  EXPECT_NE(rig.io.dir.read("DOORPCH.ERR").find(" ERROR  62 "), std::string::npos);
+  EXPECT_FALSE(rig.io.dir.exists("PLAYERS.DAT"));
+}
+
+TEST(FailureTrap, AnAccountFileInAMissingDirectoryIsReported) {
+  DoorRig rig;
+  rig.write_config("NONE", "NOWHERE/PLAYERS.DAT");
+  rig.run();
+  const std::string log = rig.io.dir.read("DOORPCH.ERR");
+  EXPECT_NE(log.find("DICEY ERROR  53 "), std::string::npos) << log;
+}
+
+TEST(FailureTrap, AFailureDuringTheReportsLeavingEndsAtOnce) {
+  DoorRig rig;
+  ::unlink(rig.io.dir.file("OPENSCR").c_str());
+  // The high rollers screen cannot be replaced: a second failure, inside the leaving
+  // that the first report started.
+  ::mkdir(rig.io.dir.file("hicard.scr").c_str(), 0755);
+  rig.io.dir.write("hicard.scr/keep", "x");
+  const std::string record = rig.io.dir.read("PCBOARD.SYS");
+  rig.run();
+  EXPECT_FALSE(rig.io.dir.exists("DOORPCH.ERR"));
+  EXPECT_EQ(rig.screen().find("Leaving The"), std::string::npos);
+  EXPECT_EQ(rig.io.dir.read("PCBOARD.SYS"), record);
+}
+
+}  // namespace

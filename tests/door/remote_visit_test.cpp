@@ -1,0 +1,185 @@
+// A caller on the line: the port choice, PCBOARD.DAT, the opening speed, the bytes the
+// caller receives, a lost carrier, line failures and the sysop's F8.
+#include <gtest/gtest.h>
+
+#include "door/door_rig.h"
+
+namespace {
+
+using fakes::Caller;
+using fakes::DoorRig;
+
+const std::string yellow = "\x1b[1;33;40m";
+const std::string white = "\x1b[1;37;40m";
+const std::string blue = "\x1b[1;34;40m";
+
+Caller remote_caller(const std::string& speed = "2400") {
+  Caller caller;
+  caller.speed = speed;
+  return caller;
+}
+
+struct Remote : ::testing::Test {
+  DoorRig rig;
+  void SetUp() override {
+    rig.write_caller(remote_caller());
+    rig.write_config("COM1");
+  }
+};
+
+TEST_F(Remote, PortNamesForARemoteCaller) {
+  struct Case {
+    std::string port;
+    std::string opened;  // empty: refused
+    int control;
+  };
+  for (const Case& c : {Case{"COM1", "COM1: 19200", 1020}, Case{"COM2", "COM2: 19200", 764},
+                        Case{"COM2:", "COM2: 19200", 764}, Case{"com1", "com1: 19200", 1020},
+                        Case{"Com1", "", 1020}, Case{"NONE", "", 0}, Case{"COM3", "", 0}}) {
+    DoorRig r;
+    r.write_caller(remote_caller());
+    r.write_config(c.port);
+    r.io.line.type("q\r");
+    auto visit = r.run();
+    EXPECT_EQ(visit->door.modem_control_port, c.control) << c.port;
+    if (c.opened.empty()) {
+      EXPECT_TRUE(r.opened.empty()) << c.port;
+      EXPECT_NE(r.screen().find("Invalid Communications port [" + c.port + "] specified"), std::string::npos);
+      EXPECT_NE(r.screen().find("Leaving The  table..."), std::string::npos);
+      EXPECT_TRUE(r.io.line.sent.empty());
+      EXPECT_FALSE(r.io.dir.exists("PLAYERS.DAT"));
+      EXPECT_FALSE(r.io.dir.exists("DOORPCH.ERR"));
+    } else {
+      ASSERT_EQ(r.opened.size(), 1u) << c.port;
+      EXPECT_EQ(r.opened[0], c.opened);
+    }
+  }
+}
+
+TEST_F(Remote, OpeningSpeed) {
+  struct Case {
+    std::string speed_field;
+    std::vector<std::string> env;
+    std::string fixed;
+    std::string line45;
+    std::string opened;
+  };
+  for (const Case& c : {
+           Case{"2400", {}, " 0", "19200", "19200"},
+           Case{"1440", {}, " 0", "9600", "9600"},
+           Case{"1440", {}, " 0", "2400", "14400"},
+           Case{"3840", {}, " 0", "38400", "38400"},
+           Case{"2400", {"PCB=/DTE"}, "-1", "38400", "38400"},
+           Case{"2400", {"PCB=/DTE"}, " 0", "38400", "2400"},
+           Case{"2400", {"PCB=/dte"}, "-1", "38400", "2400"},
+           Case{"9600", {"PCB=/DTE", "PCB=/X"}, "-1", "38400", "9600"},
+           Case{"9600", {"PATH=/bin", "PCB=x /DTE"}, "-1", "57600", "57600"},
+       }) {
+    DoorRig r;
+    Caller caller = remote_caller(c.speed_field);
+    caller.fixed_speed = c.fixed;
+    r.write_caller(caller);
+    r.write_config("COM1");
+    r.write_dat("COM1", c.line45);
+    r.environment = c.env;
+    r.machine.environment = c.env;
+    r.io.line.type("q\r");
+    auto visit = r.run();
+    ASSERT_EQ(r.opened.size(), 1u);
+    EXPECT_EQ(r.opened[0], "COM1: " + c.opened) << c.speed_field << " " << c.line45;
+  }
+}
+
+TEST_F(Remote, APcboardDatOutOfSyncEndsTheVisitWithFailure255) {
+  rig.write_dat("COM3", "19200");
+  rig.run();
+  const std::string screen = rig.screen();
+  EXPECT_NE(screen.find("Out of Sync in PCBOARD.DAT\nDoor inoperable NOTIFY SYSOP\n\n"
+                        "Please notify SYSOP: Pgm failure in\nError  255 in line "),
+            std::string::npos)
+      << screen;
+  EXPECT_TRUE(rig.opened.empty());
+  EXPECT_TRUE(rig.io.line.sent.empty());
+  EXPECT_EQ(rig.io.dir.read("DOORPCH.ERR").substr(0, 13), " ERROR  255  ");
+}
+
+TEST_F(Remote, TheCallerSeesTheOpeningScreenAndTheSignOff) {
+  rig.io.line.type("q\r");
+  rig.run();
+  const std::string sent = rig.sent();
+  EXPECT_EQ(sent.substr(0, 2 * (yellow.size() + 4)), yellow + "\f\r\n\r" + yellow + "\f\r\n\r");
+  EXPECT_NE(sent.find(white + "Welcome to the table\r\n\r"), std::string::npos);
+  const std::string leaving = white + "     +--------------------------------------+\r\n\r" + white +
+                              "     | Home of DICEY DOOR  -  Tallowood BBS |\r\n\r" + white +
+                              "     |--------------------------------------|\r\n\r" + white + "     | ";
+  EXPECT_NE(sent.find(leaving), std::string::npos);
+  const std::string tail = yellow + "\r\n\r" + blue + "          Leaving The DICEY table...\r\n\r" + yellow +
+                           "\r\n\r" + yellow + "\r\n\r";
+  EXPECT_EQ(sent.substr(sent.size() - tail.size()), tail);
+  // A normal quit: DTR stays raised, no note of a lost carrier.
+  EXPECT_TRUE(rig.io.line.closed);
+  EXPECT_EQ(rig.io.line.mcr & 1, 1);
+  EXPECT_EQ(rig.screen().find("No Carrier"), std::string::npos);
+}
+
+TEST_F(Remote, ALostCarrierEndsAtOnceSavingAndLoggingNothing) {
+  rig.io.line.type("d\r10\r");  // a $10 pass line bet leaves the wallet at 2990
+  rig.io.line.drop_carrier_after(30);
+  const std::string record = rig.io.dir.read("PCBOARD.SYS");
+  rig.run();
+  EXPECT_NE(rig.screen().find("\nNo Carrier  -  Recycling...\n"), std::string::npos);
+  EXPECT_EQ(rig.screen().find("Leaving The"), std::string::npos);
+  EXPECT_FALSE(rig.io.dir.exists("DOORPCH.ERR"));
+  EXPECT_EQ(rig.io.dir.read("PCBOARD.SYS"), record);
+  const std::string account = rig.io.dir.read("PLAYERS.DAT");
+  ASSERT_EQ(account.size(), 45u);
+  EXPECT_EQ(account.substr(25, 4), std::string("\x00\x80\x3b\x45", 4));  // still 3000
+  EXPECT_TRUE(rig.io.line.closed);
+  EXPECT_EQ(rig.io.line.mcr & 1, 1);
+}
+
+TEST_F(Remote, TheTenthLineFailureIsReportedAndTheWalletStillSaved) {
+  rig.io.line.type("d\r10\r");
+  rig.io.line.fail_sends(9);
+  rig.run();
+  // Nine failures in a row are retried without a trace.
+  EXPECT_FALSE(rig.io.dir.exists("DOORPCH.ERR"));
+
+  DoorRig broken;
+  broken.write_caller(remote_caller());
+  broken.write_config("COM1");
+  broken.io.line.type("d\r10\r");
+  broken.io.line.fail_sends(10, 40);  // past the opening screen
+  broken.run();
+  const std::string screen = broken.screen();
+  EXPECT_NE(screen.find("Comm Port I/O Error\nPlease notify SYSOP: Pgm failure in DICEY\nError  57 in line "),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(broken.io.dir.read("DOORPCH.ERR").substr(0, 17), "DICEY ERROR  57  ");
+  EXPECT_TRUE(broken.io.dir.exists("hicard.scr"));
+}
+
+TEST_F(Remote, F8WhileTheCallerTypesSavesTheWalletAsItIs) {
+  rig.io.line.type("d\r10\r");
+  rig.io.line.type("12", 5);
+  rig.io.keyboard.press(platform::scan_f8, 10);
+  rig.run();
+  const std::string sent = rig.sent();
+  // Two empty lines, the first without a colour sequence, then the F8 line; the
+  // high rollers' empty line and the sign-off box follow.
+  const std::string f8 = "2\r\n\r" + yellow + "\r\n\r" + white + std::string(30, ' ') +
+                         "Returning to PCBoard\r\n\r" + yellow + "\r\n\r" + white + "     +-----";
+  EXPECT_NE(sent.find(f8), std::string::npos);
+  const std::string account = rig.io.dir.read("PLAYERS.DAT");
+  EXPECT_EQ(account.substr(25, 4), std::string("\x00\xe0\x3a\x45", 4));  // 2990: the stake is not refunded
+}
+
+TEST_F(Remote, TheHostsTerminateRequestLeavesThroughTheLeavingSequence) {
+  rig.io.line.type("d\r10\r");
+  rig.io.signals.terminate = true;
+  rig.run();
+  EXPECT_NE(rig.screen().find("Leaving The DICEY table..."), std::string::npos);
+  EXPECT_EQ(rig.io.dir.read("PLAYERS.DAT").substr(25, 4), std::string("\x00\xe0\x3a\x45", 4));
+}
+
+}  // namespace
