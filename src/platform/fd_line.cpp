@@ -1,0 +1,17 @@
+// The descriptor's flags are put back before it is closed: a host that handed the
+// door its connection may still hold another descriptor for the same open file.
+#include "platform/fd_line.h"
+
+#include <string>
+
+namespace platform {
+
+FdLine::FdLine(int fd, std::chrono::milliseconds stall_limit)
+    : fd_(fd), io_(fd, fd, "fd:" + std::to_string(fd), stall_limit) {}
+
+void FdLine::close() {
+  io_.close();
+  fd_.reset();
+}
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+// Only the input side's terminal is set raw; on a pseudo-terminal the output is the
+// same device, so output processing (OPOST) goes off with it and CR LF leaves as sent.
+#include "platform/stdio_line.h"
+
+#include <termios.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/failure.h"
+
+namespace platform {
+
+StdioLine::StdioLine(int in_fd, int out_fd, std::chrono::milliseconds stall_limit)
+    : mode_(in_fd), io_(in_fd, out_fd, "stdio", stall_limit), poll_fd_(in_fd) {
+  if (!mode_.is_tty()) return;
+  termios settings{};
+  if (::tcgetattr(in_fd, &settings) == 0) {
+    make_raw(settings);
+    if (::tcsetattr(in_fd, TCSANOW, &settings) == 0) return;
+  }
+  throw RuntimeFailure(failure_device_io,
+                       std::string("stdio: set the terminal raw: ") + std::strerror(errno));
+}
+
+void StdioLine::close() {
+  io_.close();
+  mode_.restore();
+  poll_fd_ = -1;
+}
+
+}  // namespace platform

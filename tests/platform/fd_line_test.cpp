@@ -1,0 +1,215 @@
+// The inherited-descriptor line over socket pairs: whole sends, partial writes carried
+// through, a vanished peer as a lost carrier, line errors as failure 57, and the telnet
+// line on top of it.
+#include "platform/fd_line.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/failure.h"
+#include "platform/telnet_line.h"
+#include "platform/unique_fd.h"
+
+namespace {
+
+using platform::FdLine;
+using platform::RuntimeFailure;
+using platform::UniqueFd;
+
+struct Pair {
+  UniqueFd line_end;  // handed to the line, which then owns it
+  UniqueFd peer;      // the caller's side
+};
+
+Pair socket_pair(int type = SOCK_STREAM) {
+  int fds[2];
+  EXPECT_EQ(::socketpair(AF_UNIX, type | SOCK_CLOEXEC, 0, fds), 0);
+  return {UniqueFd(fds[0]), UniqueFd(fds[1])};
+}
+
+std::string read_some(int fd) {
+  char buffer[4096];
+  const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
+
+void write_all(int fd, const std::string& bytes) {
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+int failure_code(const std::function<void()>& op) {
+  try {
+    op();
+  } catch (const RuntimeFailure& failure) {
+    return failure.code();
+  }
+  return 0;
+}
+
+TEST(FdLine, ReadsWhatTheCallerTypedWithoutWaiting) {
+  Pair pair = socket_pair();
+  FdLine line(pair.line_end.release());
+  EXPECT_EQ(line.chars_waiting(), 0);  // returns at once with nothing sent
+  write_all(pair.peer.get(), "t\r");
+  ASSERT_EQ(line.chars_waiting(), 2);
+  EXPECT_EQ(line.read_char(), 't');
+  EXPECT_EQ(line.read_char(), '\r');
+  EXPECT_EQ(line.chars_waiting(), 0);
+  EXPECT_NE(line.modem_status() & platform::msr_dcd, 0);
+}
+
+TEST(FdLine, EachSendIsOneWriteWithTheLineEndInside) {
+  // A packet socket keeps every write's bounds, so the peer sees one packet per write.
+  Pair pair = socket_pair(SOCK_SEQPACKET);
+  FdLine line(pair.line_end.release());
+  line.send("\x1b[1;33;40mYour wallet\r\n", true);
+  line.send("Bet? ", false);
+  EXPECT_EQ(read_some(pair.peer.get()), "\x1b[1;33;40mYour wallet\r\n\r");
+  EXPECT_EQ(read_some(pair.peer.get()), "Bet? ");
+}
+
+TEST(FdLine, PartialWritesAreCompletedInOrder) {
+  Pair pair = socket_pair();
+  const int small = 4096;
+  ::setsockopt(pair.line_end.get(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  FdLine line(pair.line_end.release());
+  std::string screen(300000, ' ');
+  for (std::size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<char>('a' + i % 26);
+  std::string received;
+  std::thread caller([&] {
+    while (received.size() < screen.size() + 1) {
+      const std::string got = read_some(pair.peer.get());
+      if (got.empty()) break;
+      received += got;
+    }
+  });
+  line.send(screen, true);
+  caller.join();
+  EXPECT_EQ(received, screen + "\r");
+}
+
+TEST(FdLine, ALineThatTakesNothingFailsWith57) {
+  Pair pair = socket_pair();
+  // A stall limit of zero: the first time the full line refuses a byte is the failure,
+  // which is what thirty seconds of refusal are on a real line.
+  FdLine line(pair.line_end.release(), std::chrono::milliseconds(0));
+  EXPECT_EQ(failure_code([&] { line.send(std::string(1 << 22, 'x'), false); }), platform::failure_device_io);
+}
+
+TEST(FdLine, CarrierIsLostWhenTheCallerGoes) {
+  Pair pair = socket_pair();
+  FdLine line(pair.line_end.release());
+  EXPECT_EQ(line.modem_status(), platform::msr_dcd);
+  pair.peer.reset();
+  EXPECT_EQ(line.modem_status() & platform::msr_dcd, 0);
+  EXPECT_EQ(line.chars_waiting(), 0);
+  // A send after the hang-up goes nowhere, as on a modem that has dropped the call;
+  // it is the carrier check that ends the visit.
+  EXPECT_NO_THROW(line.send("lost", true));
+  EXPECT_EQ(line.modem_status() & platform::msr_dcd, 0);
+}
+
+TEST(FdLine, ResetBySendingIntoAClosedSocketIsALostCarrier) {
+  Pair pair = socket_pair();
+  FdLine line(pair.line_end.release());
+  ::shutdown(pair.peer.get(), SHUT_RD);
+  EXPECT_NO_THROW(line.send("x", false));
+  EXPECT_EQ(line.modem_status() & platform::msr_dcd, 0);
+}
+
+TEST(FdLine, ReadAndWriteErrorsAreFailure57) {
+  // A directory opened for reading fails both ways: EISDIR on read, EBADF on write.
+  const int dir = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dir, 0);
+  FdLine line(dir);
+  EXPECT_EQ(failure_code([&] { line.chars_waiting(); }), platform::failure_device_io);
+  EXPECT_EQ(failure_code([&] { line.send("x", false); }), platform::failure_device_io);
+}
+
+TEST(FdLine, ADescriptorThatIsNotOpenIsFailure68) {
+  int closed = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ::close(closed);
+  EXPECT_EQ(failure_code([&] { FdLine line(closed); }), platform::failure_device_unavailable);
+}
+
+TEST(FdLine, CloseClosesTheDescriptorAndKeepsTheCarrierReading) {
+  Pair pair = socket_pair();
+  const int fd = pair.line_end.release();
+  FdLine line(fd);
+  line.close();
+  EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
+  EXPECT_EQ(line.poll_fd(), -1);
+  EXPECT_EQ(line.modem_status(), platform::msr_dcd);
+  line.set_modem_control(line.modem_control() | platform::mcr_dtr);  // nothing to raise, and no failure
+}
+
+TEST(FdLine, SetsTcpNoDelayOnATcpConnection) {
+  UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener.get(), 1), 0);
+  ASSERT_EQ(::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
+  UniqueFd client(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  ASSERT_EQ(::connect(client.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const int accepted = ::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC);
+  ASSERT_GE(accepted, 0);
+
+  FdLine line(accepted);
+  int no_delay = 0;
+  socklen_t size = sizeof no_delay;
+  ASSERT_EQ(::getsockopt(accepted, IPPROTO_TCP, TCP_NODELAY, &no_delay, &size), 0);
+  EXPECT_NE(no_delay, 0);
+  line.send("echo", false);
+  EXPECT_EQ(read_some(client.get()), "echo");
+}
+
+TEST(TelnetLine, NegotiationNeverReachesTheDoorAndIsAnswered) {
+  Pair pair = socket_pair();
+  platform::TelnetLine line(std::make_unique<FdLine>(pair.line_end.release()));
+  EXPECT_EQ(read_some(pair.peer.get()), "\xff\xfb\x01\xff\xfb\x03");  // WILL ECHO, WILL SGA
+
+  // A typical client's opening: agree, offer its window size and terminal type, then a key.
+  write_all(pair.peer.get(), "\xff\xfd\x01\xff\xfd\x03\xff\xfb\x1f\xff\xfb\x18");
+  EXPECT_EQ(line.chars_waiting(), 0);  // negotiation alone: nothing for the door
+  EXPECT_EQ(read_some(pair.peer.get()), "\xff\xfe\x1f\xff\xfe\x18");  // DONT NAWS, DONT TTYPE
+
+  write_all(pair.peer.get(), std::string("t\r\0", 3));
+  ASSERT_EQ(line.chars_waiting(), 2);
+  EXPECT_EQ(line.read_char(), 't');
+  EXPECT_EQ(line.read_char(), '\r');
+}
+
+TEST(TelnetLine, OutputDoubles0xFFInOneWrite) {
+  Pair pair = socket_pair(SOCK_SEQPACKET);
+  platform::TelnetLine line(std::make_unique<FdLine>(pair.line_end.release()));
+  read_some(pair.peer.get());  // the offer
+  line.send(
+      "\xff"
+      "A",
+      true);
+  EXPECT_EQ(read_some(pair.peer.get()),
+            "\xff\xff"
+            "A\r");
+}
+
+TEST(TelnetLine, CarrierFollowsTheConnection) {
+  Pair pair = socket_pair();
+  platform::TelnetLine line(std::make_unique<FdLine>(pair.line_end.release()));
+  EXPECT_NE(line.modem_status() & platform::msr_dcd, 0);
+  pair.peer.reset();
+  EXPECT_EQ(line.chars_waiting(), 0);
+  EXPECT_EQ(line.modem_status() & platform::msr_dcd, 0);
+}
+
+}  // namespace
