@@ -1,0 +1,99 @@
+// Names are matched exactly and in lower case (fd:, telnet:, stdio): they come from the
+// sysop's own set-up, where a near miss is a device path that then fails to open.
+#include "platform/serial_line_factory.h"
+
+#include <climits>
+
+#include "platform/failure.h"
+#include "platform/fd_line.h"
+#include "platform/stdio_line.h"
+#include "platform/telnet_line.h"
+#include "platform/tty_line.h"
+
+namespace platform {
+namespace {
+
+// 1 for COM1, 2 for COM2, 0 for anything else.
+int port_number(std::string_view port) {
+  if (!port.empty() && port.back() == ':') port.remove_suffix(1);
+  if (port.size() != 4) return 0;
+  const auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
+  if (lower(port[0]) != 'c' || lower(port[1]) != 'o' || lower(port[2]) != 'm') return 0;
+  return port[3] == '1' ? 1 : port[3] == '2' ? 2 : 0;
+}
+
+std::string environment_value(const std::vector<std::string>& environment, std::string_view name) {
+  std::string value;
+  for (const std::string& entry : environment) {
+    if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=') {
+      value = entry.substr(name.size() + 1);
+    }
+  }
+  return value;
+}
+
+int descriptor_number(std::string_view digits, const std::string& setting) {
+  long value = 0;
+  bool ok = !digits.empty() && digits.size() <= 9;
+  for (char c : digits) {
+    ok = ok && c >= '0' && c <= '9';
+    if (ok) value = value * 10 + (c - '0');
+  }
+  if (!ok || value > INT_MAX)
+    throw RuntimeFailure(failure_bad_file_name, setting + ": not a descriptor number");
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+LineChoice choose_line(std::string_view port, const std::vector<std::string>& environment) {
+  const int number = port_number(port);
+  if (number == 0) {
+    throw RuntimeFailure(failure_bad_file_name,
+                         "no serial line for the port name \"" + std::string(port) + "\"");
+  }
+  const std::string variable = "DICEY_COM" + std::to_string(number);
+  const std::string value = environment_value(environment, variable);
+  const std::string setting = variable + "=" + value;
+  constexpr std::string_view fd_prefix = "fd:";
+  constexpr std::string_view telnet_prefix = "telnet:";
+  using Kind = LineChoice::Kind;
+  const std::string_view v = value;
+  if (v.empty()) return {Kind::device, number == 1 ? "/dev/ttyS0" : "/dev/ttyS1", -1};
+  if (v == "stdio") return {Kind::stdio, {}, -1};
+  if (v == "telnet:stdio") return {Kind::telnet_stdio, {}, -1};
+  if (v.starts_with(fd_prefix))
+    return {Kind::descriptor, {}, descriptor_number(v.substr(fd_prefix.size()), setting)};
+  if (v.starts_with(telnet_prefix)) {
+    return {Kind::telnet_descriptor, {}, descriptor_number(v.substr(telnet_prefix.size()), setting)};
+  }
+  return {Kind::device, value, -1};
+}
+
+std::unique_ptr<SerialLine> open_serial_line(std::string_view port, std::string_view speed_text,
+                                             const std::vector<std::string>& environment) {
+  const LineChoice choice = choose_line(port, environment);
+  using Kind = LineChoice::Kind;
+  switch (choice.kind) {
+    case Kind::device:
+      return std::make_unique<TtyLine>(choice.device, speed_text);
+    case Kind::descriptor:
+      return std::make_unique<FdLine>(choice.fd);
+    case Kind::telnet_descriptor:
+      return std::make_unique<TelnetLine>(std::make_unique<FdLine>(choice.fd));
+    case Kind::stdio:
+      return std::make_unique<StdioLine>();
+    case Kind::telnet_stdio:
+      return std::make_unique<TelnetLine>(std::make_unique<StdioLine>());
+  }
+  return nullptr;
+}
+
+bool line_uses_stdio(std::string_view port, const std::vector<std::string>& environment) {
+  const int number = port_number(port);
+  if (number == 0) return false;
+  const std::string value = environment_value(environment, "DICEY_COM" + std::to_string(number));
+  return value == "stdio" || value == "telnet:stdio";
+}
+
+}  // namespace platform
