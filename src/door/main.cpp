@@ -10,12 +10,13 @@
 
 #include "door/visit.h"
 #include "platform/clock.h"
-#include "platform/failure.h"
+#include "platform/curses_console.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
-#include "platform/process_signals.h"
+#include "platform/posix_signals.h"
 #include "platform/random_source.h"
 #include "platform/screen_model.h"
+#include "platform/serial_line_factory.h"
 #include "platform/waiter.h"
 
 extern char** environ;
@@ -37,22 +38,41 @@ std::string argument_text(int argc, char** argv) {
   return text;
 }
 
+// The sysop's console, or none where the door has no terminal (a host that gives it
+// none, or a caller on the standard streams): the screen is then kept in memory only.
+std::unique_ptr<platform::CursesConsole> open_console(const std::vector<std::string>& env) {
+  for (const char* port : {"COM1", "COM2"}) {
+    if (platform::line_uses_stdio(port, env)) return nullptr;
+  }
+  if (!platform::CursesConsole::usable()) return nullptr;
+  try {
+    return std::make_unique<platform::CursesConsole>();
+  } catch (const std::exception&) {
+    return nullptr;  // an unknown TERM: play on without the local screen
+  }
+}
+
 void run_door(const std::string& arguments) {
+  platform::PosixSignals signals;
   platform::SystemClock clock;
   platform::MixingRandom random;
   platform::PollWaiter waiter;
   platform::FileSystem files(".");
   platform::ScreenModel screen;
-  platform::NoDisplay display;
-  platform::NoKeyboard keyboard;
-  platform::NoSignals signals;
+  platform::NoDisplay no_display;
+  platform::NoKeyboard no_keyboard;
+  const std::vector<std::string> environment = environment_strings();
+  std::unique_ptr<platform::CursesConsole> console = open_console(environment);
+  platform::Display& display = console ? static_cast<platform::Display&>(*console) : no_display;
+  platform::Keyboard& keyboard = console ? static_cast<platform::Keyboard&>(*console) : no_keyboard;
+
   door::Machine machine{
       term::Devices{clock, screen, display, keyboard, waiter, files, signals},
       random,
-      [](const std::string&, const std::string&) -> std::unique_ptr<platform::SerialLine> {
-        throw platform::RuntimeFailure(platform::failure_device_io, "no serial line support");
+      [&environment](const std::string& port, const std::string& speed) {
+        return platform::open_serial_line(port, speed, environment);
       },
-      environment_strings(),
+      environment,
   };
   door::Visit visit(machine, arguments);
   visit.run();

@@ -28,7 +28,9 @@ constexpr int carrier_threshold = 127;
 
 void Terminal::check_timers() {
   update_clock();
-  if (dev_.signals.terminate_received()) throw LeaveDoor{};
+  // A local caller whose terminal hangs up leaves as if the time were up, so the
+  // wallet is kept; a remote caller's hang-up is a lost carrier (check_carrier).
+  if (dev_.signals.terminate_received() || (local_mode && dev_.signals.hangup_received())) throw LeaveDoor{};
   const double t = now();
   timers.time_in_door = platform::elapsed_since(timers.door_start_time, t);
   timers.idle_seconds = platform::elapsed_since(last_activity, t);

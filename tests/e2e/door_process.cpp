@@ -1,0 +1,123 @@
+#include "e2e/door_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace e2e {
+namespace {
+
+double seconds_now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+int run(std::vector<std::string> args, const std::string& dir) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 1);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+DoorProcess::DoorProcess(const std::vector<std::string>& pcbsetup_args) {
+  for (const auto& entry : std::filesystem::directory_iterator(DICEY_SOURCE_DIR "/demo")) {
+    std::filesystem::copy_file(entry.path(), dir_.path() + "/" + entry.path().filename().string());
+  }
+  std::vector<std::string> args{PCBSETUP_PATH};
+  args.insert(args.end(), pcbsetup_args.begin(), pcbsetup_args.end());
+  if (run(args, dir_.path()) != 0) throw std::runtime_error("pcbsetup failed");
+}
+
+DoorProcess::~DoorProcess() {
+  if (pid_ > 0 && !wait_exit(0)) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+void DoorProcess::start(int caller_fd, const std::string& line, const std::vector<std::string>& env) {
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ != 0) return;
+  if (::chdir(dir_.path().c_str()) != 0) ::_exit(127);
+  int null = ::open("/dev/null", O_RDWR);
+  ::dup2(null, 0);
+  ::dup2(null, 1);
+  ::dup2(null, 2);
+  if (caller_fd >= 0) {
+    ::dup2(caller_fd, 3);
+    ::setenv("DICEY_COM1", line.c_str(), 1);
+  }
+  for (int fd = 4; fd < 256; ++fd) ::close(fd);
+  for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+  ::execl(DICEY_PATH, DICEY_PATH, "DOOR.CFG", static_cast<char*>(nullptr));
+  ::_exit(127);
+}
+
+std::string DoorProcess::read_until(int fd, const std::string& marker, double seconds) {
+  std::string data;
+  const double end = seconds_now() + seconds;
+  while (data.find(marker) == std::string::npos) {
+    const double left = end - seconds_now();
+    if (left <= 0) break;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left * 1000) + 1) <= 0) continue;
+    char buf[4096];
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    data.append(buf, static_cast<std::size_t>(n));
+  }
+  return data;
+}
+
+void DoorProcess::send(int fd, const std::string& bytes) {
+  if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    throw std::runtime_error("send to the door failed");
+  }
+}
+
+bool DoorProcess::wait_exit(double seconds) {
+  if (pid_ <= 0) return true;
+  const double end = seconds_now() + seconds;
+  for (;;) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return true;
+    }
+    if (seconds_now() >= end) return false;
+    ::usleep(10000);
+  }
+}
+
+void DoorProcess::signal(int sig) {
+  ::kill(pid_, sig);
+}
+
+double DoorProcess::cpu_seconds() const {
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/schedstat");
+  double ns = 0;
+  stat >> ns;
+  return ns / 1e9;
+}
+
+}  // namespace e2e

@@ -1,0 +1,41 @@
+// The real door binary run as the BBS runs it: in a scratch folder with the bundled
+// screens and the stand-in's PCBoard files, the caller on a socket or pseudo-terminal.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace e2e {
+
+class DoorProcess {
+ public:
+  // `pcbsetup_args` go to the PCBoard stand-in; `env` is added to the door's environment.
+  DoorProcess(const std::vector<std::string>& pcbsetup_args);
+  ~DoorProcess();
+
+  // Starts the door with the caller's end of the line as descriptor 3 (`line` is the
+  // DICEY_COM1 value; "fd:3" unless given), or with no line at all (`caller_fd` -1).
+  void start(int caller_fd, const std::string& line = "fd:3", const std::vector<std::string>& env = {});
+
+  // Reads from `fd` until `marker` has arrived (or the line closes, or `seconds` pass).
+  std::string read_until(int fd, const std::string& marker, double seconds = 10);
+  void send(int fd, const std::string& bytes);
+  // Waits for the door to end; false if it had not after `seconds`.
+  bool wait_exit(double seconds = 15);
+  void signal(int sig);
+  // CPU seconds the door has used so far.
+  double cpu_seconds() const;
+
+  const fakes::TempDir& dir() const { return dir_; }
+  pid_t pid() const { return pid_; }
+
+ private:
+  fakes::TempDir dir_;
+  pid_t pid_ = -1;
+};
+
+}  // namespace e2e
