@@ -88,7 +88,7 @@ struct KindInfo {
   std::int16_t number;                 // the box number, the big number or the doubles face; else 0
   std::string_view listing;            // the bet listing's row after "$" and the stake
   std::string_view bet_title;          // the title in the settlement lines
-  Odds odds;                           // to win, to lose and doubles: what a winner is paid at
+  Odds odds;                           // what a winner is paid at, where no point or total decides it
   std::array<WinningTotal, 7> wins{};  // one-roll bets only
 };
 

@@ -1,5 +1,5 @@
 // The die rounds 6u + 1 to the nearest whole number, a half to the even neighbour,
-// and counts the 7 that u from 11/12 up gives as a 6. It is re-seeded from the clock
+// and counts the 7 that u above 11/12 gives as a 6. It is re-seeded from the clock
 // before every die; the random source keeps two seeds of one reading independent.
 #include "table/dice.h"
 
