@@ -20,6 +20,7 @@ double Scripted::next_arrival() const {
 }
 
 void ScriptedLine::type(const std::string& bytes, double delay) {
+  if (bytes.empty()) return;  // an empty item would never drain
   items_.push_back(Item{clock_.seconds_since_midnight() + delay, bytes});
 }
 
