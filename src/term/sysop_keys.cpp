@@ -20,7 +20,7 @@ void Terminal::notice_sysop_keys() {
       const char scan = key[1];
       const bool live = (scan == platform::scan_f8 && f8_enabled_) ||
                         (scan == platform::scan_f9 && f9_enabled_) ||
-                        (scan == platform::scan_f10 && f10_enabled_ && !local_mode && !chat_running_);
+                        (scan == platform::scan_f10 && f10_enabled_ && !local_mode);
       if (live) {
         run_sysop_key(scan);
         continue;
@@ -36,7 +36,8 @@ void Terminal::run_sysop_key(char scan) {
     start_chat();
     return;
   }
-  // F9 pressed while its own handler runs is held back and acted on afterwards.
+  // F9 pressed while its own handler runs is held back and acted on afterwards; F10
+  // is switched off for the whole chat, so a press during one is lost.
   if (running_f9_) {
     held_f9_ = true;
     return;
@@ -66,7 +67,6 @@ void Terminal::toggle_display() {
 }
 
 void Terminal::start_chat() {
-  chat_running_ = true;
   last_activity = now();
   f10_enabled_ = false;
   color_white();
@@ -76,13 +76,7 @@ void Terminal::start_chat() {
   show_line();
   chat_active = true;
   color_cyan();
-  try {
-    chat_loop();
-  } catch (...) {
-    chat_running_ = false;
-    throw;
-  }
-  chat_running_ = false;
+  chat_loop();
 }
 
 void Terminal::chat_loop() {

@@ -189,7 +189,6 @@ class Terminal {
   bool f10_enabled_ = false;
   bool running_f9_ = false;
   bool held_f9_ = false;
-  bool chat_running_ = false;
 };
 
 }  // namespace term
