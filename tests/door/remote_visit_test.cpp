@@ -145,18 +145,22 @@ TEST_F(Remote, TheTenthLineFailureIsReportedAndTheWalletStillSaved) {
   // Nine failures in a row are retried without a trace.
   EXPECT_FALSE(rig.io.dir.exists("DOORPCH.ERR"));
 
+  // A line that stays broken: once the retries are used up nothing more is sent to it,
+  // so the report reaches the sysop and the wallet and the log are still written.
   DoorRig broken;
   broken.write_caller(remote_caller());
   broken.write_config("COM1");
   broken.io.line.type("d\r10\r");
-  broken.io.line.fail_sends(10, 40);  // past the opening screen
+  broken.io.line.fail_sends(1000000, 40);  // past the opening screen and the bet
   broken.run();
   const std::string screen = broken.screen();
   EXPECT_NE(screen.find("Comm Port I/O Error\nPlease notify SYSOP: Pgm failure in DICEY\nError  57 in line "),
             std::string::npos)
       << screen;
+  EXPECT_NE(screen.find("Leaving The DICEY table..."), std::string::npos);
   EXPECT_EQ(broken.io.dir.read("DOORPCH.ERR").substr(0, 17), "DICEY ERROR  57  ");
-  EXPECT_TRUE(broken.io.dir.exists("hicard.scr"));
+  EXPECT_EQ(broken.io.dir.read("PLAYERS.DAT").substr(25, 4), std::string("\x00\xe0\x3a\x45", 4));  // 2990
+  EXPECT_EQ(broken.io.line.failed_sends, 10);
 }
 
 TEST_F(Remote, F8WhileTheCallerTypesSavesTheWalletAsItIs) {
