@@ -11,19 +11,12 @@
 #include <string>
 
 #include "platform/failure.h"
+#include "support/failure_code.h"
 #include "support/temp_dir.h"
 
 namespace account_rig {
 
-// The failure code `step` throws, or 0 when it does not fail.
-inline int failure_code(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const platform::RuntimeFailure& failure) {
-    return failure.code();
-  }
-  return 0;
-}
+using fakes::failure_code;
 
 // Acts as the user "nobody" while it lives, when the tests run as root; otherwise
 // changes nothing, since an ordinary user is already bound by file modes.

@@ -2,6 +2,7 @@
 // through, a vanished peer as a lost carrier, line errors as failure 57, and the telnet
 // line on top of it.
 #include "platform/fd_line.h"
+#include "support/failure_code.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -45,14 +46,7 @@ void write_all(int fd, const std::string& bytes) {
   ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
 
-int failure_code(const std::function<void()>& op) {
-  try {
-    op();
-  } catch (const RuntimeFailure& failure) {
-    return failure.code();
-  }
-  return 0;
-}
+using fakes::failure_code;
 
 TEST(FdLine, ReadsWhatTheCallerTypedWithoutWaiting) {
   Pair pair = socket_pair();

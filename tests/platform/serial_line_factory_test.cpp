@@ -1,6 +1,7 @@
 // Port names and the environment: which line COM1 and COM2 stand for, and opening
 // each kind of line the environment can name.
 #include "platform/serial_line_factory.h"
+#include "support/failure_code.h"
 
 #include <fcntl.h>
 #include <pty.h>
@@ -22,14 +23,7 @@ using platform::UniqueFd;
 using Kind = LineChoice::Kind;
 using Environment = std::vector<std::string>;
 
-int failure_code(const std::function<void()>& op) {
-  try {
-    op();
-  } catch (const RuntimeFailure& failure) {
-    return failure.code();
-  }
-  return 0;
-}
+using fakes::failure_code;
 
 TEST(ChooseLine, PortNamesAndTheEnvironment) {
   const struct {

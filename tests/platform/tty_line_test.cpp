@@ -1,6 +1,7 @@
 // The tty line and the stdio line on pseudo-terminals: the settings a caller's line
 // needs, speeds, the hang-up as a lost carrier, and the terminal given back as found.
 #include "platform/tty_line.h"
+#include "support/failure_code.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -60,14 +61,7 @@ struct Pty {
   std::string path;
 };
 
-int failure_code(const std::function<void()>& op) {
-  try {
-    op();
-  } catch (const RuntimeFailure& failure) {
-    return failure.code();
-  }
-  return 0;
-}
+using fakes::failure_code;
 
 TEST(TtyLine, SetsTheLineRawAt8N1WithoutFlowControlOrHangUpOnClose) {
   Pty pty;
