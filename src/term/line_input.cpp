@@ -69,8 +69,9 @@ void Terminal::local_wait() {
     if (last_key == "\r") return;
     check_timers();
     last_key = next_local_key();
+    const bool got_key = !last_key.empty();
     key_step();
-    if (last_key.empty()) idle_wait();
+    if (!got_key) idle_wait();
   }
 }
 
@@ -159,6 +160,8 @@ int Terminal::line_read_char() {
 }
 
 void Terminal::idle_wait() {
+  // Keys already read from the console wait in the queue, where poll() cannot see them.
+  if (!pending_keys_.empty()) return;
   present();
   std::vector<int> fds{dev_.keyboard.poll_fd(), dev_.signals.poll_fd()};
   if (sends_to_line()) fds.push_back(line_->poll_fd());

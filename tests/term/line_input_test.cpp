@@ -105,6 +105,16 @@ TEST(Waiting, AnIdleWaitSleepsInPollAndWakesAtMostOnceASecond) {
   EXPECT_LE(rig.waiter.longest, 1.0);
 }
 
+TEST(Waiting, KeysTypedTogetherAtTheConsoleAreTakenWithoutWaiting) {
+  fakes::TermRig rig;
+  rig.keyboard.type("30\r");
+  const double start = rig.clock.seconds_since_midnight();
+  rig.term.read_answer();
+  EXPECT_EQ(rig.term.answer, "30");
+  EXPECT_EQ(rig.waiter.waits, 0);
+  EXPECT_EQ(rig.clock.seconds_since_midnight(), start);
+}
+
 TEST(Waiting, AKeyArrivingDuringAWaitIsTakenAtOnce) {
   fakes::TermRig rig;
   rig.make_remote();
