@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +74,22 @@ void DoorProcess::start(int caller_fd, const std::string& line, const std::vecto
   ::_exit(127);
 }
 
+void DoorProcess::start_on_console(int tty) {
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ != 0) return;
+  if (::chdir(dir_.path().c_str()) != 0) ::_exit(127);
+  ::setsid();
+  ::ioctl(tty, TIOCSCTTY, 0);
+  ::dup2(tty, 0);
+  ::dup2(tty, 1);
+  ::dup2(tty, 2);
+  for (int fd = 3; fd < 256; ++fd) ::close(fd);
+  ::setenv("TERM", "xterm", 1);
+  ::execl(DICEY_PATH, DICEY_PATH, "DOOR.CFG", static_cast<char*>(nullptr));
+  ::_exit(127);
+}
+
 std::string DoorProcess::read_until(int fd, const std::string& marker, double seconds) {
   std::string data;
   const double end = seconds_now() + seconds;
@@ -107,6 +124,19 @@ bool DoorProcess::wait_exit(double seconds) {
     if (seconds_now() >= end) return false;
     ::usleep(10000);
   }
+}
+
+bool DoorProcess::drain_until_exit(int fd, double seconds) {
+  const double end = seconds_now() + seconds;
+  while (!wait_exit(0)) {
+    if (seconds_now() >= end) return false;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 20) > 0) {
+      char buf[4096];
+      if (::read(fd, buf, sizeof buf) <= 0) ::usleep(10000);
+    }
+  }
+  return true;
 }
 
 void DoorProcess::signal(int sig) {

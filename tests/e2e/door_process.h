@@ -20,10 +20,15 @@ class DoorProcess {
   // Starts the door with the caller's end of the line as descriptor 3 (`line` is the
   // DICEY_COM1 value; "fd:3" unless given), or with no line at all (`caller_fd` -1).
   void start(int caller_fd, const std::string& line = "fd:3", const std::vector<std::string>& env = {});
+  // Starts the door on `tty` as its controlling terminal and standard streams: the
+  // sysop's console, with the caller at it.
+  void start_on_console(int tty);
 
   // Reads from `fd` until `marker` has arrived (or the line closes, or `seconds` pass).
   std::string read_until(int fd, const std::string& marker, double seconds = 10);
   void send(int fd, const std::string& bytes);
+  // Reads what the door writes to `fd` until it ends; false if it had not after `seconds`.
+  bool drain_until_exit(int fd, double seconds = 15);
   // Waits for the door to end; false if it had not after `seconds`.
   bool wait_exit(double seconds = 15);
   void signal(int sig);
