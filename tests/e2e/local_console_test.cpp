@@ -54,9 +54,12 @@ TEST_F(Console, ALocalGameTakesKeysAsTheyComeAndRestoresTheTerminal) {
 
 TEST_F(Console, ControlCAtTheConsoleIsAKeyNotAnEnd) {
   door.read_until(master, "Select");
-  door.send(master, "\x03d\r");
+  door.send(master,
+            "\x03"
+            "d\r");  // Ctrl-C, then a pass line bet
   // Still at the table: the game goes on to the stake prompt.
-  EXPECT_NE(door.read_until(master, "Amount", 2.0).find("Amount"), std::string::npos);
+  const std::string seen = door.read_until(master, "Amount", 2.0);
+  EXPECT_NE(seen.find("Amount"), std::string::npos) << seen;
   door.send(master, "\rq\r");
   ASSERT_TRUE(door.drain_until_exit(master));
   EXPECT_TRUE(door.dir().exists("hicard.scr"));
