@@ -1,6 +1,8 @@
 // The 45-byte record layout and the player key made from the caller's names.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <span>
 #include <string>
 
@@ -54,6 +56,10 @@ struct KeyCase {
   std::string rest;
   std::string key;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* out) {
+  *out << '"' << c.first << "\" + \"" << c.rest << '"';
+}
 
 class PlayerKey : public testing::TestWithParam<KeyCase> {};
 

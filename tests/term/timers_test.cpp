@@ -1,6 +1,8 @@
 // Inactivity, the caller's time left with its warnings, and the carrier, on a test clock.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "support/term_rig.h"
 #include "term/visit_end.h"
 
@@ -57,6 +59,10 @@ struct Arming {
   double time_left;
   int level;
 };
+
+void PrintTo(const Arming& a, std::ostream* out) {
+  *out << a.time_left << " s left, level " << a.level;
+}
 
 class TimeWarnings : public ::testing::TestWithParam<Arming> {};
 
