@@ -44,22 +44,24 @@ void Terminal::remote_wait() {
   waiting_for_answer = true;
   f10_enabled_ = true;
   for (;;) {
-    if (line_chars_waiting() > 0) {
-      last_key.clear();
-      key_step();
-      if (last_key == "\r") return;
-      continue;
-    }
-    check_carrier();
-    check_timers();
-    last_key = next_local_key();
-    if (last_key.empty()) {
-      idle_wait();
-      continue;
-    }
+    if (next_remote_key() == KeySource::none) continue;
     key_step();
     if (last_key == "\r") return;
   }
+}
+
+Terminal::KeySource Terminal::next_remote_key() {
+  // The timers run only on passes without a character from the caller.
+  if (line_chars_waiting() > 0) {
+    last_key.clear();  // the key step reads the caller's character
+    return KeySource::line;
+  }
+  check_carrier();
+  check_timers();
+  last_key = next_local_key();
+  if (!last_key.empty()) return KeySource::console;
+  idle_wait();
+  return KeySource::none;
 }
 
 void Terminal::local_wait() {

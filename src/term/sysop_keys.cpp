@@ -81,19 +81,10 @@ void Terminal::start_chat() {
 
 void Terminal::chat_loop() {
   for (;;) {
-    if (line_chars_waiting() > 0) {
-      last_key.clear();
-      key_step();
-      continue;
-    }
-    check_carrier();
-    check_timers();
-    last_key = next_local_key();
-    if (last_key.empty()) {
-      idle_wait();
-      continue;
-    }
-    if (last_key == "\x1b") {
+    const KeySource source = next_remote_key();
+    if (source == KeySource::none) continue;
+    // Only the sysop ends a chat; the caller's Esc is an ignored key.
+    if (source == KeySource::console && last_key == "\x1b") {
       end_chat();
       return;
     }

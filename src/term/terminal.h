@@ -148,7 +148,11 @@ class Terminal {
   void after_output();
 
   // Input helpers.
+  enum class KeySource { none, line, console };
   void remote_wait();
+  // One pass of a wait with a caller on the line: a character waiting from the caller,
+  // else the carrier and timers and the next console key, else a blocking idle wait.
+  KeySource next_remote_key();
   void local_wait();
   void key_step();
   void handle_key();
