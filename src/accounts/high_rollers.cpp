@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "term/number_text.h"
+#include "platform/number_text.h"
 
 namespace accounts {
 
@@ -32,11 +32,11 @@ std::string hicard_body(const HighRollers& ranking) {
     if (entry.roller_wallet == 0) continue;
     const int n = static_cast<int>(i) + 1;
     if (n < 10) text += ' ';
-    text += term::number_text(n);
+    text += platform::number_text(n);
     text += "- ";
     text.append(entry.roller_name.begin(), entry.roller_name.end());
     text += '$';
-    text += term::number_text(entry.roller_wallet);
+    text += platform::number_text(entry.roller_wallet);
     text += "\r\n";
   }
   return text;

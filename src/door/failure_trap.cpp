@@ -3,7 +3,7 @@
 // sequence, so the wallet is still saved; the close-down logs it in DOORPCH.ERR and
 // leaves the line raised for the BBS.
 #include "door/visit.h"
-#include "term/number_text.h"
+#include "platform/number_text.h"
 
 namespace door {
 namespace {
@@ -39,13 +39,13 @@ void Visit::handle_failure(const platform::RuntimeFailure& failure) {
   terminal.show_line();
   terminal.output_line = "Please notify SYSOP: Pgm failure in " + door.program_name;
   terminal.show_line();
-  terminal.output_line = "Error " + term::number_text(door.last_failure.code) + " in line " +
-                         term::number_text(door.last_failure.location);
+  terminal.output_line = "Error " + platform::number_text(door.last_failure.code) + " in line " +
+                         platform::number_text(door.last_failure.location);
   terminal.show_line();
 }
 
 std::string Visit::error_log_line() const {
-  auto field = [](int n) { return term::number_text(n) + " "; };
+  auto field = [](int n) { return platform::number_text(n) + " "; };
   return door.program_name + " ERROR " + field(door.last_failure.code) + " AT LINE " +
          field(door.last_failure.location) + " ON " + platform::date_text(machine_.devices.clock.today()) +
          " AT " + platform::time_text(machine_.devices.clock.seconds_since_midnight());

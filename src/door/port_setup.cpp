@@ -4,7 +4,7 @@
 
 #include "door/command_line.h"
 #include "door/visit.h"
-#include "term/number_text.h"
+#include "platform/number_text.h"
 #include "term/visit_end.h"
 
 namespace door {
@@ -83,7 +83,7 @@ void Visit::choose_speed() {
   if (speed == "1440") speed = "14400";
   if (speed == "1920") speed = "19200";
   if (speed == "3840") speed = "38400";
-  door.speed_value = static_cast<long>(term::number_value(speed));
+  door.speed_value = static_cast<long>(platform::number_value(speed));
 
   for (const std::string& entry : machine_.environment) {
     if (entry.compare(0, 4, "PCB=") == 0) door.dte_option = entry.find("/DTE", 4) != std::string::npos;

@@ -7,7 +7,7 @@
 
 #include "table/bet_kinds.h"
 #include "table/table_output.h"
-#include "term/number_text.h"
+#include "platform/number_text.h"
 
 namespace table {
 namespace {
@@ -17,14 +17,14 @@ using term::Colour;
 const char* const cheap_skate = "Comon' you cheap skate !  Bet at least 5 bucks.";
 
 std::string cannot_cover(float amount) {
-  return "Sorry, I can't cover a $" + term::trimmed(amount) + " bet.  $500.00 Max.";
+  return "Sorry, I can't cover a $" + platform::trimmed(amount) + " bet.  $500.00 Max.";
 }
 
 }  // namespace
 
 float typed_amount(const std::string& answer) {
-  const double value = term::whole_part(term::number_value(answer));
-  if (!term::fits_single(value)) return value < 0 ? -FLT_MAX : FLT_MAX;
+  const double value = platform::whole_part(platform::number_value(answer));
+  if (!platform::fits_single(value)) return value < 0 ? -FLT_MAX : FLT_MAX;
   return static_cast<float>(value);
 }
 
@@ -42,7 +42,7 @@ StakeEntry ask_bet_amount(term::Terminal& terminal, TableState& state) {
       continue;
     }
     if (entry.entered_amount > state.wallet) {
-      show(terminal, Colour::red, "You only have $" + term::trimmed(state.wallet) + " in your wallet  !");
+      show(terminal, Colour::red, "You only have $" + platform::trimmed(state.wallet) + " in your wallet  !");
       continue;
     }
     state.wallet -= entry.entered_amount;
@@ -71,12 +71,12 @@ void offer_free_odds(term::Terminal& terminal, TableState& state) {
   if (reply.size() != 1 || std::toupper(static_cast<unsigned char>(reply[0])) != 'Y') return;
 
   std::int16_t odds_max = slot_at(state, odds_slot).bet_amount;
-  if (odds_max > state.wallet) term::to_int16_rounded(state.wallet, odds_max);
+  if (odds_max > state.wallet) platform::to_int16_rounded(state.wallet, odds_max);
 
   for (;;) {
     blank_line(terminal);
     const std::string odds_text =
-        ask(terminal, Colour::red, "How much [1-" + term::number_text(odds_max) + "]  >");
+        ask(terminal, Colour::red, "How much [1-" + platform::number_text(odds_max) + "]  >");
     if (odds_text.empty() || odds_text == "0") return;
     const float amount = typed_amount(odds_text);
     if (amount < min_odds || amount > odds_max) {

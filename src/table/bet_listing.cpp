@@ -4,7 +4,7 @@
 
 #include "table/bet_kinds.h"
 #include "table/table_output.h"
-#include "term/number_text.h"
+#include "platform/number_text.h"
 
 namespace table {
 namespace {
@@ -16,7 +16,7 @@ const char* const rule = "-------------------------------";
 }  // namespace
 
 std::string listing_row(const BetSlot& slot) {
-  return "$" + term::trimmed(slot.bet_amount) + std::string(kind_info(kind_of(slot.bet_kind)).listing);
+  return "$" + platform::trimmed(slot.bet_amount) + std::string(kind_info(kind_of(slot.bet_kind)).listing);
 }
 
 void show_bets(term::Terminal& terminal, const TableState& state) {

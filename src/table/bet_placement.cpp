@@ -7,7 +7,7 @@
 
 #include "table/bet_amount.h"
 #include "table/table_output.h"
-#include "term/number_text.h"
+#include "platform/number_text.h"
 
 namespace table {
 namespace {
@@ -50,7 +50,7 @@ bool place_bet(term::Terminal& terminal, TableState& state, BetKind kind) {
   if (entry.entered_amount == 0) return false;
   --state.bets_left;
   std::int16_t stake = 0;
-  term::to_int16_rounded(entry.entered_amount, stake);  // a whole 5..500, so it always fits
+  platform::to_int16_rounded(entry.entered_amount, stake);  // a whole 5..500, so it always fits
   slot_at(state, entry.free_slot) = BetSlot{code(kind), stake};
   return true;
 }
@@ -61,7 +61,7 @@ std::optional<BetKind> ask_box_number(term::Terminal& terminal, BetKind (*kind_f
     if (reply.empty()) return std::nullopt;
     if (reply.size() > longest_box_answer) continue;
     std::int16_t number = 0;
-    const bool fits = term::to_int16_whole(term::number_value(reply), number);
+    const bool fits = platform::to_int16_whole(platform::number_value(reply), number);
     if (!fits || number < 4 || number > 10 || number == 7) {
       show(terminal, Colour::red, "Sober up and pay attention !");
       continue;
@@ -110,7 +110,7 @@ void place_next_roll(term::Terminal& terminal, TableState& state) {
     if (reply.empty()) return;
     std::int16_t choice = 0;
     // "?" and every choice off the menu show the menu again.
-    if (reply == "?" || !term::to_int16_rounded(term::number_value(reply), choice) || choice < 1 ||
+    if (reply == "?" || !platform::to_int16_rounded(platform::number_value(reply), choice) || choice < 1 ||
         choice > 7) {
       show_next_roll_menu(terminal);
       continue;
@@ -126,7 +126,7 @@ void place_doubles(term::Terminal& terminal, TableState& state) {
     const std::string& reply = ask(terminal, Colour::white, "Select  2 - 3 - 4 - 5  ? ");
     if (reply.empty()) return;
     std::int16_t face = 0;
-    if (!term::to_int16_rounded(term::number_value(reply), face) || face < 2 || face > 5) continue;
+    if (!platform::to_int16_rounded(platform::number_value(reply), face) || face < 2 || face > 5) continue;
     place_bet(terminal, state, doubles_kind(face));
     return;
   }

@@ -7,7 +7,7 @@
 #include "table/dice_faces.h"
 #include "table/line_bets.h"
 #include "table/table_output.h"
-#include "term/number_text.h"
+#include "platform/number_text.h"
 
 namespace table {
 namespace {
@@ -20,7 +20,7 @@ std::int16_t throw_die(term::Terminal& terminal, platform::RandomSource& random)
   random.seed(static_cast<float>(terminal.now()));
   const double u = random.next();
   std::int16_t face = 0;
-  term::to_int16_rounded(6 * u + 1, face);
+  platform::to_int16_rounded(6 * u + 1, face);
   return face == 7 ? std::int16_t{6} : face;
 }
 
@@ -31,7 +31,7 @@ void throw_dice(term::Terminal& terminal, platform::RandomSource& random, TableS
   state.dice_total = static_cast<std::int16_t>(state.first_die + state.second_die);
   draw_face(terminal, state.second_die, term::Colour::red, second_die_indent);
   blank_line(terminal);
-  show(terminal, term::Colour::blue, "      Outcome [" + term::trimmed(state.dice_total) + "]");
+  show(terminal, term::Colour::blue, "      Outcome [" + platform::trimmed(state.dice_total) + "]");
   ++state.roll_count;
   if (state.roll_count == 1) come_out_step(terminal, state);
 }
@@ -47,7 +47,7 @@ void come_out_step(term::Terminal& terminal, TableState& state) {
       return;
     default:
       state.point = state.dice_total;
-      show(terminal, "   Come-Out Roll [" + term::trimmed(state.point) + "]");
+      show(terminal, "   Come-Out Roll [" + platform::trimmed(state.point) + "]");
       offer_free_odds(terminal, state);
   }
 }

@@ -8,7 +8,7 @@
 #include "table/line_bets.h"
 #include "table/other_bets.h"
 #include "table/table_output.h"
-#include "term/number_text.h"
+#include "platform/number_text.h"
 
 namespace table {
 namespace {
@@ -56,7 +56,7 @@ void pay_winner(term::Terminal& terminal, TableState& state, int number, long pa
   blank_line(terminal);
   show(terminal, Colour::green, "Bet - " + bet_title + " is a WINNER !");
   blank_line(terminal);
-  show(terminal, Colour::white, "Bet - " + bet_title + " pays you $" + term::trimmed(payout));
+  show(terminal, Colour::white, "Bet - " + bet_title + " pays you $" + platform::trimmed(payout));
   state.wallet += static_cast<float>(payout);
 }
 
@@ -85,7 +85,7 @@ void settle_bets(term::Terminal& terminal, TableState& state) {
   }
 
   if (state.roll_count > 1 && state.dice_total == state.point) {
-    show(terminal, Colour::white, "Dice PASS  -  Point  " + term::trimmed(state.point));
+    show(terminal, Colour::white, "Dice PASS  -  Point  " + platform::trimmed(state.point));
     state.after_roll = new_come_out;
   } else if (state.roll_count > 1 && state.dice_total == 7) {
     show(terminal, Colour::white, "Dice DON'T PASS  -  All Bets Cleared...");

@@ -11,7 +11,7 @@
 #include "table/refund.h"
 #include "table/settlement.h"
 #include "table/table_output.h"
-#include "term/number_text.h"
+#include "platform/number_text.h"
 #include "term/visit_end.h"
 
 namespace table {
@@ -109,10 +109,10 @@ void Table::show_panel() {
     show(terminal_, Colour::red, value);
   };
   blank_line(terminal_);
-  line("In Your Wallet  > $", term::trimmed(state.wallet));
-  line("Number of Bets  >  ", term::trimmed(slot_count - state.bets_left));
-  line("Number of Rolls >  ", term::trimmed(state.roll_count));
-  line("Current   Point >  ", term::trimmed(state.point));
+  line("In Your Wallet  > $", platform::trimmed(state.wallet));
+  line("Number of Bets  >  ", platform::trimmed(slot_count - state.bets_left));
+  line("Number of Rolls >  ", platform::trimmed(state.roll_count));
+  line("Current   Point >  ", platform::trimmed(state.point));
   blank_line(terminal_);
 }
 

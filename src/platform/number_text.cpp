@@ -1,11 +1,11 @@
-#include "term/number_text.h"
+#include "platform/number_text.h"
 
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-namespace term {
+namespace platform {
 
 std::string number_text(float value) {
   if (value == 0) value = 0;  // no "-0"
@@ -79,4 +79,4 @@ bool to_int16_whole(double value, std::int16_t& result) {
   return true;
 }
 
-}  // namespace term
+}  // namespace platform

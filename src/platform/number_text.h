@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace term {
+namespace platform {
 
 std::string number_text(float value);
 std::string number_text(long value);
@@ -35,4 +35,4 @@ bool to_int16_rounded(double value, std::int16_t& result);
 // Whole part as a 16-bit integer; false when outside the range.
 bool to_int16_whole(double value, std::int16_t& result);
 
-}  // namespace term
+}  // namespace platform
