@@ -5,6 +5,7 @@
 
 #include "support/term_rig.h"
 #include "term/visit_end.h"
+#include "term/visit_timers.h"
 
 namespace {
 
@@ -12,19 +13,30 @@ const std::string red = "\x1b[1;31;40m";
 const std::string yellow = "\x1b[1;33;40m";
 const std::string cyan = "\x1b[1;36;40m";
 
-TEST(Inactivity, ExactlyThreeHundredSecondsIsNotYetATimeout) {
-  fakes::TermRig rig;
-  rig.term.last_activity = rig.clock.seconds_since_midnight();
-  rig.clock.advance(300);
-  EXPECT_NO_THROW(rig.term.check_timers());
-  rig.clock.advance(0.01);
-  EXPECT_THROW(rig.term.check_timers(), term::LeaveDoor);
+// The timers on their own, started at noon with an hour in the door.
+struct Timers : ::testing::Test {
+  static constexpr double noon = 12 * 3600.0;
+  term::VisitTimers timers;
+  Timers() { start(noon, 3600); }
+  void start(double at, double limit) {
+    timers.set_door_start(at);
+    timers.set_time_limit(limit);
+    timers.note_activity(at);
+  }
+};
+
+TEST_F(Timers, ExactlyThreeHundredIdleSecondsIsNotYetATimeout) {
+  EXPECT_EQ(timers.check(noon + 300), term::TimerEvent::none);
+  EXPECT_EQ(timers.check(noon + 300.01), term::TimerEvent::inactivity_timeout);
+  // An accepted key puts it off.
+  timers.note_activity(noon + 200);
+  EXPECT_EQ(timers.check(noon + 500), term::TimerEvent::none);
 }
 
 TEST(Inactivity, TimeoutLinesReachTheCallerBeforeLeaving) {
   fakes::TermRig rig;
   rig.make_remote();
-  rig.term.output_line = "Select Bet  or  (?)  > ";
+  rig.term.set_output_line("Select Bet  or  (?)  > ");
   rig.term.color_cyan();
   EXPECT_THROW(rig.term.read_answer(), term::LeaveDoor);
   const std::string sent = rig.take_sent();
@@ -35,14 +47,13 @@ TEST(Inactivity, TimeoutLinesReachTheCallerBeforeLeaving) {
   EXPECT_EQ(sent.substr(sent.size() - tail.size()), tail);
 }
 
-TEST(Inactivity, MidnightInsideAWaitCountsForward) {
-  fakes::TermRig rig;
-  rig.clock.set(86400 - 10);
-  rig.term.timers.door_start_time = rig.clock.seconds_since_midnight();
-  rig.term.last_activity = rig.clock.seconds_since_midnight();
-  rig.clock.advance(15);
-  rig.term.check_timers();
-  EXPECT_DOUBLE_EQ(rig.term.timers.idle_seconds, 15);
+TEST_F(Timers, MidnightInsideAWaitCountsForward) {
+  start(86400 - 10, 3600);
+  EXPECT_DOUBLE_EQ(timers.idle_seconds(5), 15);
+  EXPECT_DOUBLE_EQ(timers.time_in_door(5), 15);
+  EXPECT_DOUBLE_EQ(timers.time_left(5), 3600 - 15);
+  EXPECT_EQ(timers.check(5), term::TimerEvent::none);
+  EXPECT_EQ(timers.check(290.5), term::TimerEvent::inactivity_timeout);  // 300.5 s after 23:59:50
 }
 
 TEST(Inactivity, IgnoredKeysDoNotPutOffTheTimeout) {
@@ -67,15 +78,17 @@ void PrintTo(const Arming& a, std::ostream* out) {
 class TimeWarnings : public ::testing::TestWithParam<Arming> {};
 
 TEST_P(TimeWarnings, TheMostUrgentThresholdBelowTimeLeftIsArmed) {
-  fakes::TermRig rig;
-  rig.term.timers.door_time_limit = GetParam().time_left;
-  rig.term.last_activity = rig.clock.seconds_since_midnight();
-  try {
-    rig.term.check_timers();
-  } catch (const term::LeaveDoor&) {
-    EXPECT_EQ(GetParam().level, 5);
-  }
-  EXPECT_EQ(rig.term.timers.warning_level, GetParam().level);
+  const double now = 12 * 3600.0;
+  term::VisitTimers timers;
+  timers.set_door_start(now);
+  timers.set_time_limit(GetParam().time_left);
+  timers.note_activity(now);
+  const term::TimerEvent expected = GetParam().level == 5   ? term::TimerEvent::time_expired
+                                    : GetParam().level == 4 ? term::TimerEvent::warning_now
+                                                            : term::TimerEvent::none;
+  EXPECT_EQ(timers.check(now), expected);
+  EXPECT_EQ(timers.warning_level(), GetParam().level);
+  EXPECT_EQ(timers.warning_pending(), GetParam().level != 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Thresholds, TimeWarnings,
@@ -86,8 +99,8 @@ INSTANTIATE_TEST_SUITE_P(Thresholds, TimeWarnings,
 TEST(TimeWarnings, ACallerWithNinetySecondsGetsTwoThenOneMinuteThenExpiry) {
   fakes::TermRig rig;
   rig.make_remote();
-  rig.term.timers.door_time_limit = 90;
-  rig.term.output_line = "? ";
+  rig.term.set_time_limit(90);
+  rig.term.set_output_line("? ");
   // The caller keeps typing, so inactivity never strikes.
   for (int i = 1; i <= 10; ++i) rig.line.type("x", 10.0 * i);
   EXPECT_THROW(rig.term.read_answer(), term::LeaveDoor);
@@ -107,15 +120,15 @@ TEST(TimeWarnings, ACallerWithNinetySecondsGetsTwoThenOneMinuteThenExpiry) {
 TEST(TimeWarnings, AFiveMinuteWarningWaitsForTheAnswerButTheOneMinuteWarningDoesNot) {
   fakes::TermRig rig;
   rig.make_remote();
-  rig.term.timers.door_time_limit = 310;
+  rig.term.set_time_limit(310);
   rig.line.type("1", 5);
   rig.line.type("2\r", 20);  // the warning falls due at 9 seconds, mid-answer
   rig.term.read_answer();
   std::string sent = rig.take_sent();
   EXPECT_LT(sent.find(cyan + "2"), sent.find("CAUTION: [5]"));
-  EXPECT_EQ(rig.term.answer, "12");
+  EXPECT_EQ(rig.term.answer(), "12");
 
-  rig.term.timers.door_time_limit = rig.term.timers.time_in_door + 70;
+  rig.term.set_time_limit(rig.term.timers().time_in_door(rig.clock.seconds_since_midnight()) + 70);
   rig.line.type("3", 5);
   rig.line.type("4\r", 20);
   rig.term.read_answer();
@@ -123,7 +136,7 @@ TEST(TimeWarnings, AFiveMinuteWarningWaitsForTheAnswerButTheOneMinuteWarningDoes
   // Shown at once, between the two keys, and the answer keeps both.
   EXPECT_LT(sent.find(cyan + "3"), sent.find("CAUTION: [1]"));
   EXPECT_LT(sent.find("CAUTION: [1]"), sent.find(cyan + "4"));
-  EXPECT_EQ(rig.term.answer, "34");
+  EXPECT_EQ(rig.term.answer(), "34");
 }
 
 TEST(Carrier, StatusReadingsBelow127AreALostCarrier) {
@@ -148,7 +161,7 @@ TEST(Carrier, LossDuringOutputSendsNothingMore) {
   fakes::TermRig rig;
   rig.make_remote();
   rig.line.drop_carrier();
-  rig.term.output_line = "lost";
+  rig.term.set_output_line("lost");
   EXPECT_THROW(rig.term.show_line(), term::CarrierLost);
   EXPECT_TRUE(rig.line.sent.empty());
 }
