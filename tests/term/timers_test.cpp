@@ -1,6 +1,7 @@
 // Inactivity, the caller's time left with its warnings, and the carrier, on a test clock.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 
 #include "support/term_rig.h"
@@ -31,6 +32,58 @@ TEST_F(Timers, ExactlyThreeHundredIdleSecondsIsNotYetATimeout) {
   // An accepted key puts it off.
   timers.note_activity(noon + 200);
   EXPECT_EQ(timers.check(noon + 500), term::TimerEvent::none);
+}
+
+// When a wait must wake at the latest: just past the nearest of the status clock's
+// next minute, the inactivity limit and the next warning threshold, and within a second.
+struct Deadline {
+  const char* what;
+  double start;     // door start and the clock reading `elapsed` is counted from
+  double limit;     // seconds in the door
+  double elapsed;   // seconds since the start, now
+  double idle;      // seconds since the last key, now
+  double expected;  // seconds until the wake-up
+};
+
+TEST_F(Timers, TheNextWakeUpIsJustPastTheNearestDeadline) {
+  const double late = 86400 - 10;  // 23:59:50
+  for (const Deadline& d : {
+           Deadline{"nothing near", noon, 3600, 10, 0, 1.0},
+           Deadline{"the clock's minute", noon, 3600, 59.5, 0, 0.51},
+           Deadline{"inactivity", noon, 3600, 20.2, 299.7, 0.31},
+           Deadline{"inactivity reached, not passed", noon, 3600, 20.2, 300, 0.01},
+           Deadline{"five minutes left", noon, 321.6, 20.2, 0, 0.41},
+           Deadline{"two minutes left", noon, 141.6, 20.2, 0, 0.41},
+           Deadline{"one minute left", noon, 81.6, 20.2, 0, 0.41},
+           Deadline{"expiry", noon, 21.6, 20.2, 0, 0.41},
+           Deadline{"a threshold already passed", noon, 140.7, 20.2, 0, 1.0},
+           Deadline{"a threshold after midnight", late, 316.4, 15, 0, 0.41},
+           Deadline{"inactivity after midnight", late, 3600, 15, 299.7, 0.31},
+           Deadline{"the minute after midnight", late, 3600, 9.5, 0, 0.51},
+       }) {
+    const double now = std::fmod(d.start + d.elapsed, 86400.0);
+    start(d.start, d.limit);
+    timers.note_activity(std::fmod(now - d.idle + 86400.0, 86400.0));
+    EXPECT_NEAR(timers.next_due_in(now), d.expected, 1e-6) << d.what;
+  }
+}
+
+TEST_F(Timers, AWaitWokenAtItsDeadlineFindsTheWarningArmed) {
+  // 301.4 seconds left: the five-minute warning is armed by the poll at the wake-up.
+  start(noon, 321.6);
+  const double now = noon + 20.2;
+  EXPECT_EQ(timers.check(now), term::TimerEvent::none);
+  EXPECT_FALSE(timers.warning_pending());
+  const double woken = now + timers.next_due_in(now);
+  EXPECT_EQ(timers.check(woken), term::TimerEvent::none);
+  EXPECT_TRUE(timers.warning_pending());
+  EXPECT_EQ(timers.warning_level(), 2);
+  EXPECT_EQ(timers.take_warning_text(), "CAUTION: [5] minutes remaining before time expires ...");
+  // Shown once: the text is handed over once, and the warning is not armed again.
+  EXPECT_EQ(timers.take_warning_text(), "");
+  timers.warning_shown();
+  EXPECT_EQ(timers.check(woken + 1), term::TimerEvent::none);
+  EXPECT_FALSE(timers.warning_pending());
 }
 
 TEST(Inactivity, TimeoutLinesReachTheCallerBeforeLeaving) {
