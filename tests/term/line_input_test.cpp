@@ -69,6 +69,22 @@ TEST_F(RemoteInput, TheSysopsKeysReachTheAnswerAndTheCallerEvenWithTheDisplayOff
   EXPECT_EQ(rig.screen_text(1, 1), "\n");
 }
 
+TEST_F(RemoteInput, EachKeyFromTheCallerCostsOneCarrierCheck) {
+  // The prompt's own check, then one for each of the three keys: the check made before
+  // a character is read stands for its echo as well.
+  ask("12\r");
+  EXPECT_EQ(rig.line.status_reads, 4);
+}
+
+TEST_F(RemoteInput, ACharacterArrivingWithTheCarrierGoneIsNeitherReadNorEchoed) {
+  rig.line.type("12\r", 5);
+  rig.line.drop_carrier_after(5);
+  rig.term.set_output_line("Amount  $");
+  EXPECT_THROW(rig.term.read_answer(), term::CarrierLost);
+  EXPECT_EQ(rig.take_sent(), yellow + "Amount  $");
+  EXPECT_EQ(rig.line.chars_waiting(), 3);
+}
+
 TEST_F(RemoteInput, EnterAloneGivesAnEmptyAnswer) {
   ask("\r");
   EXPECT_EQ(rig.term.answer(), "");
