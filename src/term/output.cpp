@@ -2,7 +2,7 @@
 // matching PC colour; before the line is open, output goes to the local screen only.
 #include "term/output.h"
 
-#include "term/line_retry.h"
+#include "platform/failure.h"
 
 namespace term {
 namespace {
@@ -21,7 +21,25 @@ constexpr ColourInfo colours[] = {
     {15, "[1;37;40m"},  // white
 };
 
+// A line failure is tried again, up to nine times in a visit; the tenth is marked for
+// the failure report.
+constexpr int comm_retry_limit = 10;
+
 }  // namespace
+
+template <class Op>
+auto Output::on_line(Op&& op) -> decltype(op()) {
+  for (;;) {
+    try {
+      return op();
+    } catch (platform::RuntimeFailure& failure) {
+      if (failure.code() != platform::failure_device_io) throw;
+      if (++comm_failures_ < comm_retry_limit) continue;
+      failure.comm_retries_exhausted = true;
+      throw;
+    }
+  }
+}
 
 Output::Output(platform::ScreenModel& screen, platform::Display& display)
     : screen_(screen), display_(display) {

@@ -10,9 +10,10 @@
 
 #include "platform/screen_model.h"
 #include "platform/serial_line.h"
-#include "term/colour.h"
 
 namespace term {
+
+enum class Colour { blue, green, cyan, red, yellow, white };
 
 class Output {
  public:

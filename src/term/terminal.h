@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "platform/serial_line.h"
-#include "term/colour.h"
 #include "term/devices.h"
 #include "term/line_input.h"
 #include "term/output.h"
