@@ -44,6 +44,17 @@ TEST_F(SysopKeys, F9TwiceBlanksThenRestoresTheLocalScreen) {
   EXPECT_NE(rig.screen.row_text(24).find("DICEY"), std::string::npos);
 }
 
+TEST_F(SysopKeys, AnF9PressedWhileItsHandlerRunsIsActedOnAfterIt) {
+  rig.term.set_display(false);
+  // Both presses wait together: the second is read by the output of the first handler.
+  rig.keyboard.press(platform::scan_f9);
+  rig.keyboard.press(platform::scan_f9);
+  rig.term.notice_sysop_keys();
+  EXPECT_FALSE(rig.term.display_on());
+  EXPECT_EQ(rig.screen_text(1, 25), std::string(25, '\n'));
+  EXPECT_EQ(rig.take_sent(), yellow + "\f\r\n\r");
+}
+
 TEST_F(SysopKeys, F9WithALocalCallerStillShowsEverything) {
   rig.term.set_local_mode(true);
   rig.keyboard.press(platform::scan_f9);
