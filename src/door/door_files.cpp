@@ -11,7 +11,7 @@ constexpr double seconds_kept_back = 120;
 }  // namespace
 
 void Visit::read_door_files() {
-  terminal.timers.door_start_time = terminal.now();
+  terminal.set_door_start(terminal.now());
 
   config_.emplace(terminal.files().read_file(door.config_path));
   const std::string item1 = config_->read_item();
@@ -24,7 +24,7 @@ void Visit::read_door_files() {
 
   const SysRecord& record =
       door.sys_record.emplace(terminal.files().read_prefix(door.sys_path, sys_record_length));
-  terminal.display_on = record.field(sys::display) == "-1";
+  terminal.set_display(record.field(sys::display) == "-1");
   terminal.set_ansi(record.field(sys::graphics) == "-1");
   set_time_limit(record);
 
@@ -33,8 +33,7 @@ void Visit::read_door_files() {
   const auto blank = full_name.find(' ');
   door.caller_last_name =
       trim_trailing_blanks(blank == std::string::npos ? full_name : full_name.substr(blank + 1));
-  terminal.status.caller_first_name = door.caller_first_name;
-  terminal.status.caller_last_name = door.caller_last_name;
+  terminal.set_caller(door.caller_first_name, door.caller_last_name);
 
   door.config_port = trim_trailing_blanks(item1);
   set_up_port();
@@ -47,7 +46,7 @@ void Visit::set_time_limit(const SysRecord& record) {
     if (record.field(field) != "  ") allowed += 60.0 * record.int16_field(field);
   }
   const double elapsed = platform::elapsed_since(logon, terminal.now());
-  terminal.timers.door_time_limit = allowed - elapsed - seconds_kept_back;
+  terminal.set_time_limit(allowed - elapsed - seconds_kept_back);
 }
 
 }  // namespace door

@@ -19,28 +19,28 @@ void Visit::handle_failure(const platform::RuntimeFailure& failure) {
   switch (failure.code()) {
     case platform::failure_device_io:
       if (failure.comm_retries_exhausted) {
-        terminal.output_line = "Comm Port I/O Error";
+        terminal.set_output_line("Comm Port I/O Error");
         terminal.give_up_line();
       }
       break;
     case platform::failure_bad_file_name:
-      terminal.output_line = "Bad file name specified";
+      terminal.set_output_line("Bad file name specified");
       break;
     case platform::failure_file_not_found:
-      terminal.output_line = "File not found";
+      terminal.set_output_line("File not found");
       break;
     case platform::failure_permission:
-      terminal.output_line = "Permission denied";
+      terminal.set_output_line("Permission denied");
       break;
     default:
       break;
   }
   door.last_failure = FailureRecord{failure.code(), failure.location()};
   terminal.show_line();
-  terminal.output_line = "Please notify SYSOP: Pgm failure in " + door.program_name;
+  terminal.set_output_line("Please notify SYSOP: Pgm failure in " + door.program_name);
   terminal.show_line();
-  terminal.output_line = "Error " + platform::number_text(door.last_failure.code) + " in line " +
-                         platform::number_text(door.last_failure.location);
+  terminal.set_output_line("Error " + platform::number_text(door.last_failure.code) + " in line " +
+                           platform::number_text(door.last_failure.location));
   terminal.show_line();
 }
 
@@ -67,7 +67,7 @@ void Visit::close_down() {
     line_->close();
     line_.reset();
   }
-  if (!terminal.local_mode && register_chosen && modem_status < carrier_threshold) {
+  if (!terminal.local_mode() && register_chosen && modem_status < carrier_threshold) {
     terminal.show_local_line("");
     terminal.show_local_line("No Carrier  -  Recycling...");
     terminal.color_yellow();

@@ -25,7 +25,7 @@ void Visit::leave_door() {
                                std::string("     | ") + sign_off_operator + " |", sign_off_frame};
     for (const std::string& line : box) {
       terminal.color_white();
-      terminal.output_line = line;
+      terminal.set_output_line(line);
       terminal.show_line();
     }
     for (int i = 0; i < 3; ++i) terminal.show_line();
@@ -36,7 +36,7 @@ void Visit::leave_door() {
 
   terminal.show_line();
   terminal.color_blue();
-  terminal.output_line = "          Leaving The " + door.program_name + " table...";
+  terminal.set_output_line("          Leaving The " + door.program_name + " table...");
   terminal.show_line();
   terminal.show_line();
   terminal.show_line();
@@ -45,17 +45,17 @@ void Visit::leave_door() {
 
 void Visit::write_back_sys_record() {
   if (!door.sys_record) return;
-  door.sys_record->set_field(sys::display, terminal.display_on ? "-1" : " 0");
+  door.sys_record->set_field(sys::display, terminal.display_on() ? "-1" : " 0");
   terminal.files().write_in_place(door.sys_path, 0, door.sys_record->bytes());
 }
 
 void Visit::return_to_pcboard() {
-  terminal.output_line.clear();
+  terminal.set_output_line("");
   terminal.clear_current_colour();
   terminal.show_line();
   terminal.show_line();
   terminal.color_white();
-  terminal.output_line = std::string(30, ' ') + "Returning to PCBoard";
+  terminal.set_output_line(std::string(30, ' ') + "Returning to PCBoard");
   terminal.show_line();
 }
 

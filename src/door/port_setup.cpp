@@ -10,11 +10,9 @@
 namespace door {
 namespace {
 
-// Modem control and status register addresses: base 0x3F8 or 0x2F8, plus 4 and plus 6.
+// Modem control register addresses: base 0x3F8 or 0x2F8, plus 4.
 constexpr int com1_control = 0x3FC;
-constexpr int com1_status = 0x3FE;
 constexpr int com2_control = 0x2FC;
-constexpr int com2_status = 0x2FE;
 
 bool one_of(const std::string& text, std::initializer_list<const char*> spellings) {
   return std::any_of(spellings.begin(), spellings.end(), [&](const char* s) { return text == s; });
@@ -30,34 +28,32 @@ void Visit::set_up_port() {
   }
   if (one_of(port, {"COM1", "com1", "Com1"})) {
     door.modem_control_port = com1_control;
-    door.modem_status_port = com1_status;
   } else if (one_of(port, {"COM2", "com2", "Com2"})) {
     door.modem_control_port = com2_control;
-    door.modem_status_port = com2_status;
   }
 
   const std::string speed_field = door.sys_record->field(sys::speed);
   door.speed_text = speed_field;
   if (one_of(speed_field, {"LOCA", "loca", "Loca"})) {
     door.speed_text = "Local";
-    terminal.local_mode = true;
+    terminal.set_local_mode(true);
   } else {
-    terminal.local_mode = false;
+    terminal.set_local_mode(false);
     if (one_of(port.substr(0, 4), {"COM1", "com1", "COM2", "com2"})) {
       if (port.back() != ':') port += ':';
     } else {
-      terminal.output_line = "Invalid Communications port [" + port + "] specified";
+      terminal.set_output_line("Invalid Communications port [" + port + "] specified");
       terminal.show_line();
       throw term::LeaveDoor{};
     }
   }
-  terminal.status.speed_text = door.speed_text;
+  terminal.set_speed_text(door.speed_text);
   terminal.enable_sysop_keys();
-  if (terminal.local_mode) return;
+  if (terminal.local_mode()) return;
 
   check_pcboard_dat();
   choose_speed();
-  terminal.status.speed_text = door.speed_text;
+  terminal.set_speed_text(door.speed_text);
   line_ = machine_.open_line(port, door.speed_text);
   terminal.attach_line(line_.get());
 }
@@ -68,9 +64,9 @@ void Visit::check_pcboard_dat() {
   for (int i = 0; i < 42; ++i) dat.read_line();
   const std::string layout = dat.read_line().substr(0, 4);
   if (!one_of(layout, {"COM1", "COM2", "NONE"})) {
-    terminal.output_line = "Out of Sync in PCBOARD.DAT";
+    terminal.set_output_line("Out of Sync in PCBOARD.DAT");
     terminal.show_line();
-    terminal.output_line = "Door inoperable NOTIFY SYSOP";
+    terminal.set_output_line("Door inoperable NOTIFY SYSOP");
     terminal.show_line();
     throw platform::RuntimeFailure(platform::failure_layout, "PCBOARD.DAT out of sync");
   }

@@ -26,18 +26,16 @@ void Visit::start_up_and_play() {
   const CommandLine command = parse_command_line(argument_text_);
   door.config_path = command.config_path;
   door.network_mode = command.network_mode;
-  terminal.network_mode = command.network_mode;
-  terminal.status.network_mode = command.network_mode;
+  terminal.set_network_mode(door.network_mode);
   door.start_time_text = platform::time_text(terminal.now());
-  terminal.status.start_time_text = door.start_time_text;
+  terminal.set_start_time_text(door.start_time_text);
 
   read_door_files();
   door.visit_started = true;
 
   door.program_name = "DICEY";
   door.program_version = "1.5";
-  terminal.status.program_name = door.program_name;
-  terminal.status.program_version = door.program_version;
+  terminal.set_program(door.program_name, door.program_version);
   terminal.clear_screen();
 
   door.account_path = config_->read_line();
@@ -49,9 +47,7 @@ void Visit::start_up_and_play() {
   account_->open_account(key, platform::date_text(terminal.clock().today()));
   table.state.wallet = account_->wallet();
 
-  terminal.file_to_show = "OPENSCR.";
-  terminal.show_file();
-  terminal.file_to_show.clear();
+  terminal.show_file("OPENSCR.");
 
   table.command_loop();
 }

@@ -54,7 +54,6 @@ struct DoorState {
   std::string caller_last_name;
 
   int modem_control_port = 0;
-  int modem_status_port = 0;
   std::string speed_text;
   std::string dte_speed;
   long speed_value = 0;

@@ -25,8 +25,12 @@ void ScreenModel::write(std::string_view bytes) {
         break;
       case 29:
       case 8:
-        wrap_pending_ = false;
-        if (col_ > 1) --col_;
+        // With a wrap pending the cursor stands past column 80: one left is column 80.
+        if (wrap_pending_) {
+          wrap_pending_ = false;
+        } else if (col_ > 1) {
+          --col_;
+        }
         break;
       case 7:
         ++bells_;

@@ -5,13 +5,13 @@
 
 #include <cctype>
 
+#include "platform/number_text.h"
 #include "table/bet_listing.h"
 #include "table/bet_placement.h"
 #include "table/dice.h"
 #include "table/refund.h"
 #include "table/settlement.h"
 #include "table/table_output.h"
-#include "platform/number_text.h"
 #include "term/visit_end.h"
 
 namespace table {
@@ -104,7 +104,7 @@ void Table::place(char letter) {
 void Table::show_panel() {
   const auto line = [this](const char* label, const std::string& value) {
     terminal_.color_cyan();
-    terminal_.output_line = label;
+    terminal_.set_output_line(label);
     terminal_.show_text();
     show(terminal_, Colour::red, value);
   };
@@ -117,9 +117,7 @@ void Table::show_panel() {
 }
 
 void Table::show_help_file(const char* name) {
-  terminal_.file_to_show = name;
-  terminal_.show_file();
-  terminal_.file_to_show.clear();
+  terminal_.show_file(name);
 }
 
 }  // namespace table

@@ -11,7 +11,7 @@
 namespace table {
 
 inline void show(term::Terminal& terminal, std::string text) {
-  terminal.output_line = std::move(text);
+  terminal.set_output_line(std::move(text));
   terminal.show_line();
 }
 
@@ -27,9 +27,9 @@ inline void blank_line(term::Terminal& terminal) {
 
 inline const std::string& ask(term::Terminal& terminal, term::Colour colour, std::string prompt) {
   terminal.set_colour(colour);
-  terminal.output_line = std::move(prompt);
+  terminal.set_output_line(std::move(prompt));
   terminal.read_answer();
-  return terminal.answer;
+  return terminal.answer();
 }
 
 }  // namespace table

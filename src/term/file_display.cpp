@@ -11,21 +11,22 @@ constexpr int page_length = 18;
 
 }  // namespace
 
-void Terminal::show_file() {
+void Terminal::show_file(const std::string& name) {
   // Every open is shared on this system, so network mode needs nothing more here.
-  platform::TextReader reader(dev_.files.read_file(file_to_show));
+  platform::TextReader reader(devices_.files.read_file(name));
   clear_screen();
   for (int counter = 1; !reader.at_end(); ++counter) {
-    output_line = reader.read_line();
+    set_output_line(reader.read_line());
     color_white();
     show_line();
     if (counter % page_length == 0) {
       show_line();
-      output_line = "More  Y/N  ? ";
+      set_output_line("More  Y/N  ? ");
       color_red();
       read_answer();
       show_line();
-      if (answer.size() == 1 && std::toupper(static_cast<unsigned char>(answer[0])) == 'N') break;
+      const std::string& reply = answer();
+      if (reply.size() == 1 && std::toupper(static_cast<unsigned char>(reply[0])) == 'N') break;
       show_line();
       show_line();
     }

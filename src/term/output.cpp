@@ -1,9 +1,8 @@
-// Dual output: every line goes to the caller with its ANSI colour and to the local
-// screen in the matching PC colour. Every output falls back to yellow afterwards.
-#include <algorithm>
+// Every line goes to the caller with its ANSI colour and to the local screen in the
+// matching PC colour; before the line is open, output goes to the local screen only.
+#include "term/output.h"
 
-#include "term/line_retry.h"
-#include "term/terminal.h"
+#include "platform/failure.h"
 
 namespace term {
 namespace {
@@ -22,91 +21,104 @@ constexpr ColourInfo colours[] = {
     {15, "[1;37;40m"},  // white
 };
 
+// A line failure is tried again, up to nine times in a visit; the tenth is marked for
+// the failure report.
+constexpr int comm_retry_limit = 10;
+
 }  // namespace
 
-Terminal::Terminal(Devices devices) : dev_(devices) {
+template <class Op>
+auto Output::on_line(Op&& op) -> decltype(op()) {
+  for (;;) {
+    try {
+      return op();
+    } catch (platform::RuntimeFailure& failure) {
+      if (failure.code() != platform::failure_device_io) throw;
+      if (++comm_failures_ < comm_retry_limit) continue;
+      failure.comm_retries_exhausted = true;
+      throw;
+    }
+  }
+}
+
+Output::Output(platform::ScreenModel& screen, platform::Display& display)
+    : screen_(screen), display_(display) {
   set_ansi(false);
 }
 
-void Terminal::set_ansi(bool ansi) {
+void Output::set_ansi(bool ansi) {
   for (int i = 0; i < 6; ++i) colour_table_[i] = ansi ? std::string("\x1b") + colours[i].sequence : "";
   echo_colour_ = colour_table_[static_cast<int>(Colour::cyan)];
   current_colour_ = colour_table_[static_cast<int>(Colour::yellow)];
 }
 
-void Terminal::set_colour(Colour colour) {
-  apply_local_colour(colour);
+void Output::set_colour(Colour colour) {
+  screen_.set_colour(colours[static_cast<int>(colour)].foreground, 0);
   current_colour_ = colour_table_[static_cast<int>(colour)];
 }
 
-void Terminal::apply_local_colour(Colour colour) {
-  local_colour_ = colour;
-  dev_.screen.set_colour(colours[static_cast<int>(colour)].foreground, 0);
+void Output::write_output_line(bool line_end) {
+  // Colour, text and line end leave in one write; the channel adds its CR.
+  if (sends_to_line()) send(current_colour_ + output_line_ + (line_end ? "\r\n" : ""), line_end);
+  if (shows_locally()) {
+    screen_.write(output_line_);
+    if (line_end) screen_.new_line();
+  }
+  output_line_.clear();
+  current_colour_.clear();
+  set_colour(Colour::yellow);
+  present();
 }
 
-void Terminal::attach_line(platform::SerialLine* line) {
-  line_ = line;
-  port_open = line != nullptr;
+void Output::echo(std::string_view key, bool chat_line_end) {
+  if (sends_to_line()) send(echo_colour_ + std::string(key) + (chat_line_end ? "\n" : ""), chat_line_end);
+  // The local echo follows the display flag alone, also in local mode.
+  if (display_on_) {
+    if (key == "\r") {
+      screen_.new_line();
+    } else {
+      screen_.write(key);
+    }
+    present();
+  }
 }
 
-void Terminal::send(std::string_view bytes, bool line_end) {
+void Output::erase() {
+  if (display_on_ || local_mode_) {
+    screen_.write("\x1d \x1d");
+    present();
+  }
+  if (sends_to_line()) send("\b \b", false);
+}
+
+void Output::end_answer() {
+  if (!sends_to_line()) return;
+  send("\r\n", true);
+  output_line_.clear();
+  current_colour_.clear();
+}
+
+void Output::show_local_line(std::string_view text) {
+  screen_.write(text);
+  screen_.new_line();
+  present();
+}
+
+void Output::send(std::string_view bytes, bool line_end) {
   on_line([&] { line_->send(bytes, line_end); });
 }
 
-void Terminal::local_write(std::string_view text) {
-  dev_.screen.write(text);
+int Output::chars_waiting() {
+  if (!sends_to_line()) return 0;
+  return on_line([&] { return line_->chars_waiting(); });
 }
 
-void Terminal::after_output() {
-  output_line.clear();
-  current_colour_.clear();
-  color_yellow();
-  present();
+int Output::read_char() {
+  return on_line([&] { return line_->read_char(); });
 }
 
-void Terminal::show_line() {
-  notice_sysop_keys();
-  update_clock();
-  if (sends_to_line()) {
-    check_carrier();
-    // Colour, text and line end leave in one write; the channel adds its CR.
-    send(current_colour_ + output_line + "\r\n", true);
-  }
-  if (shows_locally()) {
-    local_write(output_line);
-    dev_.screen.new_line();
-  }
-  after_output();
-}
-
-void Terminal::show_text() {
-  notice_sysop_keys();
-  if (sends_to_line()) {
-    check_carrier();
-    send(current_colour_ + output_line, false);
-  }
-  if (shows_locally()) local_write(output_line);
-  after_output();
-}
-
-void Terminal::show_local_line(std::string_view text) {
-  local_write(text);
-  dev_.screen.new_line();
-  present();
-}
-
-void Terminal::present() {
-  dev_.display.present(dev_.screen);
-}
-
-void Terminal::pause(double seconds) {
-  present();
-  const double start = now();
-  for (;;) {
-    const double passed = platform::elapsed_since(start, now());
-    if (passed >= seconds) break;
-    dev_.clock.sleep(std::min(seconds - passed, 1.0));
-  }
+int Output::modem_status() {
+  return on_line([&] { return line_->modem_status(); });
 }
 
 }  // namespace term

@@ -1,7 +1,6 @@
-// The sysop's status bar on local rows 24 and 25, black on bright white, which the
-// game's output (scrolling in rows 1 to 23) never touches. Column 80 stays unwritten
-// so that writing the bar never scrolls the screen.
-#include "term/terminal.h"
+// Column 80 of both rows stays unwritten, so that writing the bar never scrolls the
+// screen; the clock is drawn with the scroll region at rows 1 to 24 for the same reason.
+#include "term/status_bar.h"
 
 namespace term {
 namespace {
@@ -9,42 +8,40 @@ namespace {
 constexpr int bar_row = 24;
 constexpr int keys_row = 25;
 constexpr int bar_width = 79;
+constexpr int clock_col = 74;
 
 }  // namespace
 
-void Terminal::clear_screen() {
-  auto& screen = dev_.screen;
-  screen.set_scroll_region(1, 25);
-  output_line = "\f";
-  show_line();
-  screen.set_scroll_region(1, 25);
-  if (!display_on && !local_mode) return;
-  draw_status_rows();
-  present();
+void StatusBar::set_caller(std::string first_name, std::string last_name) {
+  caller_first_name_ = std::move(first_name);
+  caller_last_name_ = std::move(last_name);
 }
 
-void Terminal::draw_status_rows() {
-  auto& screen = dev_.screen;
+void StatusBar::set_program(std::string name, std::string version) {
+  program_name_ = std::move(name);
+  program_version_ = std::move(version);
+}
+
+void StatusBar::draw(platform::ScreenModel& screen, const std::string& clock_text) const {
   screen.locate(bar_row, 1);
-  const std::string clock_now = platform::time_text(now());
   screen.set_colour(0, 15);
   screen.write(std::string(bar_width, ' '));
 
-  std::string program = status.program_name + " " + status.program_version;
-  if (status.network_mode) program += "  Network";
+  std::string program = program_name_ + " " + program_version_;
+  if (network_mode_) program += "  Network";
   int centre = (bar_width - static_cast<int>(program.size())) / 2;
 
   screen.locate(bar_row, 2);
-  screen.write(status.caller_first_name + " " + status.caller_last_name);
+  screen.write(caller_first_name_ + " " + caller_last_name_);
   if (screen.cursor_col() > centre) centre = screen.cursor_col() + 1;
   screen.locate(bar_row, centre);
   screen.write(program);
   screen.locate(bar_row, 60);
-  screen.write("(" + status.speed_text + ")");
+  screen.write("(" + speed_text_ + ")");
   screen.locate(bar_row, 68);
-  screen.write(status.start_time_text.substr(0, 5));
-  screen.locate(bar_row, 74);
-  screen.write(clock_now.substr(0, 5));
+  screen.write(start_time_text_.substr(0, 5));
+  screen.locate(bar_row, clock_col);
+  screen.write(clock_text.substr(0, 5));
 
   screen.locate(keys_row, 1);
   screen.write(std::string(bar_width, ' '));
@@ -58,32 +55,22 @@ void Terminal::draw_status_rows() {
   screen.write("[Esc]=Chat OFF");
 
   screen.set_scroll_region(1, 23);
-  color_yellow();
-  output_line.clear();
   screen.locate(1, 1);
 }
 
-void Terminal::update_clock() {
-  if (!display_on && !local_mode) return;
-  const std::string t = platform::time_text(now());
-  if (t == shown_time) return;
-  if (shown_time.size() >= 5 && t.compare(3, 2, shown_time, 3, 2) == 0) return;
-  auto& screen = dev_.screen;
+bool StatusBar::update_clock(platform::ScreenModel& screen, const std::string& clock_text) {
+  if (clock_text == shown_time_) return false;
+  if (shown_time_.size() >= 5 && clock_text.compare(3, 2, shown_time_, 3, 2) == 0) return false;
   const int row = screen.cursor_row();
   const int col = screen.cursor_col();
   screen.set_scroll_region(1, 24);
-  shown_time = t;
-  screen.locate(bar_row, 74);
+  shown_time_ = clock_text;
+  screen.locate(bar_row, clock_col);
   screen.set_colour(0, 15);
-  screen.write(t.substr(0, 5));
+  screen.write(clock_text.substr(0, 5));
   screen.set_scroll_region(1, 23);
   screen.locate(row, col);
-  // Restores a colour for the local screen, and replaces the caller's colour too.
-  if (waiting_for_answer) {
-    color_cyan();
-  } else {
-    color_yellow();
-  }
+  return true;
 }
 
 }  // namespace term

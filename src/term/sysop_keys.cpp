@@ -1,43 +1,49 @@
-// The sysop's function keys: F8 sends the caller back to the BBS, F9 hides and shows
-// the local display, F10 opens a chat that Esc closes. A key is noticed whenever the
-// local keyboard is polled and at every output; ordinary keys wait for the next read.
-#include "term/line_retry.h"
+// F9 pressed while its own handler runs is held back and acted on afterwards; F10 is
+// switched off for the whole chat, so a press during one is lost. F8 unwinds to the
+// visit driver, which sends the caller back from wherever the door was.
+#include "term/sysop_keys.h"
+
+#include "term/line_input.h"
+#include "term/output.h"
 #include "term/terminal.h"
 #include "term/visit_end.h"
+#include "term/visit_timers.h"
 
 namespace term {
 
-void Terminal::enable_sysop_keys() {
+SysopKeys::SysopKeys(Terminal& terminal, Output& output, VisitTimers& timers, LineInput& input,
+                     Devices devices)
+    : terminal_(terminal), output_(output), timers_(timers), input_(input), devices_(devices) {}
+
+void SysopKeys::enable() {
   f8_enabled_ = true;
   f9_enabled_ = true;
 }
 
-void Terminal::notice_sysop_keys() {
+void SysopKeys::notice() {
   for (;;) {
-    std::string key = dev_.keyboard.poll_key();
+    std::string key = devices_.keyboard.poll_key();
     if (key.empty()) return;
     if (key.size() == 2 && key[0] == '\0') {
       const char scan = key[1];
       const bool live = (scan == platform::scan_f8 && f8_enabled_) ||
                         (scan == platform::scan_f9 && f9_enabled_) ||
-                        (scan == platform::scan_f10 && f10_enabled_ && !local_mode);
+                        (scan == platform::scan_f10 && f10_enabled_ && !output_.local_mode());
       if (live) {
-        run_sysop_key(scan);
+        run(scan);
         continue;
       }
     }
-    pending_keys_.push_back(std::move(key));
+    input_.queue_console_key(std::move(key));
   }
 }
 
-void Terminal::run_sysop_key(char scan) {
+void SysopKeys::run(char scan) {
   if (scan == platform::scan_f8) throw SysopReturn{};
   if (scan == platform::scan_f10) {
     start_chat();
     return;
   }
-  // F9 pressed while its own handler runs is held back and acted on afterwards; F10
-  // is switched off for the whole chat, so a press during one is lost.
   if (running_f9_) {
     held_f9_ = true;
     return;
@@ -50,58 +56,45 @@ void Terminal::run_sysop_key(char scan) {
   running_f9_ = false;
 }
 
-void Terminal::toggle_display() {
-  auto& screen = dev_.screen;
-  if (!display_on) {
-    display_on = true;
-    clear_screen();
+void SysopKeys::toggle_display() {
+  auto& screen = devices_.screen;
+  if (!output_.display_on()) {
+    output_.set_display(true);
+    terminal_.clear_screen();
     screen.write("Display ON");
     screen.new_line();
     screen.new_line();
   } else {
-    display_on = false;
+    output_.set_display(false);
     screen.set_scroll_region(1, 25);
     screen.clear_all();
   }
-  present();
+  output_.present();
 }
 
-void Terminal::start_chat() {
-  last_activity = now();
+void SysopKeys::start_chat() {
+  timers_.note_activity(devices_.clock.seconds_since_midnight());
   f10_enabled_ = false;
-  color_white();
-  add_bell();
-  output_line = "\r\nSysop CHAT active at " + platform::time_text(now()).substr(0, 5);
-  show_line();
-  show_line();
-  chat_active = true;
-  color_cyan();
-  chat_loop();
+  terminal_.color_white();
+  terminal_.add_bell();
+  terminal_.set_output_line("\r\nSysop CHAT active at " + platform::time_text(terminal_.now()).substr(0, 5));
+  terminal_.show_line();
+  terminal_.show_line();
+  input_.begin_chat();
+  terminal_.color_cyan();
+  input_.chat_wait();
+  end_chat();
 }
 
-void Terminal::chat_loop() {
-  for (;;) {
-    const KeySource source = next_remote_key();
-    if (source == KeySource::none) continue;
-    // Only the sysop ends a chat; the caller's Esc is an ignored key.
-    if (source == KeySource::console && last_key == "\x1b") {
-      end_chat();
-      return;
-    }
-    key_step();
-  }
-}
-
-void Terminal::end_chat() {
-  color_white();
-  output_line = "\r\nSysop CHAT ended at " + platform::time_text(now()).substr(0, 5);
-  show_line();
-  show_line();
-  output_line = "The DOOR program has been resumed . . .";
-  show_line();
-  show_line();
-  answer.clear();
-  chat_active = false;
+void SysopKeys::end_chat() {
+  terminal_.color_white();
+  terminal_.set_output_line("\r\nSysop CHAT ended at " + platform::time_text(terminal_.now()).substr(0, 5));
+  terminal_.show_line();
+  terminal_.show_line();
+  terminal_.set_output_line("The DOOR program has been resumed . . .");
+  terminal_.show_line();
+  terminal_.show_line();
+  input_.end_chat();
 }
 
 }  // namespace term

@@ -19,7 +19,7 @@ TEST(StartUp, ALocalVisitRunsFromTheOpeningScreenToTheLeavingLine) {
   EXPECT_TRUE(visit->door.visit_started);
   EXPECT_EQ(visit->door.program_name, "DICEY");
   EXPECT_EQ(visit->door.speed_text, "Local");
-  EXPECT_TRUE(visit->terminal.local_mode);
+  EXPECT_TRUE(visit->terminal.local_mode());
   EXPECT_TRUE(rig.opened.empty());
   EXPECT_TRUE(rig.io.line.sent.empty());
   EXPECT_EQ(visit->door.caller_first_name, "JOHN");
@@ -102,7 +102,7 @@ TEST(StartUp, TimeLimitCountsFromLogonAcrossMidnightWithExtraMinutes) {
     rig.io.clock.set(c.now);
     rig.io.keyboard.type("q\r");
     auto visit = rig.run();
-    EXPECT_NEAR(visit->terminal.timers.door_time_limit, c.limit, 1e-3) << c.logon << " " << c.now;
+    EXPECT_NEAR(visit->terminal.timers().door_time_limit(), c.limit, 1e-3) << c.logon << " " << c.now;
   }
 }
 
@@ -117,7 +117,7 @@ TEST(StartUp, TimeFieldsWrittenInTheOldBinaryFormatAreUnderstood) {
   rig.io.dir.write("PCBOARD.SYS", bytes);
   rig.io.keyboard.type("q\r");
   auto visit = rig.run();
-  EXPECT_NEAR(visit->terminal.timers.door_time_limit, 3600 - 120, 1e-3);
+  EXPECT_NEAR(visit->terminal.timers().door_time_limit(), 3600 - 120, 1e-3);
 }
 
 TEST(StartUp, AnsiAndDisplayFlagsComeFromTheRecord) {
@@ -128,7 +128,7 @@ TEST(StartUp, AnsiAndDisplayFlagsComeFromTheRecord) {
   rig.write_caller(caller);
   rig.io.keyboard.type("q\r");
   auto visit = rig.run();
-  EXPECT_FALSE(visit->terminal.display_on);
+  EXPECT_FALSE(visit->terminal.display_on());
   EXPECT_TRUE(visit->terminal.current_colour().empty());
 }
 

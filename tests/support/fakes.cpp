@@ -56,6 +56,7 @@ void ScriptedLine::send(std::string_view bytes, bool line_end) {
 }
 
 int ScriptedLine::modem_status() {
+  ++status_reads;
   if (msr_override >= 0) return msr_override;
   if (carrier_lost_at_ >= 0 && clock_.seconds_since_midnight() >= carrier_lost_at_) carrier = false;
   return carrier ? 0xB0 : 0x30;

@@ -83,6 +83,7 @@ class ScriptedLine : public platform::SerialLine, public Scripted {
   std::string sent;                 // every byte the caller received
   std::vector<std::string> writes;  // one entry per send
   int failed_sends = 0;
+  int status_reads = 0;  // carrier checks
 
  private:
   double carrier_lost_at_ = -1;

@@ -28,15 +28,15 @@ struct TermRig {
   TermRig() {
     waiter.watch(&keyboard);
     waiter.watch(&line);
-    term.timers.door_start_time = clock.seconds_since_midnight();
-    term.timers.door_time_limit = 3600;
+    term.set_door_start(clock.seconds_since_midnight());
+    term.set_time_limit(3600);
     // As after start-up, whose first clear_screen has drawn the clock.
-    term.shown_time = platform::time_text(clock.seconds_since_midnight());
+    term.set_shown_time(platform::time_text(clock.seconds_since_midnight()));
   }
 
   // The caller on the line, with or without ANSI colour.
   void make_remote(bool ansi = true) {
-    term.local_mode = false;
+    term.set_local_mode(false);
     term.set_ansi(ansi);
     term.attach_line(&line);
   }

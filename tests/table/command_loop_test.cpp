@@ -159,7 +159,6 @@ TEST_F(Loop, HelpAndInformationFiles) {
   const std::string lines = transcript();
   EXPECT_TRUE(has(lines, "> ?\n\n\f\nHow to play\n")) << lines;
   EXPECT_TRUE(has(lines, "> o\n\n\f\nAbout the table\n")) << lines;
-  EXPECT_TRUE(terminal.file_to_show.empty());
 }
 
 TEST_F(Loop, QuitRefundsAllButAPassLineRolledOn) {

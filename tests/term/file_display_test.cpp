@@ -22,8 +22,7 @@ struct FileDisplay : ::testing::Test {
   std::string show(const std::string& contents, const std::string& typed = "") {
     rig.dir.write("DICEY.HLP", contents);
     rig.line.type(typed);
-    rig.term.file_to_show = "DICEY.HLP";
-    rig.term.show_file();
+    rig.term.show_file("DICEY.HLP");
     return rig.take_sent();
   }
   static int questions(const std::string& sent) {
@@ -86,9 +85,8 @@ TEST_F(FileDisplay, TheTextIsPassedOnUnchanged) {
 }
 
 TEST_F(FileDisplay, AMissingFileFailsBeforeTheScreenIsCleared) {
-  rig.term.file_to_show = "DICEY.INF";
   try {
-    rig.term.show_file();
+    rig.term.show_file("DICEY.INF");
     FAIL();
   } catch (const platform::RuntimeFailure& f) {
     EXPECT_EQ(f.code(), 53);

@@ -16,7 +16,7 @@ struct RemoteInput : ::testing::Test {
   std::string ask(const std::string& typed) {
     rig.line.type(typed);
     rig.term.color_red();
-    rig.term.output_line = "Amount  $";
+    rig.term.set_output_line("Amount  $");
     rig.term.read_answer();
     return rig.take_sent();
   }
@@ -24,20 +24,20 @@ struct RemoteInput : ::testing::Test {
 
 TEST_F(RemoteInput, PromptEchoAndClosingLineEnd) {
   EXPECT_EQ(ask("12\r"), red + "Amount  $" + cyan + "1" + cyan + "2" + cyan + "\r" + "\r\n\r");
-  EXPECT_EQ(rig.term.answer, "12");
+  EXPECT_EQ(rig.term.answer(), "12");
   EXPECT_EQ(rig.screen_text(1, 2), "Amount  $12\n\n");
 }
 
 TEST_F(RemoteInput, RubOutRemovesTheLastCharacterFromAnswerAndBothScreens) {
   const std::string sent = ask("123\b\r");
-  EXPECT_EQ(rig.term.answer, "12");
+  EXPECT_EQ(rig.term.answer(), "12");
   EXPECT_NE(sent.find(cyan + "3\b \b"), std::string::npos);
   EXPECT_EQ(rig.screen_text(1, 1), "Amount  $12\n");
 }
 
 TEST_F(RemoteInput, RubOutOnAnEmptyAnswerDoesNothing) {
   EXPECT_EQ(ask("\x7f\b\r"), red + "Amount  $" + cyan + "\r" + "\r\n\r");
-  EXPECT_EQ(rig.term.answer, "");
+  EXPECT_EQ(rig.term.answer(), "");
 }
 
 TEST_F(RemoteInput, IgnoredKeysAreNeitherEchoedNorKept) {
@@ -45,42 +45,58 @@ TEST_F(RemoteInput, IgnoredKeysAreNeitherEchoedNorKept) {
   // arrives as ESC followed by printable characters, which are kept.
   EXPECT_EQ(ask(std::string("\x1b\t\x01\x80\xff") + "\x1b[A\r"),
             red + "Amount  $" + cyan + "[" + cyan + "A" + cyan + "\r" + "\r\n\r");
-  EXPECT_EQ(rig.term.answer, "[A");
+  EXPECT_EQ(rig.term.answer(), "[A");
 }
 
 TEST_F(RemoteInput, The255thKeyIsEchoedNotKeptAndEndsTheAnswer) {
   const std::string sent = ask(std::string(255, 'x') + "tail\r");
-  EXPECT_EQ(rig.term.answer, std::string(254, 'x'));
+  EXPECT_EQ(rig.term.answer(), std::string(254, 'x'));
   // One more line end than Enter gives: the show_line after the echoed key.
   const std::string end = cyan + "x" + cyan + "\r\n\r" + "\r\n\r";
   EXPECT_EQ(sent.substr(sent.size() - end.size()), end);
   // What was typed after it waits for the next question.
   rig.term.read_answer();
-  EXPECT_EQ(rig.term.answer, "tail");
+  EXPECT_EQ(rig.term.answer(), "tail");
 }
 
 TEST_F(RemoteInput, TheSysopsKeysReachTheAnswerAndTheCallerEvenWithTheDisplayOff) {
-  rig.term.display_on = false;
+  rig.term.set_display(false);
   rig.keyboard.type("ok\r");
-  rig.term.output_line = "? ";
+  rig.term.set_output_line("? ");
   rig.term.read_answer();
-  EXPECT_EQ(rig.term.answer, "ok");
+  EXPECT_EQ(rig.term.answer(), "ok");
   EXPECT_EQ(rig.take_sent(), yellow + "? " + cyan + "o" + cyan + "k" + cyan + "\r" + "\r\n\r");
   EXPECT_EQ(rig.screen_text(1, 1), "\n");
 }
 
+TEST_F(RemoteInput, EachKeyFromTheCallerCostsOneCarrierCheck) {
+  // The prompt's own check, then one for each of the three keys: the check made before
+  // a character is read stands for its echo as well.
+  ask("12\r");
+  EXPECT_EQ(rig.line.status_reads, 4);
+}
+
+TEST_F(RemoteInput, ACharacterArrivingWithTheCarrierGoneIsNeitherReadNorEchoed) {
+  rig.line.type("12\r", 5);
+  rig.line.drop_carrier_after(5);
+  rig.term.set_output_line("Amount  $");
+  EXPECT_THROW(rig.term.read_answer(), term::CarrierLost);
+  EXPECT_EQ(rig.take_sent(), yellow + "Amount  $");
+  EXPECT_EQ(rig.line.chars_waiting(), 3);
+}
+
 TEST_F(RemoteInput, EnterAloneGivesAnEmptyAnswer) {
   ask("\r");
-  EXPECT_EQ(rig.term.answer, "");
+  EXPECT_EQ(rig.term.answer(), "");
 }
 
 TEST(LocalInput, LocalEchoFollowsTheDisplayFlagAlone) {
   fakes::TermRig rig;
-  rig.term.display_on = false;
+  rig.term.set_display(false);
   rig.keyboard.type("ab\r");
-  rig.term.output_line = "Q ";
+  rig.term.set_output_line("Q ");
   rig.term.read_answer();
-  EXPECT_EQ(rig.term.answer, "ab");
+  EXPECT_EQ(rig.term.answer(), "ab");
   EXPECT_EQ(rig.screen_text(1, 1), "Q\n");  // the prompt is shown, the keys are not
   EXPECT_TRUE(rig.line.sent.empty());
 }
@@ -91,13 +107,13 @@ TEST(LocalInput, ExtendedKeysAreIgnored) {
   rig.keyboard.press(59);  // F1
   rig.keyboard.type("7\r");
   rig.term.read_answer();
-  EXPECT_EQ(rig.term.answer, "7");
+  EXPECT_EQ(rig.term.answer(), "7");
 }
 
 TEST(Waiting, AnIdleWaitSleepsInPollAndWakesAtMostOnceASecond) {
   fakes::TermRig rig;
   rig.make_remote();
-  rig.term.output_line = "? ";
+  rig.term.set_output_line("? ");
   EXPECT_THROW(rig.term.read_answer(), term::LeaveDoor);
   // 300 seconds of nothing: no busy loop, no sleep longer than a second.
   EXPECT_LE(rig.waiter.waits, 310);
@@ -110,7 +126,7 @@ TEST(Waiting, KeysTypedTogetherAtTheConsoleAreTakenWithoutWaiting) {
   rig.keyboard.type("30\r");
   const double start = rig.clock.seconds_since_midnight();
   rig.term.read_answer();
-  EXPECT_EQ(rig.term.answer, "30");
+  EXPECT_EQ(rig.term.answer(), "30");
   EXPECT_EQ(rig.waiter.waits, 0);
   EXPECT_EQ(rig.clock.seconds_since_midnight(), start);
 }
@@ -121,7 +137,7 @@ TEST(Waiting, AKeyArrivingDuringAWaitIsTakenAtOnce) {
   rig.line.type("y\r", 42.5);
   const double start = rig.clock.seconds_since_midnight();
   rig.term.read_answer();
-  EXPECT_EQ(rig.term.answer, "y");
+  EXPECT_EQ(rig.term.answer(), "y");
   EXPECT_NEAR(rig.clock.seconds_since_midnight() - start, 42.5, 1e-6);
 }
 

@@ -15,11 +15,11 @@ TEST(Output, LineGoesOutInOneWriteWithColourAndCrLfCr) {
   fakes::TermRig rig;
   rig.make_remote();
   rig.term.color_red();
-  rig.term.output_line = "Try Again. . .";
+  rig.term.set_output_line("Try Again. . .");
   rig.term.show_line();
   ASSERT_EQ(rig.line.writes.size(), 1u);
   EXPECT_EQ(rig.line.writes[0], red + "Try Again. . .\r\n\r");
-  EXPECT_TRUE(rig.term.output_line.empty());
+  EXPECT_TRUE(rig.term.output_line().empty());
   // Every output falls back to yellow.
   rig.term.show_line();
   EXPECT_EQ(rig.line.writes[1], yellow + "\r\n\r");
@@ -29,12 +29,12 @@ TEST(Output, ThreePiecesInTheirOwnColoursMakeOneLine) {
   fakes::TermRig rig;
   rig.make_remote();
   rig.term.color_cyan();
-  rig.term.output_line = "In Your Wallet  > $";
+  rig.term.set_output_line("In Your Wallet  > $");
   rig.term.show_text();
-  rig.term.output_line = "a";
+  rig.term.set_output_line("a");
   rig.term.show_text();
   rig.term.color_red();
-  rig.term.output_line = "3000";
+  rig.term.set_output_line("3000");
   rig.term.show_line();
   EXPECT_EQ(rig.take_sent(), cyan + "In Your Wallet  > $" + yellow + "a" + red + "3000\r\n\r");
   EXPECT_EQ(rig.screen.row_text(1).substr(0, 24), "In Your Wallet  > $a3000");
@@ -47,7 +47,7 @@ TEST(Output, CallerWithoutAnsiGetsNoEscapeButTheBellAndFormFeed) {
   rig.make_remote(false);
   rig.term.color_red();
   rig.term.add_bell();
-  rig.term.output_line = "beep";
+  rig.term.set_output_line("beep");
   rig.term.show_line();
   rig.term.clear_screen();
   EXPECT_EQ(rig.take_sent(), "\abeep\r\n\r\f\r\n\r");
@@ -55,10 +55,10 @@ TEST(Output, CallerWithoutAnsiGetsNoEscapeButTheBellAndFormFeed) {
 
 TEST(Output, LocalModeShowsEverythingAndSendsNothing) {
   fakes::TermRig rig;
-  rig.term.local_mode = true;
-  rig.term.display_on = false;
+  rig.term.set_local_mode(true);
+  rig.term.set_display(false);
   rig.term.attach_line(&rig.line);
-  rig.term.output_line = "hello";
+  rig.term.set_output_line("hello");
   rig.term.show_line();
   EXPECT_TRUE(rig.line.sent.empty());
   EXPECT_EQ(rig.screen.row_text(1).substr(0, 5), "hello");
@@ -67,8 +67,8 @@ TEST(Output, LocalModeShowsEverythingAndSendsNothing) {
 TEST(Output, DisplayOffKeepsTheLocalScreenBlankForARemoteCaller) {
   fakes::TermRig rig;
   rig.make_remote();
-  rig.term.display_on = false;
-  rig.term.output_line = "hello";
+  rig.term.set_display(false);
+  rig.term.set_output_line("hello");
   rig.term.show_line();
   EXPECT_EQ(rig.screen_text(1, 1), "\n");
   EXPECT_EQ(rig.take_sent(), yellow + "hello\r\n\r");
@@ -76,9 +76,9 @@ TEST(Output, DisplayOffKeepsTheLocalScreenBlankForARemoteCaller) {
 
 TEST(Output, BeforeThePortIsOpenLinesGoToTheLocalScreenOnly) {
   fakes::TermRig rig;
-  rig.term.local_mode = false;
-  rig.term.display_on = false;
-  rig.term.output_line = "Invalid Communications port [NONE] specified";
+  rig.term.set_local_mode(false);
+  rig.term.set_display(false);
+  rig.term.set_output_line("Invalid Communications port [NONE] specified");
   rig.term.show_line();
   EXPECT_EQ(rig.screen_text(1, 1), "Invalid Communications port [NONE] specified\n");
   EXPECT_TRUE(rig.line.sent.empty());
@@ -87,7 +87,7 @@ TEST(Output, BeforeThePortIsOpenLinesGoToTheLocalScreenOnly) {
 TEST(Output, ClearScreenClearsBothSidesAndDrawsTheBar) {
   fakes::TermRig rig;
   rig.make_remote();
-  rig.term.output_line = "old text";
+  rig.term.set_output_line("old text");
   rig.term.show_line();
   rig.take_sent();
   rig.term.clear_screen();
@@ -103,7 +103,7 @@ TEST(Output, ClearScreenClearsBothSidesAndDrawsTheBar) {
 TEST(Output, ClearScreenWithTheDisplayOffDrawsNoBar) {
   fakes::TermRig rig;
   rig.make_remote();
-  rig.term.display_on = false;
+  rig.term.set_display(false);
   rig.term.clear_screen();
   EXPECT_EQ(rig.take_sent(), yellow + "\f\r\n\r");
   EXPECT_EQ(rig.screen.cell(25, 2).ch, ' ');
@@ -114,13 +114,13 @@ TEST(Output, ALineSendFailureIsRetriedNineTimesAVisit) {
   fakes::TermRig rig;
   rig.make_remote();
   rig.line.fail_sends(9);
-  rig.term.output_line = "still here";
+  rig.term.set_output_line("still here");
   rig.term.show_line();
   EXPECT_EQ(rig.line.writes.back(), yellow + "still here\r\n\r");
-  EXPECT_EQ(rig.term.comm_failures, 9);
+  EXPECT_EQ(rig.term.comm_failures(), 9);
 
   rig.line.fail_sends(1);
-  rig.term.output_line = "tenth";
+  rig.term.set_output_line("tenth");
   try {
     rig.term.show_line();
     FAIL() << "the tenth line failure must be reported";

@@ -8,13 +8,10 @@ namespace {
 struct StatusBar : ::testing::Test {
   fakes::TermRig rig;
   void SetUp() override {
-    auto& s = rig.term.status;
-    s.caller_first_name = "John";
-    s.caller_last_name = "Smith";
-    s.speed_text = "Local";
-    s.start_time_text = "09:05:30";
-    s.program_name = "DICEY";
-    s.program_version = "1.5";
+    rig.term.set_caller("John", "Smith");
+    rig.term.set_speed_text("Local");
+    rig.term.set_start_time_text("09:05:30");
+    rig.term.set_program("DICEY", "1.5");
     rig.clock.set(9 * 3600 + 59 * 60 + 30);
   }
   // Columns counted from 1.
@@ -41,7 +38,7 @@ TEST_F(StatusBar, FieldsStandInTheirColumns) {
 }
 
 TEST_F(StatusBar, NetworkModeWidensTheProgramFieldAndMovesItLeft) {
-  rig.term.status.network_mode = true;
+  rig.term.set_network_mode(true);
   rig.term.clear_screen();
   EXPECT_EQ(at(24, 30, 18), "DICEY 1.5  Network");
 }
@@ -54,7 +51,7 @@ TEST_F(StatusBar, ALongNameIsFollowedByTheProgramField) {
   };
   // The name "John " + last starts at column 2: it ends at column 34, then at 35.
   for (const Case& c : {Case{std::string(28, 'x'), 35, "x"}, Case{std::string(29, 'x'), 37, " "}}) {
-    rig.term.status.caller_last_name = c.last;
+    rig.term.set_caller("John", c.last);
     rig.term.clear_screen();
     EXPECT_EQ(at(24, c.program_col, 5), "DICEY") << c.last.size();
     EXPECT_EQ(at(24, c.program_col - 1, 1), c.before) << c.last.size();
@@ -62,7 +59,7 @@ TEST_F(StatusBar, ALongNameIsFollowedByTheProgramField) {
 }
 
 TEST_F(StatusBar, ALocalCallerGetsTheBarEvenWithTheDisplayOff) {
-  rig.term.display_on = false;
+  rig.term.set_display(false);
   rig.term.clear_screen();
   EXPECT_EQ(at(24, 35, 5), "DICEY");
 }
@@ -70,12 +67,12 @@ TEST_F(StatusBar, ALocalCallerGetsTheBarEvenWithTheDisplayOff) {
 TEST_F(StatusBar, TheClockTurnsAtTheFirstLineOfANewMinuteWithoutDisturbingOutput) {
   rig.make_remote();
   rig.term.clear_screen();
-  rig.term.output_line = "first";
+  rig.term.set_output_line("first");
   rig.term.show_text();
   rig.clock.advance(40);  // 10:00:10
   rig.take_sent();
   rig.term.color_red();
-  rig.term.output_line = " line";
+  rig.term.set_output_line(" line");
   rig.term.show_line();
   EXPECT_EQ(at(24, 74, 5), "10:00");
   EXPECT_EQ(rig.screen_text(1, 1), "first line\n");

@@ -15,41 +15,52 @@ struct SysopKeys : ::testing::Test {
   void SetUp() override {
     rig.make_remote();
     rig.term.enable_sysop_keys();
-    rig.term.status.program_name = "DICEY";
+    rig.term.set_program("DICEY", "");
   }
 };
 
 TEST_F(SysopKeys, F8InterruptsAWait) {
   rig.line.type("12");
   rig.keyboard.press(platform::scan_f8, 3);
-  rig.term.output_line = "Amount  $";
+  rig.term.set_output_line("Amount  $");
   EXPECT_THROW(rig.term.read_answer(), term::SysopReturn);
 }
 
 TEST_F(SysopKeys, F9TwiceBlanksThenRestoresTheLocalScreen) {
-  rig.term.output_line = "some output";
+  rig.term.set_output_line("some output");
   rig.term.show_line();
   rig.take_sent();
   rig.keyboard.press(platform::scan_f9);
   rig.term.notice_sysop_keys();
-  EXPECT_FALSE(rig.term.display_on);
+  EXPECT_FALSE(rig.term.display_on());
   EXPECT_EQ(rig.screen_text(1, 25), std::string(25, '\n'));
   EXPECT_EQ(rig.take_sent(), "");  // the caller's screen is left alone
 
   rig.keyboard.press(platform::scan_f9);
   rig.term.notice_sysop_keys();
-  EXPECT_TRUE(rig.term.display_on);
+  EXPECT_TRUE(rig.term.display_on());
   EXPECT_EQ(rig.take_sent(), yellow + "\f\r\n\r");
   EXPECT_EQ(rig.screen_text(1, 2), "Display ON\n\n");
   EXPECT_NE(rig.screen.row_text(24).find("DICEY"), std::string::npos);
 }
 
-TEST_F(SysopKeys, F9WithALocalCallerStillShowsEverything) {
-  rig.term.local_mode = true;
+TEST_F(SysopKeys, AnF9PressedWhileItsHandlerRunsIsActedOnAfterIt) {
+  rig.term.set_display(false);
+  // Both presses wait together: the second is read by the output of the first handler.
+  rig.keyboard.press(platform::scan_f9);
   rig.keyboard.press(platform::scan_f9);
   rig.term.notice_sysop_keys();
-  EXPECT_FALSE(rig.term.display_on);
-  rig.term.output_line = "still shown";
+  EXPECT_FALSE(rig.term.display_on());
+  EXPECT_EQ(rig.screen_text(1, 25), std::string(25, '\n'));
+  EXPECT_EQ(rig.take_sent(), yellow + "\f\r\n\r");
+}
+
+TEST_F(SysopKeys, F9WithALocalCallerStillShowsEverything) {
+  rig.term.set_local_mode(true);
+  rig.keyboard.press(platform::scan_f9);
+  rig.term.notice_sysop_keys();
+  EXPECT_FALSE(rig.term.display_on());
+  rig.term.set_output_line("still shown");
   rig.term.show_line();
   EXPECT_EQ(rig.screen_text(1, 1), "still shown\n");
 }
@@ -63,33 +74,33 @@ TEST_F(SysopKeys, KeysBeforeTheyAreSwitchedOnAreIgnored) {
       "\x1b"
       "5\r");  // Esc outside a chat is an ignored key
   fresh.term.read_answer();
-  EXPECT_EQ(fresh.term.answer, "5");
+  EXPECT_EQ(fresh.term.answer(), "5");
 }
 
 TEST_F(SysopKeys, F10IsNeverOnForALocalCaller) {
-  rig.term.local_mode = true;
+  rig.term.set_local_mode(true);
   rig.keyboard.press(platform::scan_f10);
   rig.keyboard.type("t\r");
   rig.term.read_answer();
-  EXPECT_EQ(rig.term.answer, "t");
-  EXPECT_FALSE(rig.term.chat_active);
+  EXPECT_EQ(rig.term.answer(), "t");
+  EXPECT_FALSE(rig.term.chat_active());
 }
 
 TEST_F(SysopKeys, AChatEchoesBothSidesAndReturnsToTheWaitWithAnEmptyAnswer) {
   rig.clock.set(14 * 3600 + 5 * 60);
-  rig.term.timers.door_start_time = rig.clock.seconds_since_midnight();
-  rig.term.shown_time = "14:05:00";
+  rig.term.set_door_start(rig.clock.seconds_since_midnight());
+  rig.term.set_shown_time("14:05:00");
   rig.line.type("2");                         // half an amount
   rig.keyboard.press(platform::scan_f10, 1);  // the sysop opens a chat
   rig.line.type("hi\x1b\r", 2);               // the caller's Esc is ignored
   rig.keyboard.type("yo\r", 3);
   rig.keyboard.type("\x1b", 4);  // the sysop closes it
   rig.line.type("25\r", 5);
-  rig.term.output_line = "Amount  $";
+  rig.term.set_output_line("Amount  $");
   rig.term.color_cyan();
   rig.term.read_answer();
-  EXPECT_EQ(rig.term.answer, "25");
-  EXPECT_FALSE(rig.term.chat_active);
+  EXPECT_EQ(rig.term.answer(), "25");
+  EXPECT_FALSE(rig.term.chat_active());
 
   const std::string sent = rig.take_sent();
   const std::string chat = white + "\a\r\nSysop CHAT active at 14:05\r\n\r" + yellow + "\r\n\r" + cyan + "h" +

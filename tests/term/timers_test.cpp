@@ -1,10 +1,12 @@
 // Inactivity, the caller's time left with its warnings, and the carrier, on a test clock.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 
 #include "support/term_rig.h"
 #include "term/visit_end.h"
+#include "term/visit_timers.h"
 
 namespace {
 
@@ -12,19 +14,82 @@ const std::string red = "\x1b[1;31;40m";
 const std::string yellow = "\x1b[1;33;40m";
 const std::string cyan = "\x1b[1;36;40m";
 
-TEST(Inactivity, ExactlyThreeHundredSecondsIsNotYetATimeout) {
-  fakes::TermRig rig;
-  rig.term.last_activity = rig.clock.seconds_since_midnight();
-  rig.clock.advance(300);
-  EXPECT_NO_THROW(rig.term.check_timers());
-  rig.clock.advance(0.01);
-  EXPECT_THROW(rig.term.check_timers(), term::LeaveDoor);
+// The timers on their own, started at noon with an hour in the door.
+struct Timers : ::testing::Test {
+  static constexpr double noon = 12 * 3600.0;
+  term::VisitTimers timers;
+  Timers() { start(noon, 3600); }
+  void start(double at, double limit) {
+    timers.set_door_start(at);
+    timers.set_time_limit(limit);
+    timers.note_activity(at);
+  }
+};
+
+TEST_F(Timers, ExactlyThreeHundredIdleSecondsIsNotYetATimeout) {
+  EXPECT_EQ(timers.check(noon + 300), term::TimerEvent::none);
+  EXPECT_EQ(timers.check(noon + 300.01), term::TimerEvent::inactivity_timeout);
+  // An accepted key puts it off.
+  timers.note_activity(noon + 200);
+  EXPECT_EQ(timers.check(noon + 500), term::TimerEvent::none);
+}
+
+// When a wait must wake at the latest: just past the nearest of the status clock's
+// next minute, the inactivity limit and the next warning threshold, and within a second.
+struct Deadline {
+  const char* what;
+  double start;     // door start and the clock reading `elapsed` is counted from
+  double limit;     // seconds in the door
+  double elapsed;   // seconds since the start, now
+  double idle;      // seconds since the last key, now
+  double expected;  // seconds until the wake-up
+};
+
+TEST_F(Timers, TheNextWakeUpIsJustPastTheNearestDeadline) {
+  const double late = 86400 - 10;  // 23:59:50
+  for (const Deadline& d : {
+           Deadline{"nothing near", noon, 3600, 10, 0, 1.0},
+           Deadline{"the clock's minute", noon, 3600, 59.5, 0, 0.51},
+           Deadline{"inactivity", noon, 3600, 20.2, 299.7, 0.31},
+           Deadline{"inactivity reached, not passed", noon, 3600, 20.2, 300, 0.01},
+           Deadline{"five minutes left", noon, 321.6, 20.2, 0, 0.41},
+           Deadline{"two minutes left", noon, 141.6, 20.2, 0, 0.41},
+           Deadline{"one minute left", noon, 81.6, 20.2, 0, 0.41},
+           Deadline{"expiry", noon, 21.6, 20.2, 0, 0.41},
+           Deadline{"a threshold already passed", noon, 140.7, 20.2, 0, 1.0},
+           Deadline{"a threshold after midnight", late, 316.4, 15, 0, 0.41},
+           Deadline{"inactivity after midnight", late, 3600, 15, 299.7, 0.31},
+           Deadline{"the minute after midnight", late, 3600, 9.5, 0, 0.51},
+       }) {
+    const double now = std::fmod(d.start + d.elapsed, 86400.0);
+    start(d.start, d.limit);
+    timers.note_activity(std::fmod(now - d.idle + 86400.0, 86400.0));
+    EXPECT_NEAR(timers.next_due_in(now), d.expected, 1e-6) << d.what;
+  }
+}
+
+TEST_F(Timers, AWaitWokenAtItsDeadlineFindsTheWarningArmed) {
+  // 301.4 seconds left: the five-minute warning is armed by the poll at the wake-up.
+  start(noon, 321.6);
+  const double now = noon + 20.2;
+  EXPECT_EQ(timers.check(now), term::TimerEvent::none);
+  EXPECT_FALSE(timers.warning_pending());
+  const double woken = now + timers.next_due_in(now);
+  EXPECT_EQ(timers.check(woken), term::TimerEvent::none);
+  EXPECT_TRUE(timers.warning_pending());
+  EXPECT_EQ(timers.warning_level(), 2);
+  EXPECT_EQ(timers.take_warning_text(), "CAUTION: [5] minutes remaining before time expires ...");
+  // Shown once: the text is handed over once, and the warning is not armed again.
+  EXPECT_EQ(timers.take_warning_text(), "");
+  timers.warning_shown();
+  EXPECT_EQ(timers.check(woken + 1), term::TimerEvent::none);
+  EXPECT_FALSE(timers.warning_pending());
 }
 
 TEST(Inactivity, TimeoutLinesReachTheCallerBeforeLeaving) {
   fakes::TermRig rig;
   rig.make_remote();
-  rig.term.output_line = "Select Bet  or  (?)  > ";
+  rig.term.set_output_line("Select Bet  or  (?)  > ");
   rig.term.color_cyan();
   EXPECT_THROW(rig.term.read_answer(), term::LeaveDoor);
   const std::string sent = rig.take_sent();
@@ -35,14 +100,13 @@ TEST(Inactivity, TimeoutLinesReachTheCallerBeforeLeaving) {
   EXPECT_EQ(sent.substr(sent.size() - tail.size()), tail);
 }
 
-TEST(Inactivity, MidnightInsideAWaitCountsForward) {
-  fakes::TermRig rig;
-  rig.clock.set(86400 - 10);
-  rig.term.timers.door_start_time = rig.clock.seconds_since_midnight();
-  rig.term.last_activity = rig.clock.seconds_since_midnight();
-  rig.clock.advance(15);
-  rig.term.check_timers();
-  EXPECT_DOUBLE_EQ(rig.term.timers.idle_seconds, 15);
+TEST_F(Timers, MidnightInsideAWaitCountsForward) {
+  start(86400 - 10, 3600);
+  EXPECT_DOUBLE_EQ(timers.idle_seconds(5), 15);
+  EXPECT_DOUBLE_EQ(timers.time_in_door(5), 15);
+  EXPECT_DOUBLE_EQ(timers.time_left(5), 3600 - 15);
+  EXPECT_EQ(timers.check(5), term::TimerEvent::none);
+  EXPECT_EQ(timers.check(290.5), term::TimerEvent::inactivity_timeout);  // 300.5 s after 23:59:50
 }
 
 TEST(Inactivity, IgnoredKeysDoNotPutOffTheTimeout) {
@@ -67,15 +131,17 @@ void PrintTo(const Arming& a, std::ostream* out) {
 class TimeWarnings : public ::testing::TestWithParam<Arming> {};
 
 TEST_P(TimeWarnings, TheMostUrgentThresholdBelowTimeLeftIsArmed) {
-  fakes::TermRig rig;
-  rig.term.timers.door_time_limit = GetParam().time_left;
-  rig.term.last_activity = rig.clock.seconds_since_midnight();
-  try {
-    rig.term.check_timers();
-  } catch (const term::LeaveDoor&) {
-    EXPECT_EQ(GetParam().level, 5);
-  }
-  EXPECT_EQ(rig.term.timers.warning_level, GetParam().level);
+  const double now = 12 * 3600.0;
+  term::VisitTimers timers;
+  timers.set_door_start(now);
+  timers.set_time_limit(GetParam().time_left);
+  timers.note_activity(now);
+  const term::TimerEvent expected = GetParam().level == 5   ? term::TimerEvent::time_expired
+                                    : GetParam().level == 4 ? term::TimerEvent::warning_now
+                                                            : term::TimerEvent::none;
+  EXPECT_EQ(timers.check(now), expected);
+  EXPECT_EQ(timers.warning_level(), GetParam().level);
+  EXPECT_EQ(timers.warning_pending(), GetParam().level != 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Thresholds, TimeWarnings,
@@ -86,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(Thresholds, TimeWarnings,
 TEST(TimeWarnings, ACallerWithNinetySecondsGetsTwoThenOneMinuteThenExpiry) {
   fakes::TermRig rig;
   rig.make_remote();
-  rig.term.timers.door_time_limit = 90;
-  rig.term.output_line = "? ";
+  rig.term.set_time_limit(90);
+  rig.term.set_output_line("? ");
   // The caller keeps typing, so inactivity never strikes.
   for (int i = 1; i <= 10; ++i) rig.line.type("x", 10.0 * i);
   EXPECT_THROW(rig.term.read_answer(), term::LeaveDoor);
@@ -107,15 +173,15 @@ TEST(TimeWarnings, ACallerWithNinetySecondsGetsTwoThenOneMinuteThenExpiry) {
 TEST(TimeWarnings, AFiveMinuteWarningWaitsForTheAnswerButTheOneMinuteWarningDoesNot) {
   fakes::TermRig rig;
   rig.make_remote();
-  rig.term.timers.door_time_limit = 310;
+  rig.term.set_time_limit(310);
   rig.line.type("1", 5);
   rig.line.type("2\r", 20);  // the warning falls due at 9 seconds, mid-answer
   rig.term.read_answer();
   std::string sent = rig.take_sent();
   EXPECT_LT(sent.find(cyan + "2"), sent.find("CAUTION: [5]"));
-  EXPECT_EQ(rig.term.answer, "12");
+  EXPECT_EQ(rig.term.answer(), "12");
 
-  rig.term.timers.door_time_limit = rig.term.timers.time_in_door + 70;
+  rig.term.set_time_limit(rig.term.timers().time_in_door(rig.clock.seconds_since_midnight()) + 70);
   rig.line.type("3", 5);
   rig.line.type("4\r", 20);
   rig.term.read_answer();
@@ -123,7 +189,7 @@ TEST(TimeWarnings, AFiveMinuteWarningWaitsForTheAnswerButTheOneMinuteWarningDoes
   // Shown at once, between the two keys, and the answer keeps both.
   EXPECT_LT(sent.find(cyan + "3"), sent.find("CAUTION: [1]"));
   EXPECT_LT(sent.find("CAUTION: [1]"), sent.find(cyan + "4"));
-  EXPECT_EQ(rig.term.answer, "34");
+  EXPECT_EQ(rig.term.answer(), "34");
 }
 
 TEST(Carrier, StatusReadingsBelow127AreALostCarrier) {
@@ -148,7 +214,7 @@ TEST(Carrier, LossDuringOutputSendsNothingMore) {
   fakes::TermRig rig;
   rig.make_remote();
   rig.line.drop_carrier();
-  rig.term.output_line = "lost";
+  rig.term.set_output_line("lost");
   EXPECT_THROW(rig.term.show_line(), term::CarrierLost);
   EXPECT_TRUE(rig.line.sent.empty());
 }
