@@ -13,7 +13,7 @@ constexpr int page_length = 18;
 
 void Terminal::show_file() {
   // Every open is shared on this system, so network mode needs nothing more here.
-  platform::TextReader reader(dev_.files.read_file(file_to_show));
+  platform::TextReader reader(dev_.files.open_text(file_to_show));
   clear_screen();
   for (int counter = 1; !reader.at_end(); ++counter) {
     output_line = reader.read_line();
