@@ -6,7 +6,6 @@
 // never share one; the last rename wins. Created with mode 0666, so the umask decides.
 #include "platform/atomic_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -21,6 +20,7 @@
 #include "platform/failure.h"
 #include "platform/fd_io.h"
 #include "platform/file_name.h"
+#include "platform/unique_dir.h"
 
 namespace platform {
 namespace {
@@ -94,21 +94,21 @@ UniqueFd open_unnamed(const std::string& dir) {
 
 void remove_stale_temporaries(const std::string& path) {
   const PathParts parts = split(path);
-  DIR* d = ::opendir(parts.dir.c_str());
-  if (d == nullptr) return;
+  const UniqueDir d = open_dir(parts.dir);
+  if (!d) return;
   const std::time_t now = std::time(nullptr);
   // Best effort: another node may be sweeping the same names at the same time.
-  while (const dirent* e = ::readdir(d)) {
+  while (const dirent* e = ::readdir(d.get())) {
     const pid_t owner = temp_owner(e->d_name, parts.base);
     if (owner == 0) continue;
     struct stat st {};
-    if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::fstatat(::dirfd(d.get()), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+      continue;
     const std::time_t age = now - st.st_mtime;
     if (age > stale_anyway_seconds || (age > stale_when_dead_seconds && !running_here(owner))) {
-      ::unlinkat(::dirfd(d), e->d_name, 0);
+      ::unlinkat(::dirfd(d.get()), e->d_name, 0);
     }
   }
-  ::closedir(d);
 }
 
 AtomicFile::AtomicFile(const std::string& path) : path_(path) {

@@ -16,6 +16,7 @@
 #include "platform/fd_io.h"
 #include "platform/file_lock.h"
 #include "platform/file_name.h"
+#include "platform/unique_dir.h"
 #include "platform/unique_fd.h"
 
 namespace platform {
@@ -28,17 +29,12 @@ bool exists(const std::string& path) {
 
 // The entry of `dir` whose name matches `component` without regard to case.
 std::string find_in_dir(const std::string& dir, const std::string& component) {
-  DIR* d = ::opendir(dir.empty() ? "/" : dir.c_str());
-  if (d == nullptr) return {};
-  std::string found;
-  while (dirent* e = ::readdir(d)) {
-    if (::strcasecmp(e->d_name, component.c_str()) == 0) {
-      found = e->d_name;
-      break;
-    }
+  const UniqueDir d = open_dir(dir.empty() ? "/" : dir);
+  if (!d) return {};
+  while (const dirent* e = ::readdir(d.get())) {
+    if (::strcasecmp(e->d_name, component.c_str()) == 0) return e->d_name;
   }
-  ::closedir(d);
-  return found;
+  return {};
 }
 
 std::string join(const std::string& dir, const std::string& name) {
