@@ -13,7 +13,7 @@ constexpr double seconds_kept_back = 120;
 void Visit::read_door_files() {
   terminal.set_door_start(terminal.now());
 
-  config_.emplace(terminal.files().read_file(door.config_path));
+  config_.emplace(terminal.files().open_text(door.config_path));
   const std::string item1 = config_->read_item();
   const std::string item2 = config_->read_item();
   config_->read_item();  // not used

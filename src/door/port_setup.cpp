@@ -59,7 +59,7 @@ void Visit::set_up_port() {
 }
 
 void Visit::check_pcboard_dat() {
-  platform::TextReader dat(terminal.files().read_file(door.dat_path));
+  platform::TextReader dat(terminal.files().open_text(door.dat_path));
   dat.read_item();
   for (int i = 0; i < 42; ++i) dat.read_line();
   const std::string layout = dat.read_line().substr(0, 4);

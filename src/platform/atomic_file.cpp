@@ -1,25 +1,48 @@
-// The temporary name carries the process id and a counter, and is created
-// exclusively, so nodes writing the same file at once never share a temporary file;
-// the last rename wins. Created with mode 0666 so the umask decides, as for any file.
+// The new contents go to an unnamed file (O_TMPFILE) where the file system allows it:
+// a writer killed before the commit leaves nothing. At the commit it gets a temporary
+// name for the moment of the rename. Elsewhere the temporary name is made at once; a
+// writer killed then leaves it behind, and the next writer sweeps it away. Temporary
+// names carry the process id and a counter and are created exclusively, so nodes
+// never share one; the last rename wins. Created with mode 0666, so the umask decides.
 #include "platform/atomic_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cassert>
 #include <cerrno>
-#include <cstdio>
+#include <charconv>
+#include <ctime>
+#include <span>
 
 #include "platform/failure.h"
+#include "platform/fd_io.h"
+#include "platform/file_name.h"
+#include "platform/unique_dir.h"
 
 namespace platform {
 namespace {
 
-std::string directory_of(const std::string& path) {
+// A temporary file is written and renamed within a second; one of a process that is
+// gone is stale after this long (a node on another machine of a network file system
+// may still be writing it for a moment), and any one is stale after the longer time.
+constexpr std::time_t stale_when_dead_seconds = 60;
+constexpr std::time_t stale_anyway_seconds = 3600;
+
+// A writer that collides this often with stale names of its own pid gives up.
+constexpr unsigned name_attempts = 100;
+
+struct PathParts {
+  std::string dir;   // "." or the directory, without a trailing slash unless "/"
+  std::string base;  // the file name
+};
+
+PathParts split(const std::string& path) {
   const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
 std::string temp_name(const std::string& path, unsigned attempt) {
@@ -29,17 +52,78 @@ std::string temp_name(const std::string& path, unsigned attempt) {
   return dir + "." + base + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".tmp";
 }
 
+// The pid in a temporary name of `base` (".<base>.<pid>.<n>.tmp"), or 0 for another name.
+pid_t temp_owner(std::string_view entry, const std::string& base) {
+  const std::string prefix = "." + base + ".";
+  const std::string_view suffix = ".tmp";
+  if (entry.size() <= prefix.size() + suffix.size() || !entry.starts_with(prefix) ||
+      !entry.ends_with(suffix)) {
+    return 0;
+  }
+  const std::string_view middle = entry.substr(prefix.size(), entry.size() - prefix.size() - suffix.size());
+  const std::size_t dot = middle.find('.');
+  if (dot == std::string_view::npos || dot + 1 == middle.size()) return 0;
+  const std::string_view counter = middle.substr(dot + 1);
+  if (counter.find_first_not_of("0123456789") != std::string_view::npos) return 0;
+  pid_t pid = 0;
+  const auto [end, err] = std::from_chars(middle.data(), middle.data() + dot, pid);
+  if (err != std::errc() || end != middle.data() + dot || pid <= 0) return 0;
+  return pid;
+}
+
+bool running_here(pid_t pid) {
+  return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+// An unnamed file in `dir`, or none where the kernel, the file system or a missing
+// /proc (needed to give it a name) rules it out.
+UniqueFd open_unnamed(const std::string& dir) {
+#ifdef O_TMPFILE
+  if (::access("/proc/self/fd", X_OK) != 0) return UniqueFd();
+  for (;;) {
+    UniqueFd fd(::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (fd || errno != EINTR) return fd;
+  }
+#else
+  (void)dir;
+  return UniqueFd();
+#endif
+}
+
 }  // namespace
 
+void remove_stale_temporaries(const std::string& path) {
+  const PathParts parts = split(path);
+  const UniqueDir d = open_dir(parts.dir);
+  if (!d) return;
+  const std::time_t now = std::time(nullptr);
+  // Best effort: another node may be sweeping the same names at the same time.
+  while (const dirent* e = ::readdir(d.get())) {
+    const pid_t owner = temp_owner(e->d_name, parts.base);
+    if (owner == 0) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(d.get()), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+      continue;
+    const std::time_t age = now - st.st_mtime;
+    if (age > stale_anyway_seconds || (age > stale_when_dead_seconds && !running_here(owner))) {
+      ::unlinkat(::dirfd(d.get()), e->d_name, 0);
+    }
+  }
+}
+
 AtomicFile::AtomicFile(const std::string& path) : path_(path) {
-  if (path.empty()) throw RuntimeFailure(failure_bad_file_name, "empty file name");
-  // A stale name can be left by a process that died with this pid; try the next one.
+  check_file_name(path);
+  remove_stale_temporaries(path);
+  fd_ = open_unnamed(split(path).dir);
+  if (fd_) return;
   for (unsigned attempt = 0;; ++attempt) {
     temp_path_ = temp_name(path, attempt);
-    fd_ = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ >= 0) return;
-    if (errno == EINTR || (errno == EEXIST && attempt < 100)) continue;
-    throw_errno(errno, "create " + path);
+    fd_.reset(::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd_) return;
+    if (errno == EINTR || (errno == EEXIST && attempt < name_attempts)) continue;
+    const int err = errno;
+    temp_path_.clear();
+    throw_errno(err, "create " + path);
   }
 }
 
@@ -48,47 +132,55 @@ AtomicFile::~AtomicFile() {
 }
 
 void AtomicFile::discard() {
-  if (fd_ < 0) return;
-  ::close(fd_);
-  ::unlink(temp_path_.c_str());
-  fd_ = -1;
+  fd_.reset();
+  if (!temp_path_.empty()) ::unlink(temp_path_.c_str());
+  temp_path_.clear();
 }
 
 void AtomicFile::write(std::string_view bytes) {
-  assert(fd_ >= 0);
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw_errno(errno, "write " + path_);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  assert(fd_);
+  write_all(fd_.get(), bytes, path_);
 }
 
 void AtomicFile::commit() {
-  assert(fd_ >= 0);
+  assert(fd_);
   // Without the flush a crash soon after the rename could leave an empty file
   // under the old name on some file systems.
-  if (::fsync(fd_) != 0) throw_errno(errno, "write " + path_);
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) {  // after EINTR the descriptor is closed all the same
+  if (::fsync(fd_.get()) != 0) {
     const int err = errno;
-    ::unlink(temp_path_.c_str());
+    discard();
+    throw_errno(err, "write " + path_);
+  }
+  if (temp_path_.empty()) {
+    // rename() needs a name to move; linkat() cannot replace an existing file.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
+    for (unsigned attempt = 0;; ++attempt) {
+      const std::string name = temp_name(path_, attempt);
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        temp_path_ = name;
+        break;
+      }
+      if (errno == EINTR || (errno == EEXIST && attempt < name_attempts)) continue;
+      const int err = errno;
+      discard();
+      throw_errno(err, "create " + path_);
+    }
+  }
+  // After EINTR the descriptor is closed all the same.
+  if (::close(fd_.release()) != 0 && errno != EINTR) {
+    const int err = errno;
+    discard();
     throw_errno(err, "write " + path_);
   }
   if (::rename(temp_path_.c_str(), path_.c_str()) != 0) {
     const int err = errno;
-    ::unlink(temp_path_.c_str());
+    discard();
     throw_errno(err, "replace " + path_);
   }
+  temp_path_.clear();
   // Makes the rename itself durable; the new file is in place either way.
-  const int dir = ::open(directory_of(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  const UniqueFd dir(::open(split(path_).dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir) ::fsync(dir.get());
 }
 
 }  // namespace platform

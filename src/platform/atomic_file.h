@@ -1,18 +1,22 @@
-// A file replaced as a whole: the new contents go to a temporary file beside it and
-// are renamed over the old one only when complete, so a reader on any node sees the
-// old file or the new one, never a part or a mix. Dropped uncommitted, nothing changes.
+// A file replaced as a whole: the new contents are written apart and put in place by
+// a rename only when complete, so a reader on any node sees the old file or the new
+// one, never a part or a mix. Dropped uncommitted, or killed, it changes nothing and
+// leaves nothing behind.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "platform/unique_fd.h"
+
 namespace platform {
 
 class AtomicFile {
  public:
-  // Creates the temporary file in the directory of `path`.
+  // Opens the new contents in the directory of `path`; an empty path or one holding
+  // a NUL is failure 64.
   explicit AtomicFile(const std::string& path);
-  ~AtomicFile();  // removes the temporary file unless committed
+  ~AtomicFile();  // drops the new contents unless committed
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
@@ -23,8 +27,12 @@ class AtomicFile {
  private:
   void discard();
   std::string path_;
-  std::string temp_path_;
-  int fd_ = -1;
+  std::string temp_path_;  // empty while the new contents have no name
+  UniqueFd fd_;
 };
+
+// Removes the temporary files that writers of `path` left when they were killed:
+// those of processes no longer running here, and any too old to be in use.
+void remove_stale_temporaries(const std::string& path);
 
 }  // namespace platform

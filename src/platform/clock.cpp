@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 
@@ -42,13 +43,23 @@ Date SystemClock::today() {
   return Date{local.tm_mon + 1, local.tm_mday, local.tm_year + 1900};
 }
 
-void SystemClock::sleep(double seconds) {
-  if (!(seconds > 0)) return;
+void sleep_for(std::chrono::nanoseconds duration) {
+  if (duration <= std::chrono::nanoseconds::zero()) return;
+  const auto whole = std::chrono::duration_cast<std::chrono::seconds>(duration);
   timespec ts{};
-  ts.tv_sec = static_cast<time_t>(seconds);
-  ts.tv_nsec = static_cast<long>((seconds - static_cast<double>(ts.tv_sec)) * 1e9);
+  ts.tv_sec = static_cast<time_t>(whole.count());
+  ts.tv_nsec = static_cast<long>((duration - whole).count());
   while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
   }
+}
+
+void SystemClock::sleep(double seconds) {
+  // Bounded before the conversion, which would overflow for a wild value; no pause
+  // of the door comes near a day.
+  constexpr double longest = 86400;
+  if (!(seconds > 0)) return;
+  sleep_for(std::chrono::duration_cast<std::chrono::nanoseconds>(
+      std::chrono::duration<double>(std::min(seconds, longest))));
 }
 
 }  // namespace platform

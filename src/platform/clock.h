@@ -2,6 +2,7 @@
 // the calendar date, and pauses. A test clock advances instead of sleeping.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace platform {
@@ -28,6 +29,9 @@ std::string time_text(double seconds_since_midnight);
 std::string date_text(const Date& date);
 // Seconds since reading `since`, allowing for one midnight in between.
 double elapsed_since(double since, double now);
+
+// Sleeps for `duration` on the system's clock, resuming after signals.
+void sleep_for(std::chrono::nanoseconds duration);
 
 class SystemClock : public Clock {
  public:

@@ -5,12 +5,12 @@
 #include "platform/file_lock.h"
 
 #include <fcntl.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <utility>
 
+#include "platform/clock.h"
 #include "platform/failure.h"
 
 namespace platform {
@@ -47,14 +47,6 @@ Try try_lock(int fd, short type, bool& per_description, int& err) {
 // that a crowd of waiting nodes costs next to nothing.
 constexpr std::chrono::milliseconds retry_pause{5};
 
-void pause_for(std::chrono::milliseconds ms) {
-  timespec ts{};
-  ts.tv_sec = static_cast<time_t>(ms.count() / 1000);
-  ts.tv_nsec = static_cast<long>(ms.count() % 1000) * 1000000L;
-  while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-  }
-}
-
 }  // namespace
 
 FileLock::FileLock(int fd, LockKind kind, LockWait wait, const std::string& name) {
@@ -75,7 +67,7 @@ FileLock::FileLock(int fd, LockKind kind, LockWait wait, const std::string& name
     if (now >= deadline) throw RuntimeFailure(failure_permission, name + ": file locked");
     // One short pause for every waiter, old or new: a pause that grew with the wait
     // would hand the lock to newcomers and leave the longest waiter to run out.
-    pause_for(std::min(retry_pause, std::chrono::ceil<std::chrono::milliseconds>(deadline - now)));
+    sleep_for(std::min(retry_pause, std::chrono::ceil<std::chrono::milliseconds>(deadline - now)));
   }
 }
 

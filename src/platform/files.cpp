@@ -6,10 +6,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
+#include <span>
 #include <vector>
 
 #include "platform/failure.h"
+#include "platform/fd_io.h"
+#include "platform/file_lock.h"
+#include "platform/file_name.h"
+#include "platform/unique_dir.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
 namespace {
@@ -21,17 +29,12 @@ bool exists(const std::string& path) {
 
 // The entry of `dir` whose name matches `component` without regard to case.
 std::string find_in_dir(const std::string& dir, const std::string& component) {
-  DIR* d = ::opendir(dir.empty() ? "/" : dir.c_str());
-  if (d == nullptr) return {};
-  std::string found;
-  while (dirent* e = ::readdir(d)) {
-    if (::strcasecmp(e->d_name, component.c_str()) == 0) {
-      found = e->d_name;
-      break;
-    }
+  const UniqueDir d = open_dir(dir.empty() ? "/" : dir);
+  if (!d) return {};
+  while (const dirent* e = ::readdir(d.get())) {
+    if (::strcasecmp(e->d_name, component.c_str()) == 0) return e->d_name;
   }
-  ::closedir(d);
-  return found;
+  return {};
 }
 
 std::string join(const std::string& dir, const std::string& name) {
@@ -40,41 +43,23 @@ std::string join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-void write_all(int fd, std::string_view bytes, const std::string& what) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw_errno(errno, what);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+// Opens the file `name` resolved to `path`, retrying after a signal.
+UniqueFd open_or_throw(const std::string& path, int flags, std::string_view name) {
+  for (;;) {
+    UniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC, 0666));
+    if (fd) return fd;
+    if (errno != EINTR) throw_errno(errno, "open " + std::string(name));
   }
 }
 
-int open_or_throw(const std::string& path, int flags, std::string_view name) {
-  if (name.empty()) throw RuntimeFailure(failure_bad_file_name, "empty file name");
-  int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) throw_errno(errno, "open " + std::string(name));
-  return fd;
-}
+// Reading a file whole or in part grows the string a block at a time, so memory
+// follows the bytes actually there, not a size someone asked for.
+constexpr std::size_t read_block = 64 * 1024;
 
 }  // namespace
 
 std::string FileSystem::resolve(std::string_view name) const {
+  check_file_name(name);
   std::string written(name);
   for (char& c : written) {
     if (c == '\\') c = '/';
@@ -116,86 +101,61 @@ std::string FileSystem::resolve(std::string_view name) const {
   return path;
 }
 
+TextReader FileSystem::open_text(std::string_view name) const {
+  return TextReader(open_or_throw(resolve(name), O_RDONLY, name), std::string(name));
+}
+
 std::string FileSystem::read_file(std::string_view name) const {
-  Descriptor fd(open_or_throw(resolve(name), O_RDONLY, name));
-  std::string data;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw_errno(errno, "read " + std::string(name));
-    }
-    if (n == 0) break;
-    data.append(buf, static_cast<std::size_t>(n));
-  }
-  return data;
+  return read_prefix_of(name, std::numeric_limits<std::size_t>::max(), false);
 }
 
 std::string FileSystem::read_prefix(std::string_view name, std::size_t count) const {
-  Descriptor fd(open_or_throw(resolve(name), O_RDONLY, name));
-  std::string data(count, '\0');
-  std::size_t got = 0;
-  while (got < count) {
-    ssize_t n = ::read(fd.get(), data.data() + got, count - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw_errno(errno, "read " + std::string(name));
-    }
-    if (n == 0) throw RuntimeFailure(failure_past_end, std::string(name) + " is shorter than expected");
-    got += static_cast<std::size_t>(n);
+  return read_prefix_of(name, count, true);
+}
+
+std::string FileSystem::read_prefix_of(std::string_view name, std::size_t count, bool exact) const {
+  const UniqueFd fd = open_or_throw(resolve(name), O_RDONLY, name);
+  const std::string what(name);
+  std::string data;
+  while (data.size() < count) {
+    const std::size_t had = data.size();
+    const std::size_t want = std::min(count - had, read_block);
+    data.resize(had + want);
+    const std::size_t got = read_all(fd.get(), std::span<char>(data).subspan(had), what);
+    data.resize(had + got);
+    if (got == want) continue;
+    if (exact) throw RuntimeFailure(failure_past_end, what + " is shorter than expected");
+    break;
   }
   return data;
 }
 
 void FileSystem::write_in_place(std::string_view name, std::size_t offset, std::string_view bytes) const {
-  Descriptor fd(open_or_throw(resolve(name), O_WRONLY, name));
-  if (::lseek(fd.get(), static_cast<off_t>(offset), SEEK_SET) < 0) throw_errno(errno, "seek");
-  write_all(fd.get(), bytes, "write " + std::string(name));
+  const UniqueFd fd = open_or_throw(resolve(name), O_WRONLY, name);
+  write_all_at(fd.get(), offset, bytes, std::string(name));
 }
 
 void FileSystem::append_line(std::string_view name, std::string_view line) const {
-  Descriptor fd(open_or_throw(resolve(name), O_WRONLY | O_CREAT | O_APPEND, name));
+  const std::string what(name);
+  const UniqueFd fd = open_or_throw(resolve(name), O_WRONLY | O_CREAT | O_APPEND, name);
+  // Every appender cuts back only what it wrote itself, so it holds the file alone
+  // from reading the length to the end of the cut.
+  const FileLock lock(fd.get(), LockKind::exclusive, LockWait{}, what);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) throw_errno(errno, "append " + what);
   std::string text(line);
   text += "\r\n";
-  write_all(fd.get(), text, "append " + std::string(name));
-}
-
-TextReader::TextReader(std::string text) : text_(std::move(text)) {
-  std::size_t eof = text_.find('\x1a');
-  end_ = eof == std::string::npos ? text_.size() : eof;
-}
-
-void TextReader::skip_line_end() {
-  if (pos_ < end_ && text_[pos_] == '\r') {
-    ++pos_;
-    if (pos_ < end_ && text_[pos_] == '\n') ++pos_;
-  } else if (pos_ < end_ && text_[pos_] == '\n') {
-    ++pos_;
+  // One write, so a reader never sees a line in two parts; a part written before a
+  // full disk stopped it is taken back.
+  ssize_t n;
+  do {
+    n = ::write(fd.get(), text.data(), text.size());
+  } while (n < 0 && errno == EINTR);
+  if (n == static_cast<ssize_t>(text.size())) return;
+  const int err = n < 0 ? errno : ENOSPC;
+  while (::ftruncate(fd.get(), st.st_size) != 0 && errno == EINTR) {
   }
-}
-
-std::string TextReader::read_item() {
-  if (at_end()) throw RuntimeFailure(failure_past_end, "input past end of file");
-  while (pos_ < end_ && text_[pos_] == ' ') ++pos_;
-  std::size_t start = pos_;
-  while (pos_ < end_ && text_[pos_] != ',' && text_[pos_] != '\r' && text_[pos_] != '\n') ++pos_;
-  std::string item = text_.substr(start, pos_ - start);
-  if (pos_ < end_ && text_[pos_] == ',') {
-    ++pos_;
-  } else {
-    skip_line_end();
-  }
-  return item;
-}
-
-std::string TextReader::read_line() {
-  if (at_end()) throw RuntimeFailure(failure_past_end, "input past end of file");
-  std::size_t start = pos_;
-  while (pos_ < end_ && text_[pos_] != '\r' && text_[pos_] != '\n') ++pos_;
-  std::string line = text_.substr(start, pos_ - start);
-  skip_line_end();
-  return line;
+  throw_errno(err, "append " + what);
 }
 
 }  // namespace platform

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text_reader.h"
+
 namespace platform {
 
 class FileSystem {
@@ -18,39 +20,28 @@ class FileSystem {
   // name as written (backslashes turned) where nothing matches.
   std::string resolve(std::string_view name) const;
 
-  // Whole file contents; a failure throws RuntimeFailure with the mapped code.
+  // Every call below throws RuntimeFailure with the mapped code; a name that is
+  // empty or holds a NUL is failure 64.
+
+  // A text file opened for reading as it is shown; memory stays the same however
+  // large the file.
+  TextReader open_text(std::string_view name) const;
+  // Whole file contents, for small files only: the memory grows with the file.
   std::string read_file(std::string_view name) const;
   // The first `count` bytes; a shorter file is failure 62 (input past end).
   std::string read_prefix(std::string_view name, std::size_t count) const;
   // Overwrites bytes at `offset` of an existing file without truncating it.
   void write_in_place(std::string_view name, std::size_t offset, std::string_view bytes) const;
-  // Appends `line` and CR LF, creating the file when missing.
+  // Appends `line` and CR LF as a whole or not at all, creating the file when missing.
+  // Nodes appending to one file at once take turns, so no line is torn or mixed.
   void append_line(std::string_view name, std::string_view line) const;
 
   const std::string& base_dir() const { return base_; }
 
  private:
+  // The first `count` bytes, or fewer where the file ends unless `exact`.
+  std::string read_prefix_of(std::string_view name, std::size_t count, bool exact) const;
   std::string base_;
-};
-
-// Reads a text file item by item and line by line. Lines end in CR LF, a lone LF or
-// a lone CR; a Ctrl-Z ends the text. Reading past the end is failure 62.
-class TextReader {
- public:
-  explicit TextReader(std::string text);
-
-  bool at_end() const { return pos_ >= end_; }
-  // Skips leading blanks; the item ends at the first comma (consumed) or at the end
-  // of the line (consumed).
-  std::string read_item();
-  // The rest of the current line, its line end consumed.
-  std::string read_line();
-
- private:
-  void skip_line_end();
-  std::string text_;
-  std::size_t pos_ = 0;
-  std::size_t end_ = 0;
 };
 
 }  // namespace platform

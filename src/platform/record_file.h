@@ -9,25 +9,26 @@
 #include <string>
 
 #include "platform/file_lock.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
 
 class RecordFile {
  public:
   RecordFile() = default;
-  // Opens `path` for reading and writing, creating it empty when missing.
+  // Opens `path` for reading and writing, creating it empty when missing; an empty
+  // path or one holding a NUL is failure 64.
   explicit RecordFile(const std::string& path);
-  ~RecordFile();
-  RecordFile(RecordFile&& other) noexcept;
-  RecordFile& operator=(RecordFile&& other) noexcept;
-  RecordFile(const RecordFile&) = delete;
-  RecordFile& operator=(const RecordFile&) = delete;
 
-  bool is_open() const { return fd_ >= 0; }
-  void close();
+  bool is_open() const { return static_cast<bool>(fd_); }
+  // Writes went straight to the file, so a failing close loses nothing that a later
+  // read would miss.
+  void close() { fd_.reset(); }
   const std::string& path() const { return path_; }
 
   // Fills `into` from `offset` on; fewer bytes than asked for means the end of the file.
+  // A span reaching past the largest possible file is failure 62 for a read and 61
+  // for a write.
   std::size_t read_at(std::uint64_t offset, std::span<char> into) const;
   // Writes all of `bytes` at `offset`, growing the file when it ends earlier.
   void write_at(std::uint64_t offset, std::span<const char> bytes);
@@ -35,7 +36,7 @@ class RecordFile {
   FileLock lock(LockKind kind, LockWait wait) const;
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
   std::string path_;
 };
 

@@ -2,9 +2,15 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
+
+#include "platform/failure.h"
 
 namespace platform {
 
@@ -13,9 +19,14 @@ void PollWaiter::wait(std::span<const int> fds, double timeout_seconds) {
   for (int fd : fds) {
     if (fd >= 0) polled.push_back(pollfd{fd, POLLIN, 0});
   }
-  int ms = timeout_seconds <= 0 ? 0 : static_cast<int>(std::ceil(timeout_seconds * 1000.0));
+  // Bounded before the conversion, which would overflow for a wild timeout; the
+  // caller waits again after any wake.
+  constexpr double longest_ms = std::numeric_limits<int>::max();
+  const double ms = timeout_seconds > 0 ? std::min(std::ceil(timeout_seconds * 1000.0), longest_ms) : 0;
   // A signal (SIGHUP, SIGTERM) interrupts the wait; the caller looks at the flags.
-  (void)::poll(polled.data(), polled.size(), ms);
+  if (::poll(polled.data(), polled.size(), static_cast<int>(ms)) < 0 && errno != EINTR) {
+    throw RuntimeFailure(failure_internal, std::string("wait: ") + std::strerror(errno));
+  }
 }
 
 }  // namespace platform

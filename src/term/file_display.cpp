@@ -13,7 +13,7 @@ constexpr int page_length = 18;
 
 void Terminal::show_file(const std::string& name) {
   // Every open is shared on this system, so network mode needs nothing more here.
-  platform::TextReader reader(devices_.files.read_file(name));
+  platform::TextReader reader(devices_.files.open_text(name));
   clear_screen();
   for (int counter = 1; !reader.at_end(); ++counter) {
     set_output_line(reader.read_line());

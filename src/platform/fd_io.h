@@ -1,0 +1,26 @@
+// Whole reads and writes on one descriptor: each loops over short transfers and
+// signals until all is done or the file ends, so no caller writes that loop again.
+// A positioned call (pread/pwrite) leaves the descriptor's offset alone, which keeps
+// nodes sharing a file from disturbing each other. Failures throw RuntimeFailure.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace platform {
+
+// Writes all of `bytes` at the descriptor's offset (the end, for O_APPEND). `what`
+// names the file in a failure.
+void write_all(int fd, std::span<const char> bytes, const std::string& what);
+// Writes all of `bytes` at `offset`, growing the file when it ends earlier.
+void write_all_at(int fd, std::uint64_t offset, std::span<const char> bytes, const std::string& what);
+
+// Fills `into` from the descriptor's offset; fewer bytes than asked for means the
+// end of the file.
+std::size_t read_all(int fd, std::span<char> into, const std::string& what);
+// Fills `into` from `offset` on; fewer bytes than asked for means the end of the file.
+std::size_t read_all_at(int fd, std::uint64_t offset, std::span<char> into, const std::string& what);
+
+}  // namespace platform

@@ -1,0 +1,17 @@
+#include "platform/file_name.h"
+
+#include <string>
+
+#include "platform/failure.h"
+
+namespace platform {
+
+void check_file_name(std::string_view name) {
+  if (name.empty()) throw RuntimeFailure(failure_bad_file_name, "empty file name");
+  if (name.find('\0') != std::string_view::npos) {
+    throw RuntimeFailure(failure_bad_file_name,
+                         "file name holds a NUL: " + std::string(name.substr(0, name.find('\0'))));
+  }
+}
+
+}  // namespace platform
