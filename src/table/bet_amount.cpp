@@ -5,9 +5,9 @@
 #include <cctype>
 #include <cfloat>
 
+#include "platform/number_text.h"
 #include "table/bet_kinds.h"
 #include "table/table_output.h"
-#include "platform/number_text.h"
 
 namespace table {
 namespace {
@@ -57,7 +57,7 @@ void offer_free_odds(term::Terminal& terminal, TableState& state) {
   BetKind odds_kind = BetKind::none;
   int odds_slot = 0;
   for (int number = 1; number <= slot_count; ++number) {
-    const BetKind kind = kind_of(slot_at(state, number).bet_kind);
+    const BetKind kind = slot_at(state, number).bet_kind;
     if (kind == BetKind::pass_line || kind == BetKind::dont_pass) {
       odds_kind = kind == BetKind::pass_line ? BetKind::pass_odds : BetKind::dont_pass_odds;
       odds_slot = number;
@@ -87,7 +87,7 @@ void offer_free_odds(term::Terminal& terminal, TableState& state) {
     state.wallet -= amount;
     --state.bets_left;
     BetSlot& slot = slot_at(state, first_empty_slot(state));
-    slot.bet_kind = code(odds_kind);
+    slot.bet_kind = odds_kind;
     slot.bet_amount = static_cast<std::int16_t>(amount);
     return;
   }

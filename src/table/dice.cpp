@@ -3,11 +3,11 @@
 // before every die; the random source keeps two seeds of one reading independent.
 #include "table/dice.h"
 
+#include "platform/number_text.h"
 #include "table/bet_amount.h"
 #include "table/dice_faces.h"
 #include "table/line_bets.h"
 #include "table/table_output.h"
-#include "platform/number_text.h"
 
 namespace table {
 namespace {

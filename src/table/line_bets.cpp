@@ -28,7 +28,7 @@ void settle_pass_line(term::Terminal& terminal, TableState& state, int number) {
   // Whatever the come-out shows, the pass line rides on into the next cycle; a
   // seven-out takes it with the cleared table, not here.
   if (come_out_roll(state) || !point_made(state)) return;
-  state.come_out_result = line_decided;
+  state.come_out_result = ComeOutResult::decided;
   pay_even(terminal, state, number);
 }
 
@@ -39,16 +39,16 @@ void settle_pass_odds(term::Terminal& terminal, TableState& state, int number) {
 
 void settle_dont_pass(term::Terminal& terminal, TableState& state, int number) {
   if (come_out_roll(state)) {
-    if (state.come_out_result == line_decided) {
+    if (state.come_out_result == ComeOutResult::decided) {
       show(terminal, " > You LOSE <");
       take_loser(terminal, state, number);
     } else if (state.dice_total == 12) {
       // Bar 12: the stake comes back alone.
       show(terminal, "STAND-OFF  -  Roll was 12.");
-      state.come_out_result = line_decided;
+      state.come_out_result = ComeOutResult::decided;
       state.wallet += slot_at(state, number).bet_amount;
       clear_slot(state, number);
-    } else if (state.come_out_result == come_out_craps) {
+    } else if (state.come_out_result == ComeOutResult::craps) {
       show(terminal, " > You WIN <");
       pay_even(terminal, state, number);
     }
@@ -56,7 +56,7 @@ void settle_dont_pass(term::Terminal& terminal, TableState& state, int number) {
   }
   if (point_made(state)) {
     show(terminal, Colour::red, "Point made - You LOSE");
-    state.come_out_result = line_decided;
+    state.come_out_result = ComeOutResult::decided;
     take_loser(terminal, state, number);
   } else if (state.dice_total == 7) {
     show(terminal, Colour::red, "Shooter DICEY out - You WIN");
@@ -76,9 +76,9 @@ void settle_dont_pass_odds(term::Terminal& terminal, TableState& state, int numb
 void come_out_natural(term::Terminal& terminal, TableState& state) {
   if (state.dice_total == 7 || state.dice_total == 11) {
     blank_line(terminal);
-    state.come_out_result = line_decided;
+    state.come_out_result = ComeOutResult::decided;
   } else {
-    state.come_out_result = come_out_craps;
+    state.come_out_result = ComeOutResult::craps;
     show(terminal, "        DICEY !");
   }
 }

@@ -9,7 +9,7 @@ namespace table {
 namespace {
 
 const KindInfo& info_of(const TableState& state, int number) {
-  return kind_info(kind_of(slot_at(state, number).bet_kind));
+  return kind_info(slot_at(state, number).bet_kind);
 }
 
 }  // namespace

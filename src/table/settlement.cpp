@@ -5,10 +5,10 @@
 #include <cassert>
 #include <string>
 
+#include "platform/number_text.h"
 #include "table/line_bets.h"
 #include "table/other_bets.h"
 #include "table/table_output.h"
-#include "platform/number_text.h"
 
 namespace table {
 namespace {
@@ -16,11 +16,11 @@ namespace {
 using term::Colour;
 
 std::string title_of(const TableState& state, int number) {
-  return std::string(kind_info(kind_of(slot_at(state, number).bet_kind)).bet_title);
+  return std::string(kind_info(slot_at(state, number).bet_kind).bet_title);
 }
 
 void settle_slot(term::Terminal& terminal, TableState& state, int number) {
-  switch (kind_info(kind_of(slot_at(state, number).bet_kind)).family) {
+  switch (kind_info(slot_at(state, number).bet_kind).family) {
     case Family::pass_line:
       return settle_pass_line(terminal, state, number);
     case Family::pass_odds:
@@ -80,18 +80,18 @@ void settle_bets(term::Terminal& terminal, TableState& state) {
     show(terminal, Colour::white, "No bets placed - No cash paid");
   } else {
     for (int number = 1; number <= slot_count; ++number) {
-      if (slot_at(state, number).bet_kind != 0) settle_slot(terminal, state, number);
+      if (slot_at(state, number).bet_kind != BetKind::none) settle_slot(terminal, state, number);
     }
   }
 
   if (state.roll_count > 1 && state.dice_total == state.point) {
     show(terminal, Colour::white, "Dice PASS  -  Point  " + platform::trimmed(state.point));
-    state.after_roll = new_come_out;
+    state.after_roll = AfterRoll::new_come_out;
   } else if (state.roll_count > 1 && state.dice_total == 7) {
     show(terminal, Colour::white, "Dice DON'T PASS  -  All Bets Cleared...");
-    state.after_roll = clear_table;
-  } else if (state.come_out_result > 0) {
-    state.after_roll = new_come_out;
+    state.after_roll = AfterRoll::clear_table;
+  } else if (state.come_out_result != ComeOutResult::undecided) {
+    state.after_roll = AfterRoll::new_come_out;
   }
 }
 

@@ -123,7 +123,7 @@ TEST_F(FreeOdds, NoOfferWithoutAFreeSlotCashOrALineBet) {
   EXPECT_EQ(transcript(), "");
 
   state.wallet = 200;
-  state.slots[0] = {table::code(K::big_6), 50};
+  state.slots[0] = {K::big_6, 50};
   offer("");
   EXPECT_EQ(transcript(), "");
   EXPECT_EQ(state.bets_left, 1);
@@ -146,7 +146,7 @@ TEST_F(FreeOdds, OnlyYAcceptsTheOffer) {
 TEST_F(FreeOdds, AmountsFromOneToTheLineBetAreAccepted) {
   offer("y\r3\r");
   EXPECT_EQ(transcript(), "\nDo you want a [FREE-ODDS] bet  Y/N  >y\n\nHow much [1- 50]  >3\n");
-  EXPECT_EQ(state.slots[1].bet_kind, table::code(K::pass_odds));
+  EXPECT_EQ(state.slots[1].bet_kind, K::pass_odds);
   EXPECT_EQ(state.slots[1].bet_amount, 3);
   EXPECT_EQ(state.bets_left, 3);
   EXPECT_EQ(state.wallet, 197);
@@ -188,7 +188,7 @@ TEST_F(FreeOdds, TheWalletCapsTheOdds) {
   state.wallet = 3;
   offer("y\r4\r3\r");
   EXPECT_TRUE(has(transcript(), "How much [1- 3]  >4\nComon' you cheap skate !  Bet at least 5 bucks.\n"));
-  EXPECT_EQ(state.slots[1].bet_kind, table::code(K::dont_pass_odds));
+  EXPECT_EQ(state.slots[1].bet_kind, K::dont_pass_odds);
   EXPECT_EQ(state.wallet, 0);
 }
 
@@ -198,7 +198,7 @@ TEST_F(FreeOdds, TheOddsGoIntoTheLowestEmptySlot) {
   put(3, K::dont_pass, 20);
   put(2, K::field, 5);
   offer("Y\r20\r");
-  EXPECT_EQ(state.slots[0].bet_kind, table::code(K::dont_pass_odds));
+  EXPECT_EQ(state.slots[0].bet_kind, K::dont_pass_odds);
   EXPECT_EQ(state.slots[0].bet_amount, 20);
   EXPECT_EQ(state.bets_left, 2);
   EXPECT_EQ(state.wallet, 80);

@@ -81,8 +81,8 @@ TEST_F(Dice, AThrowOnAnEmptyTableShowsTheFacesTheOutcomeAndNoPayout) {
             "No bets placed - No cash paid\n");
   EXPECT_EQ(state.dice_total, 7);
   EXPECT_EQ(state.roll_count, 1);
-  EXPECT_EQ(state.come_out_result, 1);
-  EXPECT_EQ(state.after_roll, 1);
+  EXPECT_EQ(state.come_out_result, table::ComeOutResult::decided);
+  EXPECT_EQ(state.after_roll, table::AfterRoll::new_come_out);
 }
 
 TEST_F(Dice, FacesTwoToFiveHaveTheirPips) {
@@ -126,15 +126,16 @@ TEST_F(Dice, ComeOutLinesForNaturalCrapsAndPoint) {
     int first, second;
     std::string lines;  // after the outcome line
     float point;
-    int come_out_result;
+    table::ComeOutResult come_out_result;
   };
+  using R = table::ComeOutResult;
   const Case cases[] = {
-      {5, 6, "\n", 0, 1},
-      {1, 1, "        DICEY !\n", 0, 2},
-      {1, 2, "        DICEY !\n", 0, 2},
-      {6, 6, "        DICEY !\n", 0, 2},
-      {4, 6, "   Come-Out Roll [10]\n", 10, 0},
-      {1, 3, "   Come-Out Roll [4]\n", 4, 0},
+      {5, 6, "\n", 0, R::decided},
+      {1, 1, "        DICEY !\n", 0, R::craps},
+      {1, 2, "        DICEY !\n", 0, R::craps},
+      {6, 6, "        DICEY !\n", 0, R::craps},
+      {4, 6, "   Come-Out Roll [10]\n", 10, R::undecided},
+      {1, 3, "   Come-Out Roll [4]\n", 4, R::undecided},
   };
   for (const Case& c : cases) {
     state = {};
@@ -155,7 +156,7 @@ TEST_F(Dice, APointPhaseThrowRunsNoComeOutStep) {
   table::throw_dice(terminal, random, state);
   EXPECT_TRUE(transcript().ends_with("      Outcome [11]\n"));
   EXPECT_EQ(state.roll_count, 2);
-  EXPECT_EQ(state.come_out_result, 0);
+  EXPECT_EQ(state.come_out_result, table::ComeOutResult::undecided);
   EXPECT_EQ(state.point, 6);
 }
 

@@ -83,7 +83,7 @@ class Settlement : public TableRig {
 
     switch (c.result) {
       case Result::stands:
-        EXPECT_EQ(state.slots[0].bet_kind, table::code(c.kind));
+        EXPECT_EQ(state.slots[0].bet_kind, c.kind);
         EXPECT_EQ(state.slots[0].bet_amount, c.stake);
         EXPECT_EQ(state.bets_left, 4);
         EXPECT_EQ(state.wallet, 0);
@@ -105,7 +105,7 @@ class Settlement : public TableRig {
         EXPECT_FALSE(has(lines, "Bet - "));
         break;
     }
-    EXPECT_EQ(state.slots[0].bet_kind, 0);
+    EXPECT_EQ(state.slots[0].bet_kind, K::none);
     EXPECT_EQ(state.slots[0].bet_amount, 0);
     EXPECT_EQ(state.bets_left, 5);
   }
