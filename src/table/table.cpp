@@ -5,13 +5,13 @@
 
 #include <cctype>
 
-#include "platform/number_text.h"
 #include "table/bet_listing.h"
 #include "table/bet_placement.h"
 #include "table/dice.h"
 #include "table/refund.h"
 #include "table/settlement.h"
 #include "table/table_output.h"
+#include "platform/number_text.h"
 #include "term/visit_end.h"
 
 namespace table {
