@@ -6,7 +6,6 @@
 #include "platform/number_text.h"
 #include "table/bet_amount.h"
 #include "table/dice_faces.h"
-#include "table/line_bets.h"
 #include "table/table_output.h"
 
 namespace table {
@@ -34,6 +33,16 @@ void throw_dice(term::Terminal& terminal, platform::RandomSource& random, TableS
   show(terminal, term::Colour::blue, "      Outcome [" + platform::trimmed(state.dice_total) + "]");
   ++state.roll_count;
   if (state.roll_count == 1) come_out_step(terminal, state);
+}
+
+void come_out_natural(term::Terminal& terminal, TableState& state) {
+  if (state.dice_total == 7 || state.dice_total == 11) {
+    blank_line(terminal);
+    state.come_out_result = ComeOutResult::decided;
+  } else {
+    state.come_out_result = ComeOutResult::craps;
+    show(terminal, "        DICEY !");
+  }
 }
 
 void come_out_step(term::Terminal& terminal, TableState& state) {
