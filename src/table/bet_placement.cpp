@@ -7,6 +7,7 @@
 
 #include "platform/number_text.h"
 #include "table/bet_amount.h"
+#include "table/table_numbers.h"
 #include "table/table_output.h"
 
 namespace table {
@@ -49,9 +50,7 @@ bool place_bet(term::Terminal& terminal, TableState& state, BetKind kind) {
   const StakeEntry entry = ask_bet_amount(terminal, state);
   if (entry.entered_amount == 0) return false;
   --state.bets_left;
-  std::int16_t stake = 0;
-  platform::to_int16_rounded(entry.entered_amount, stake);  // a whole 5..500, so it always fits
-  slot_at(state, entry.free_slot) = BetSlot{kind, stake};
+  slot_at(state, entry.free_slot) = BetSlot{kind, to_int16_nearest(entry.entered_amount)};
   return true;
 }
 

@@ -1,7 +1,9 @@
 // The table's die at the edges of its formula, its odds with the real random source,
 // and the lines of one throw: the faces in their exact bytes and colours, the outcome
 // and the come-out line.
+#include <cfloat>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "platform/random_source.h"
@@ -32,6 +34,32 @@ TEST_F(Dice, EveryDieIsSeededFromTheClockAsASingle) {
   table::throw_dice(terminal, random, state);
   const double seed = static_cast<float>(43200.37);
   EXPECT_EQ(random.seeds, (std::vector<double>{seed, seed}));
+}
+
+TEST_F(Dice, AClockReadingBeyondSinglePrecisionSeedsWithTheLargestSingle) {
+  rig.clock.set(1e300);
+  random.values.push_back(0.5);
+  table::throw_die(terminal, random);
+  EXPECT_EQ(random.seeds, (std::vector<double>{FLT_MAX}));
+}
+
+TEST_F(Dice, ASourceStrayingOutsideItsRangeStillGivesAFace) {
+  const std::pair<double, int> cases[] = {
+      {1.0, 6}, {1.5, 6}, {1e300, 6}, {-0.2, 1}, {-1e300, 1}, {std::numeric_limits<double>::quiet_NaN(), 1},
+  };
+  for (const auto& [u, face] : cases) {
+    random.values.push_back(u);
+    EXPECT_EQ(table::throw_die(terminal, random), face) << "u = " << u;
+  }
+}
+
+TEST_F(Dice, TheRollCountStopsAtTheTopOfItsRange) {
+  state.point = 6;
+  state.roll_count = 32767;
+  roll(2, 3);
+  table::throw_dice(terminal, random, state);
+  EXPECT_EQ(state.roll_count, 32767);
+  EXPECT_EQ(state.point, 6);
 }
 
 TEST(DiceOdds, TheRealSourceGivesTheTablesOddsAndIndependentDiceOnOneClockReading) {
