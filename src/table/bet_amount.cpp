@@ -3,11 +3,11 @@
 #include "table/bet_amount.h"
 
 #include <cctype>
-#include <cfloat>
 
-#include "table/bet_kinds.h"
-#include "table/table_output.h"
 #include "platform/number_text.h"
+#include "table/bet_kinds.h"
+#include "table/table_numbers.h"
+#include "table/table_output.h"
 
 namespace table {
 namespace {
@@ -23,9 +23,7 @@ std::string cannot_cover(float amount) {
 }  // namespace
 
 float typed_amount(const std::string& answer) {
-  const double value = platform::whole_part(platform::number_value(answer));
-  if (!platform::fits_single(value)) return value < 0 ? -FLT_MAX : FLT_MAX;
-  return static_cast<float>(value);
+  return to_single(platform::whole_part(platform::number_value(answer)));
 }
 
 StakeEntry ask_bet_amount(term::Terminal& terminal, TableState& state) {
@@ -57,7 +55,7 @@ void offer_free_odds(term::Terminal& terminal, TableState& state) {
   BetKind odds_kind = BetKind::none;
   int odds_slot = 0;
   for (int number = 1; number <= slot_count; ++number) {
-    const BetKind kind = kind_of(slot_at(state, number).bet_kind);
+    const BetKind kind = slot_at(state, number).bet_kind;
     if (kind == BetKind::pass_line || kind == BetKind::dont_pass) {
       odds_kind = kind == BetKind::pass_line ? BetKind::pass_odds : BetKind::dont_pass_odds;
       odds_slot = number;
@@ -71,7 +69,9 @@ void offer_free_odds(term::Terminal& terminal, TableState& state) {
   if (reply.size() != 1 || std::toupper(static_cast<unsigned char>(reply[0])) != 'Y') return;
 
   std::int16_t odds_max = slot_at(state, odds_slot).bet_amount;
-  if (odds_max > state.wallet) platform::to_int16_rounded(state.wallet, odds_max);
+  // Below a line stake the wallet fits; one below the 16-bit range is held at its end,
+  // so every amount is refused as above the maximum.
+  if (odds_max > state.wallet) odds_max = to_int16_nearest(state.wallet);
 
   for (;;) {
     blank_line(terminal);
@@ -87,8 +87,8 @@ void offer_free_odds(term::Terminal& terminal, TableState& state) {
     state.wallet -= amount;
     --state.bets_left;
     BetSlot& slot = slot_at(state, first_empty_slot(state));
-    slot.bet_kind = code(odds_kind);
-    slot.bet_amount = static_cast<std::int16_t>(amount);
+    slot.bet_kind = odds_kind;
+    slot.bet_amount = to_int16_nearest(amount);
     return;
   }
 }

@@ -2,9 +2,9 @@
 // a pass line bet, once rolled on, stays and keeps the line taken.
 #include "table/bet_listing.h"
 
+#include "platform/number_text.h"
 #include "table/bet_kinds.h"
 #include "table/table_output.h"
-#include "platform/number_text.h"
 
 namespace table {
 namespace {
@@ -16,7 +16,7 @@ const char* const rule = "-------------------------------";
 }  // namespace
 
 std::string listing_row(const BetSlot& slot) {
-  return "$" + platform::trimmed(slot.bet_amount) + std::string(kind_info(kind_of(slot.bet_kind)).listing);
+  return "$" + platform::trimmed(slot.bet_amount) + std::string(kind_info(slot.bet_kind).listing);
 }
 
 void show_bets(term::Terminal& terminal, const TableState& state) {
@@ -25,7 +25,7 @@ void show_bets(term::Terminal& terminal, const TableState& state) {
   show(terminal, Colour::red, "        Player Bets");
   bool listed = false;
   for (const BetSlot& slot : state.slots) {
-    if (slot.bet_kind == 0) continue;
+    if (slot.bet_kind == BetKind::none) continue;
     listed = true;
     show(terminal, rule);
     show(terminal, listing_row(slot));
@@ -39,13 +39,13 @@ void remove_bets(term::Terminal& terminal, TableState& state) {
   bool removed = false;
   for (int number = 1; number <= slot_count; ++number) {
     BetSlot& slot = slot_at(state, number);
-    if (state.roll_count == 0 || slot.bet_kind == code(BetKind::dont_pass)) {
-      state.line_bet = 0;
-    } else if (slot.bet_kind == code(BetKind::pass_line)) {
+    if (state.roll_count == 0 || slot.bet_kind == BetKind::dont_pass) {
+      state.line_bet = false;
+    } else if (slot.bet_kind == BetKind::pass_line) {
       show(terminal, Colour::red, "PASS LINE bets cannot be deleted");
       continue;
     }
-    if (slot.bet_kind > 0) {
+    if (slot.bet_kind != BetKind::none) {
       state.wallet += slot.bet_amount;
       clear_slot(state, number);
       removed = true;

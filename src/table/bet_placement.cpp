@@ -5,9 +5,10 @@
 
 #include <cstdint>
 
-#include "table/bet_amount.h"
-#include "table/table_output.h"
 #include "platform/number_text.h"
+#include "table/bet_amount.h"
+#include "table/table_numbers.h"
+#include "table/table_output.h"
 
 namespace table {
 namespace {
@@ -29,12 +30,12 @@ constexpr std::size_t longest_box_answer = 3;
 
 // True when a line bet already stops another one; says so when it is on.
 bool line_bet_on(term::Terminal& terminal, const TableState& state) {
-  if (state.line_bet > 0) show(terminal, Colour::white, "You have a LINE bet on the table.");
-  return state.line_bet != 0;
+  if (state.line_bet) show(terminal, Colour::white, "You have a LINE bet on the table.");
+  return state.line_bet;
 }
 
 void place_line_bet(term::Terminal& terminal, TableState& state, BetKind kind) {
-  if (place_bet(terminal, state, kind)) state.line_bet = 1;
+  if (place_bet(terminal, state, kind)) state.line_bet = true;
 }
 
 void show_next_roll_menu(term::Terminal& terminal) {
@@ -49,9 +50,7 @@ bool place_bet(term::Terminal& terminal, TableState& state, BetKind kind) {
   const StakeEntry entry = ask_bet_amount(terminal, state);
   if (entry.entered_amount == 0) return false;
   --state.bets_left;
-  std::int16_t stake = 0;
-  platform::to_int16_rounded(entry.entered_amount, stake);  // a whole 5..500, so it always fits
-  slot_at(state, entry.free_slot) = BetSlot{code(kind), stake};
+  slot_at(state, entry.free_slot) = BetSlot{kind, to_int16_nearest(entry.entered_amount)};
   return true;
 }
 

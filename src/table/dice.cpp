@@ -3,11 +3,14 @@
 // before every die; the random source keeps two seeds of one reading independent.
 #include "table/dice.h"
 
+#include <algorithm>
+#include <limits>
+
+#include "platform/number_text.h"
 #include "table/bet_amount.h"
 #include "table/dice_faces.h"
-#include "table/line_bets.h"
+#include "table/table_numbers.h"
 #include "table/table_output.h"
-#include "platform/number_text.h"
 
 namespace table {
 namespace {
@@ -17,11 +20,11 @@ const std::string second_die_indent(8, ' ');
 }  // namespace
 
 std::int16_t throw_die(term::Terminal& terminal, platform::RandomSource& random) {
-  random.seed(static_cast<float>(terminal.now()));
-  const double u = random.next();
-  std::int16_t face = 0;
-  platform::to_int16_rounded(6 * u + 1, face);
-  return face == 7 ? std::int16_t{6} : face;
+  random.seed(to_single(terminal.now()));
+  const std::int16_t face = to_int16_nearest(6 * random.next() + 1);
+  // u below 1 gives at most 7, which counts as 6; a source that strays outside [0, 1)
+  // still gives a face.
+  return std::clamp<std::int16_t>(face, 1, 6);
 }
 
 void throw_dice(term::Terminal& terminal, platform::RandomSource& random, TableState& state) {
@@ -32,8 +35,19 @@ void throw_dice(term::Terminal& terminal, platform::RandomSource& random, TableS
   draw_face(terminal, state.second_die, term::Colour::red, second_die_indent);
   blank_line(terminal);
   show(terminal, term::Colour::blue, "      Outcome [" + platform::trimmed(state.dice_total) + "]");
-  ++state.roll_count;
+  // Held at the top of its range: a round that long must still not wrap to a come-out.
+  if (state.roll_count < std::numeric_limits<std::int16_t>::max()) ++state.roll_count;
   if (state.roll_count == 1) come_out_step(terminal, state);
+}
+
+void come_out_natural(term::Terminal& terminal, TableState& state) {
+  if (state.dice_total == 7 || state.dice_total == 11) {
+    blank_line(terminal);
+    state.come_out_result = ComeOutResult::decided;
+  } else {
+    state.come_out_result = ComeOutResult::craps;
+    show(terminal, "        DICEY !");
+  }
 }
 
 void come_out_step(term::Terminal& terminal, TableState& state) {

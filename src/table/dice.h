@@ -15,5 +15,7 @@ namespace table {
 std::int16_t throw_die(term::Terminal& terminal, platform::RandomSource& random);
 void throw_dice(term::Terminal& terminal, platform::RandomSource& random, TableState& state);
 void come_out_step(term::Terminal& terminal, TableState& state);
+// A come-out total of 2, 3, 7, 11 or 12 decides the come-out before any bet is settled.
+void come_out_natural(term::Terminal& terminal, TableState& state);
 
 }  // namespace table

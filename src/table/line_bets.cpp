@@ -1,86 +1,64 @@
 // Line bet rules. come_out_result carries the come-out's verdict to the don't pass
-// rule (1 natural, 2 craps), and a decided line sets it to 1 so that the settlement
-// pass starts a new come-out; the don't pass cases are tested in that order.
+// rule (decided on a natural, craps on 2, 3 or 12), and a decided line sets it so that
+// the settlement pass starts a new come-out; the don't pass cases are tested in that
+// order.
 #include "table/line_bets.h"
-
-#include "table/bet_kinds.h"
-#include "table/settlement.h"
-#include "table/table_output.h"
 
 namespace table {
 namespace {
 
-using term::Colour;
+bool come_out_roll(const Round& round) {
+  return round.roll_count == 1;
+}
+bool point_made(const Throw& dice, const Round& round) {
+  return dice.dice_total == round.point;
+}
 
-bool come_out_roll(const TableState& state) {
-  return state.roll_count == 1;
+// The point as a box number, 0 for anything else; the point only ever holds a total.
+int point_number(float point) {
+  for (int number : {4, 5, 6, 8, 9, 10}) {
+    if (point == static_cast<float>(number)) return number;
+  }
+  return 0;
 }
-bool point_made(const TableState& state) {
-  return state.dice_total == state.point;
-}
-int point_number(const TableState& state) {
-  return static_cast<int>(state.point);
+
+Verdict deciding(Verdict verdict) {
+  verdict.decides_line = true;
+  return verdict;
 }
 
 }  // namespace
 
-void settle_pass_line(term::Terminal& terminal, TableState& state, int number) {
+Verdict pass_line_verdict(const Throw& dice, const Round& round) {
   // Whatever the come-out shows, the pass line rides on into the next cycle; a
   // seven-out takes it with the cleared table, not here.
-  if (come_out_roll(state) || !point_made(state)) return;
-  state.come_out_result = line_decided;
-  pay_even(terminal, state, number);
+  if (come_out_roll(round) || !point_made(dice, round)) return stands();
+  return deciding(wins_at(even_money));
 }
 
-void settle_pass_odds(term::Terminal& terminal, TableState& state, int number) {
-  if (come_out_roll(state) || !point_made(state)) return;
-  pay_at_odds(terminal, state, number, pass_odds_for(point_number(state)));
+Verdict pass_odds_verdict(const Throw& dice, const Round& round) {
+  if (come_out_roll(round) || !point_made(dice, round)) return stands();
+  return wins_at(pass_odds_for(dice.dice_total));
 }
 
-void settle_dont_pass(term::Terminal& terminal, TableState& state, int number) {
-  if (come_out_roll(state)) {
-    if (state.come_out_result == line_decided) {
-      show(terminal, " > You LOSE <");
-      take_loser(terminal, state, number);
-    } else if (state.dice_total == 12) {
-      // Bar 12: the stake comes back alone.
-      show(terminal, "STAND-OFF  -  Roll was 12.");
-      state.come_out_result = line_decided;
-      state.wallet += slot_at(state, number).bet_amount;
-      clear_slot(state, number);
-    } else if (state.come_out_result == come_out_craps) {
-      show(terminal, " > You WIN <");
-      pay_even(terminal, state, number);
-    }
-    return;
+Verdict dont_pass_verdict(const Throw& dice, const Round& round) {
+  if (come_out_roll(round)) {
+    if (round.come_out_result == ComeOutResult::decided) return loses({" > You LOSE <"});
+    // Bar 12: the stake comes back alone.
+    if (dice.dice_total == 12) return deciding({Outcome::stand_off, {}, {"STAND-OFF  -  Roll was 12."}});
+    if (round.come_out_result == ComeOutResult::craps) return wins_at(even_money, {" > You WIN <"});
+    return stands();
   }
-  if (point_made(state)) {
-    show(terminal, Colour::red, "Point made - You LOSE");
-    state.come_out_result = line_decided;
-    take_loser(terminal, state, number);
-  } else if (state.dice_total == 7) {
-    show(terminal, Colour::red, "Shooter DICEY out - You WIN");
-    pay_even(terminal, state, number);
-  }
+  if (point_made(dice, round)) return deciding(loses({"Point made - You LOSE", true}));
+  if (dice.dice_total == 7) return wins_at(even_money, {"Shooter DICEY out - You WIN", true});
+  return stands();
 }
 
-void settle_dont_pass_odds(term::Terminal& terminal, TableState& state, int number) {
-  if (come_out_roll(state)) return;
-  if (point_made(state)) {
-    take_loser(terminal, state, number);
-  } else if (state.dice_total == 7) {
-    pay_at_odds(terminal, state, number, dont_pass_odds_for(point_number(state)));
-  }
-}
-
-void come_out_natural(term::Terminal& terminal, TableState& state) {
-  if (state.dice_total == 7 || state.dice_total == 11) {
-    blank_line(terminal);
-    state.come_out_result = line_decided;
-  } else {
-    state.come_out_result = come_out_craps;
-    show(terminal, "        DICEY !");
-  }
+Verdict dont_pass_odds_verdict(const Throw& dice, const Round& round) {
+  if (come_out_roll(round)) return stands();
+  if (point_made(dice, round)) return loses();
+  if (dice.dice_total == 7) return wins_at(dont_pass_odds_for(point_number(round.point)));
+  return stands();
 }
 
 }  // namespace table

@@ -7,7 +7,7 @@ namespace table {
 
 void refund_bets(TableState& state) {
   for (const BetSlot& slot : state.slots) {
-    if (state.roll_count > 0 && slot.bet_kind == code(BetKind::pass_line)) continue;
+    if (state.roll_count > 0 && slot.bet_kind == BetKind::pass_line) continue;
     state.wallet += slot.bet_amount;
   }
 }

@@ -1,14 +1,12 @@
 // The settlement pass, the decision after it, and the winner and loser sequences that
-// every rule ends in. The title in the lines is the settled slot's kind's own.
+// every verdict ends in. The title in the lines is the settled slot's kind's own.
 #include "table/settlement.h"
 
 #include <cassert>
 #include <string>
 
-#include "table/line_bets.h"
-#include "table/other_bets.h"
-#include "table/table_output.h"
 #include "platform/number_text.h"
+#include "table/table_output.h"
 
 namespace table {
 namespace {
@@ -16,37 +14,7 @@ namespace {
 using term::Colour;
 
 std::string title_of(const TableState& state, int number) {
-  return std::string(kind_info(kind_of(slot_at(state, number).bet_kind)).bet_title);
-}
-
-void settle_slot(term::Terminal& terminal, TableState& state, int number) {
-  switch (kind_info(kind_of(slot_at(state, number).bet_kind)).family) {
-    case Family::pass_line:
-      return settle_pass_line(terminal, state, number);
-    case Family::pass_odds:
-      return settle_pass_odds(terminal, state, number);
-    case Family::dont_pass:
-      return settle_dont_pass(terminal, state, number);
-    case Family::dont_pass_odds:
-      return settle_dont_pass_odds(terminal, state, number);
-    case Family::one_roll:
-      return settle_one_roll(terminal, state, number);
-    case Family::to_win:
-      return settle_to_win(terminal, state, number);
-    case Family::to_lose:
-      return settle_to_lose(terminal, state, number);
-    case Family::big:
-      return settle_big(terminal, state, number);
-    case Family::doubles:
-      return settle_doubles(terminal, state, number);
-  }
-}
-
-}  // namespace
-
-long payout_at(std::int16_t stake, Odds odds) {
-  assert(stake >= 0 && odds.odds_den > 0);
-  return long{stake} * (odds.odds_num + odds.odds_den) / odds.odds_den;
+  return std::string(kind_info(slot_at(state, number).bet_kind).bet_title);
 }
 
 void pay_winner(term::Terminal& terminal, TableState& state, int number, long payout) {
@@ -66,12 +34,35 @@ void take_loser(term::Terminal& terminal, TableState& state, int number) {
   show(terminal, Colour::red, "Bet - " + bet_title + " is a LOSSER...");
 }
 
-void pay_even(term::Terminal& terminal, TableState& state, int number) {
-  pay_at_odds(terminal, state, number, even_money);
+void stand_off(TableState& state, int number) {
+  state.wallet += slot_at(state, number).bet_amount;
+  clear_slot(state, number);
 }
 
-void pay_at_odds(term::Terminal& terminal, TableState& state, int number, Odds odds) {
-  pay_winner(terminal, state, number, payout_at(slot_at(state, number).bet_amount, odds));
+}  // namespace
+
+long payout_at(std::int16_t stake, Odds odds) {
+  assert(stake >= 0 && odds.odds_den > 0);
+  return long{stake} * (odds.odds_num + odds.odds_den) / odds.odds_den;
+}
+
+void apply_verdict(term::Terminal& terminal, TableState& state, int number, const Verdict& verdict) {
+  if (verdict.lead.red) {
+    show(terminal, Colour::red, std::string(verdict.lead.text));
+  } else if (!verdict.lead.text.empty()) {
+    show(terminal, std::string(verdict.lead.text));
+  }
+  if (verdict.decides_line) state.come_out_result = ComeOutResult::decided;
+  switch (verdict.outcome) {
+    case Outcome::stands:
+      return;
+    case Outcome::wins:
+      return pay_winner(terminal, state, number, payout_at(slot_at(state, number).bet_amount, verdict.odds));
+    case Outcome::loses:
+      return take_loser(terminal, state, number);
+    case Outcome::stand_off:
+      return stand_off(state, number);
+  }
 }
 
 void settle_bets(term::Terminal& terminal, TableState& state) {
@@ -80,18 +71,21 @@ void settle_bets(term::Terminal& terminal, TableState& state) {
     show(terminal, Colour::white, "No bets placed - No cash paid");
   } else {
     for (int number = 1; number <= slot_count; ++number) {
-      if (slot_at(state, number).bet_kind != 0) settle_slot(terminal, state, number);
+      const BetKind kind = slot_at(state, number).bet_kind;
+      // The round is read afresh for every slot: a bet settled before may have decided the line.
+      if (kind != BetKind::none)
+        apply_verdict(terminal, state, number, verdict_for(kind, throw_of(state), round_of(state)));
     }
   }
 
   if (state.roll_count > 1 && state.dice_total == state.point) {
     show(terminal, Colour::white, "Dice PASS  -  Point  " + platform::trimmed(state.point));
-    state.after_roll = new_come_out;
+    state.after_roll = AfterRoll::new_come_out;
   } else if (state.roll_count > 1 && state.dice_total == 7) {
     show(terminal, Colour::white, "Dice DON'T PASS  -  All Bets Cleared...");
-    state.after_roll = clear_table;
-  } else if (state.come_out_result > 0) {
-    state.after_roll = new_come_out;
+    state.after_roll = AfterRoll::clear_table;
+  } else if (state.come_out_result != ComeOutResult::undecided) {
+    state.after_roll = AfterRoll::new_come_out;
   }
 }
 

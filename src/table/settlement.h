@@ -1,25 +1,26 @@
-// The settlement of a throw: every occupied slot in slot order is handed to the rule
-// of its kind, and the throw's decision for the command loop is set in after_roll.
-// A rule either leaves its bet standing, pays it (stake and winnings back to the
-// wallet, in whole dollars, fraction dropped) or takes it; it touches only its own slot.
+// The settlement of a throw: every occupied slot in slot order gets the verdict of its
+// kind on the table as it stands at that moment, the verdict is carried out, and the
+// throw's decision for the command loop is set in after_roll. A winner is paid its
+// stake and winnings in whole dollars, fraction dropped; only its own slot changes.
 #pragma once
+
+#include <cstdint>
 
 #include "table/bet_kinds.h"
 #include "table/table_state.h"
+#include "table/verdict.h"
 #include "term/terminal.h"
 
 namespace table {
 
 void settle_bets(term::Terminal& terminal, TableState& state);
 
+// The one place where a verdict becomes lines and money: the lead line, the come-out
+// result, then the winner or loser lines for slot `number` (which is freed) or nothing.
+void apply_verdict(term::Terminal& terminal, TableState& state, int number, const Verdict& verdict);
+
 // What a winner gets back, stake included: stake × (odds_num + odds_den) / odds_den,
 // worked out in whole numbers so that the fraction is dropped exactly.
 long payout_at(std::int16_t stake, Odds odds);
-
-// The winner and loser sequences for slot `number`; both free the slot.
-void pay_winner(term::Terminal& terminal, TableState& state, int number, long payout);
-void take_loser(term::Terminal& terminal, TableState& state, int number);
-void pay_even(term::Terminal& terminal, TableState& state, int number);
-void pay_at_odds(term::Terminal& terminal, TableState& state, int number, Odds odds);
 
 }  // namespace table

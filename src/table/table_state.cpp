@@ -18,14 +18,14 @@ const BetSlot& slot_at(const TableState& state, int number) {
 
 int first_empty_slot(const TableState& state) {
   for (int number = 1; number <= slot_count; ++number) {
-    if (slot_at(state, number).bet_kind == 0) return number;
+    if (slot_at(state, number).bet_kind == BetKind::none) return number;
   }
   return 0;
 }
 
 void clear_slot(TableState& state, int number) {
   BetSlot& slot = slot_at(state, number);
-  assert(slot.bet_kind != 0);
+  assert(slot.bet_kind != BetKind::none);
   slot = BetSlot{};
   ++state.bets_left;
 }
@@ -43,13 +43,13 @@ void table_reset(TableState& state) {
 
 void round_reset(TableState& state) {
   state.point = 0;
-  state.line_bet = 0;
+  state.line_bet = false;
   state.roll_count = 0;
-  state.come_out_result = undecided;
+  state.come_out_result = ComeOutResult::undecided;
 }
 
 void start_turn(TableState& state) {
-  state.after_roll = carry_on;
+  state.after_roll = AfterRoll::carry_on;
   state.wallet = std::floor(state.wallet);
   // With nothing on the table a point set earlier is forgotten: the next throw is a
   // come-out again.
@@ -60,8 +60,8 @@ void start_turn(TableState& state) {
 }
 
 void after_throw(TableState& state) {
-  if (state.after_roll == clear_table) table_reset(state);
-  if (state.after_roll == clear_table || state.after_roll == new_come_out) round_reset(state);
+  if (state.after_roll == AfterRoll::clear_table) table_reset(state);
+  if (state.after_roll != AfterRoll::carry_on) round_reset(state);
 }
 
 }  // namespace table

@@ -7,10 +7,26 @@
 #include <array>
 #include <cstdint>
 
+#include "table/bet_kinds.h"
+
 namespace table {
 
+// What the command loop does once a throw is settled.
+enum class AfterRoll : std::int16_t {
+  carry_on = 0,
+  new_come_out = 1,  // a round reset; the bets stay
+  clear_table = 10,  // a table reset, then a round reset
+};
+
+// What the throws of this come-out cycle have decided about the line.
+enum class ComeOutResult : std::int16_t {
+  undecided = 0,
+  decided = 1,  // a natural 7 or 11, the point made, or the stand-off on 12
+  craps = 2,    // 2, 3 or 12 on the come-out
+};
+
 struct BetSlot {
-  std::int16_t bet_kind = 0;
+  BetKind bet_kind = BetKind::none;
   std::int16_t bet_amount = 0;
 };
 
@@ -19,24 +35,16 @@ struct TableState {
   std::array<BetSlot, 5> slots{};
   std::int16_t bets_left = 5;
   float point = 0;
-  float line_bet = 0;  // a flag, 0 or 1, kept as a number like the other table values
-  std::int16_t roll_count = 0, come_out_result = 0, after_roll = 0, dice_total = 0, first_die = 0,
-               second_die = 0;
+  bool line_bet = false;  // a pass line or don't pass bet was placed in this cycle
+  std::int16_t roll_count = 0;
+  ComeOutResult come_out_result = ComeOutResult::undecided;
+  AfterRoll after_roll = AfterRoll::carry_on;
+  std::int16_t dice_total = 0, first_die = 0, second_die = 0;
 };
 
 constexpr int slot_count = 5;
 // The smallest stake, and the cash a player needs to bet or to stay at the table.
 constexpr float min_stake = 5;
-
-// what after_roll asks of the command loop once a throw is settled
-constexpr std::int16_t carry_on = 0;
-constexpr std::int16_t new_come_out = 1;
-constexpr std::int16_t clear_table = 10;
-
-// come_out_result
-constexpr std::int16_t undecided = 0;
-constexpr std::int16_t line_decided = 1;
-constexpr std::int16_t come_out_craps = 2;
 
 // Slots are numbered 1 to 5 as the player sees them.
 BetSlot& slot_at(TableState& state, int number);

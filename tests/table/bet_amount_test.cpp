@@ -74,6 +74,24 @@ TEST_F(Stake, AnAmountBeyondSinglePrecisionIsRefusedAsTooBig) {
   EXPECT_EQ(state.wallet, 90);
 }
 
+TEST_F(Stake, AmountsBeyondEveryRangeCountAsAboveTheMaximumOrBelowTheMinimum) {
+  const std::string cheap = "Comon' you cheap skate !  Bet at least 5 bucks.";
+  const struct {
+    const char* answer;
+    std::string message;
+  } cases[] = {
+      {"1e999", "Sorry, I can't cover a $3.402823E+38 bet.  $500.00 Max."},  // beyond double precision too
+      {"99999999999", "Sorry, I can't cover a $1E+11 bet.  $500.00 Max."},
+      {"-1e999", cheap},
+  };
+  for (const auto& c : cases) {
+    state.wallet = 1e30f;
+    EXPECT_EQ(ask(std::string(c.answer) + "\r0\r").entered_amount, 0) << c.answer;
+    EXPECT_EQ(transcript(), "\nAmount  $" + std::string(c.answer) + "\n" + c.message + "\n\nAmount  $0\n");
+    EXPECT_EQ(state.wallet, 1e30f);
+  }
+}
+
 TEST_F(Stake, FreeSlotIsTheLowestEmptyOne) {
   state.wallet = 100;
   put(1, K::field, 5);
@@ -123,7 +141,7 @@ TEST_F(FreeOdds, NoOfferWithoutAFreeSlotCashOrALineBet) {
   EXPECT_EQ(transcript(), "");
 
   state.wallet = 200;
-  state.slots[0] = {table::code(K::big_6), 50};
+  state.slots[0] = {K::big_6, 50};
   offer("");
   EXPECT_EQ(transcript(), "");
   EXPECT_EQ(state.bets_left, 1);
@@ -146,7 +164,7 @@ TEST_F(FreeOdds, OnlyYAcceptsTheOffer) {
 TEST_F(FreeOdds, AmountsFromOneToTheLineBetAreAccepted) {
   offer("y\r3\r");
   EXPECT_EQ(transcript(), "\nDo you want a [FREE-ODDS] bet  Y/N  >y\n\nHow much [1- 50]  >3\n");
-  EXPECT_EQ(state.slots[1].bet_kind, table::code(K::pass_odds));
+  EXPECT_EQ(state.slots[1].bet_kind, K::pass_odds);
   EXPECT_EQ(state.slots[1].bet_amount, 3);
   EXPECT_EQ(state.bets_left, 3);
   EXPECT_EQ(state.wallet, 197);
@@ -188,8 +206,29 @@ TEST_F(FreeOdds, TheWalletCapsTheOdds) {
   state.wallet = 3;
   offer("y\r4\r3\r");
   EXPECT_TRUE(has(transcript(), "How much [1- 3]  >4\nComon' you cheap skate !  Bet at least 5 bucks.\n"));
-  EXPECT_EQ(state.slots[1].bet_kind, table::code(K::dont_pass_odds));
+  EXPECT_EQ(state.slots[1].bet_kind, K::dont_pass_odds);
   EXPECT_EQ(state.wallet, 0);
+}
+
+TEST_F(FreeOdds, AHugeWalletLeavesTheLineStakeAsTheMaximum) {
+  state.wallet = 3e38f;
+  offer("y\r1e39\r50\r");
+  EXPECT_EQ(transcript(),
+            "\nDo you want a [FREE-ODDS] bet  Y/N  >y\n\nHow much [1- 50]  >1e39\n"
+            "Sorry, I can't cover a $3.402823E+38 bet.  $500.00 Max.\n\nHow much [1- 50]  >50\n");
+  EXPECT_EQ(state.slots[1].bet_kind, K::pass_odds);
+  EXPECT_EQ(state.slots[1].bet_amount, 50);
+  EXPECT_EQ(state.wallet, 3e38f - 50.0f);  // single precision: the $50 is lost in its rounding
+}
+
+TEST_F(FreeOdds, AWalletBelowTheSixteenBitRangeCapsTheOddsAtItsEnd) {
+  state.wallet = -1e9f;
+  offer("y\r10\r0\r");
+  EXPECT_EQ(transcript(),
+            "\nDo you want a [FREE-ODDS] bet  Y/N  >y\n\nHow much [1--32768]  >10\n"
+            "Sorry, I can't cover a $10 bet.  $500.00 Max.\n\nHow much [1--32768]  >0\n");
+  EXPECT_EQ(state.bets_left, 4);
+  EXPECT_EQ(state.wallet, -1e9f);
 }
 
 TEST_F(FreeOdds, TheOddsGoIntoTheLowestEmptySlot) {
@@ -198,7 +237,7 @@ TEST_F(FreeOdds, TheOddsGoIntoTheLowestEmptySlot) {
   put(3, K::dont_pass, 20);
   put(2, K::field, 5);
   offer("Y\r20\r");
-  EXPECT_EQ(state.slots[0].bet_kind, table::code(K::dont_pass_odds));
+  EXPECT_EQ(state.slots[0].bet_kind, K::dont_pass_odds);
   EXPECT_EQ(state.slots[0].bet_amount, 20);
   EXPECT_EQ(state.bets_left, 2);
   EXPECT_EQ(state.wallet, 80);

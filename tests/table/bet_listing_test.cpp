@@ -84,34 +84,34 @@ TEST_F(Removal, BeforeTheFirstRollEveryBetComesBack) {
   put(1, K::pass_line, 10);
   put(2, K::pass_odds, 10);
   put(4, K::field, 5);
-  state.line_bet = 1;
+  state.line_bet = true;
   table::remove_bets(terminal, state);
   EXPECT_EQ(transcript(), "   [ Bets Removed ]\n");
   EXPECT_EQ(state.wallet, 25);
   EXPECT_EQ(state.bets_left, 5);
-  EXPECT_EQ(state.line_bet, 0);
-  for (const table::BetSlot& slot : state.slots) EXPECT_EQ(slot.bet_kind, 0);
+  EXPECT_FALSE(state.line_bet);
+  for (const table::BetSlot& slot : state.slots) EXPECT_EQ(slot.bet_kind, K::none);
 }
 
 TEST_F(Removal, AfterARollThePassLineStays) {
   put(1, K::pass_line, 10);
   put(2, K::pass_odds, 10);
   put(3, K::field, 5);
-  state.line_bet = 1;
+  state.line_bet = true;
   state.roll_count = 1;
   state.point = 6;
   table::remove_bets(terminal, state);
   EXPECT_EQ(transcript(), "PASS LINE bets cannot be deleted\n   [ Bets Removed ]\n");
   EXPECT_EQ(state.wallet, 15);
   EXPECT_EQ(state.bets_left, 4);
-  EXPECT_EQ(state.line_bet, 1);
-  EXPECT_EQ(state.slots[0].bet_kind, table::code(K::pass_line));
+  EXPECT_TRUE(state.line_bet);
+  EXPECT_EQ(state.slots[0].bet_kind, K::pass_line);
   EXPECT_EQ(state.slots[0].bet_amount, 10);
 }
 
 TEST_F(Removal, APassLineAloneAfterARollRemovesNothing) {
   put(2, K::pass_line, 10);
-  state.line_bet = 1;
+  state.line_bet = true;
   state.roll_count = 3;
   rig.make_remote(true);
   table::remove_bets(terminal, state);
@@ -124,12 +124,12 @@ TEST_F(Removal, APassLineAloneAfterARollRemovesNothing) {
 TEST_F(Removal, ADontPassComesBackAndFreesTheLine) {
   put(1, K::dont_pass, 20);
   put(2, K::dont_pass_odds, 10);
-  state.line_bet = 1;
+  state.line_bet = true;
   state.roll_count = 2;
   table::remove_bets(terminal, state);
   EXPECT_EQ(transcript(), "   [ Bets Removed ]\n");
   EXPECT_EQ(state.wallet, 30);
-  EXPECT_EQ(state.line_bet, 0);
+  EXPECT_FALSE(state.line_bet);
   EXPECT_EQ(state.bets_left, 5);
 }
 

@@ -13,8 +13,8 @@ class Placing : public TableRig {
  protected:
   Placing() { state.wallet = 1000; }
 
-  // Runs a placement and gives the kind it put in the first slot (0: none).
-  int place(Placement placement, const std::string& keys) {
+  // Runs a placement and gives the kind it put in the first slot.
+  BetKind place(Placement placement, const std::string& keys) {
     type(keys);
     placement(terminal, state);
     return state.slots[0].bet_kind;
@@ -23,44 +23,44 @@ class Placing : public TableRig {
     state.slots = {};
     state.bets_left = 5;
     state.wallet = 1000;
-    state.line_bet = 0;
+    state.line_bet = false;
   }
 };
 
 TEST_F(Placing, PassLineTakesTheStakeAndTheLine) {
-  EXPECT_EQ(place(table::place_pass_line, "10\r"), table::code(K::pass_line));
+  EXPECT_EQ(place(table::place_pass_line, "10\r"), K::pass_line);
   EXPECT_EQ(transcript(), "PASS LINE\n\nAmount  $10\n");
   EXPECT_EQ(state.slots[0].bet_amount, 10);
   EXPECT_EQ(state.bets_left, 4);
-  EXPECT_EQ(state.line_bet, 1);
+  EXPECT_TRUE(state.line_bet);
   EXPECT_EQ(state.wallet, 990);
 }
 
 TEST_F(Placing, PassLineIsAllowedWhileAPointIsOn) {
   state.point = 8;
-  EXPECT_EQ(place(table::place_pass_line, "10\r"), table::code(K::pass_line));
+  EXPECT_EQ(place(table::place_pass_line, "10\r"), K::pass_line);
 }
 
 TEST_F(Placing, DontPassIsRefusedWhileAPointIsOnBeforeTheLineBetIsLookedAt) {
   state.point = 8;
-  EXPECT_EQ(place(table::place_dont_pass, ""), 0);
+  EXPECT_EQ(place(table::place_dont_pass, ""), K::none);
   EXPECT_EQ(transcript(), "DON'T PASS\nIllegal Bet...   A POINT has been established.\n");
-  state.line_bet = 1;
+  state.line_bet = true;
   place(table::place_dont_pass, "");
   EXPECT_EQ(transcript(), "DON'T PASS\nIllegal Bet...   A POINT has been established.\n");
   EXPECT_EQ(state.bets_left, 5);
 
   state.point = 0;
-  state.line_bet = 0;
-  EXPECT_EQ(place(table::place_dont_pass, "25\r"), table::code(K::dont_pass));
-  EXPECT_EQ(state.line_bet, 1);
+  state.line_bet = false;
+  EXPECT_EQ(place(table::place_dont_pass, "25\r"), K::dont_pass);
+  EXPECT_TRUE(state.line_bet);
 }
 
 TEST_F(Placing, ASecondLineBetIsRefusedWithoutAStakePrompt) {
-  state.line_bet = 1;
-  EXPECT_EQ(place(table::place_pass_line, ""), 0);
+  state.line_bet = true;
+  EXPECT_EQ(place(table::place_pass_line, ""), K::none);
   EXPECT_EQ(transcript(), "PASS LINE\nYou have a LINE bet on the table.\n");
-  EXPECT_EQ(place(table::place_dont_pass, ""), 0);
+  EXPECT_EQ(place(table::place_dont_pass, ""), K::none);
   EXPECT_EQ(transcript(), "DON'T PASS\nYou have a LINE bet on the table.\n");
   EXPECT_EQ(state.wallet, 1000);
 }
@@ -77,12 +77,11 @@ TEST_F(Placing, BoxNumbersGiveTheirKinds) {
   };
   for (const auto& c : cases) {
     empty_table();
-    EXPECT_EQ(place(table::place_to_win, std::string(c.answer) + "\r5\r"), table::code(c.to_win)) << c.answer;
+    EXPECT_EQ(place(table::place_to_win, std::string(c.answer) + "\r5\r"), c.to_win) << c.answer;
     EXPECT_EQ(transcript(),
               "BET TO WIN\nSelect  4 - 5 - 6 - 8 - 9 - 10  > " + std::string(c.answer) + "\n\nAmount  $5\n");
     empty_table();
-    EXPECT_EQ(place(table::place_to_lose, std::string(c.answer) + "\r5\r"), table::code(c.to_lose))
-        << c.answer;
+    EXPECT_EQ(place(table::place_to_lose, std::string(c.answer) + "\r5\r"), c.to_lose) << c.answer;
     EXPECT_EQ(transcript(),
               "BET TO LOSE\nSelect  4 - 5 - 6 - 8 - 9 - 10  > " + std::string(c.answer) + "\n\nAmount  $5\n");
   }
@@ -115,8 +114,7 @@ TEST_F(Placing, NextRollChoicesRoundToTheNearestAndHalvesToEven) {
                {"3.5", K::next_eleven},   {"0.5001", K::next_dicey}};
   for (const auto& c : cases) {
     empty_table();
-    EXPECT_EQ(place(table::place_next_roll, std::string(c.answer) + "\r5\r"), table::code(c.kind))
-        << c.answer;
+    EXPECT_EQ(place(table::place_next_roll, std::string(c.answer) + "\r5\r"), c.kind) << c.answer;
     EXPECT_EQ(transcript(),
               "NEXT ROLL\n\nSelect  (1-7) or  (?)  > " + std::string(c.answer) + "\n\nAmount  $5\n");
   }
@@ -159,7 +157,7 @@ TEST_F(Placing, DoublesChoices) {
                {"4.5", K::doubles_4}};
   for (const auto& c : cases) {
     empty_table();
-    EXPECT_EQ(place(table::place_doubles, std::string(c.answer) + "\r5\r"), table::code(c.kind)) << c.answer;
+    EXPECT_EQ(place(table::place_doubles, std::string(c.answer) + "\r5\r"), c.kind) << c.answer;
     EXPECT_EQ(transcript(), "DOUBLES * DOUBLES\n" + prompt + c.answer + "\n\nAmount  $5\n");
   }
   // Off the list: asked again without a word.
@@ -183,7 +181,7 @@ TEST_F(Placing, SingleKindBanners) {
   };
   for (const auto& c : cases) {
     empty_table();
-    EXPECT_EQ(place(c.placement, "7\r"), table::code(c.kind));
+    EXPECT_EQ(place(c.placement, "7\r"), c.kind);
     EXPECT_EQ(transcript(), std::string(c.lead) + "Amount  $7\n");
     EXPECT_EQ(state.slots[0].bet_amount, 7);
   }
@@ -199,10 +197,10 @@ TEST_F(Placing, AnEmptyChoiceOrAZeroStakeLeavesTheTableAsItWas) {
       {table::place_pass_line, "0\r"},   {table::place_dont_pass, "\r"},   {table::place_big_6, "0.9\r"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(place(c.placement, c.keys), 0) << c.keys;
+    EXPECT_EQ(place(c.placement, c.keys), K::none) << c.keys;
     EXPECT_EQ(state.bets_left, 5);
     EXPECT_EQ(state.wallet, 1000);
-    EXPECT_EQ(state.line_bet, 0);
+    EXPECT_FALSE(state.line_bet);
   }
 }
 
@@ -211,7 +209,7 @@ TEST_F(Placing, ANewBetGoesIntoTheLowestEmptySlot) {
   put(3, K::field, 5);
   type("20\r");
   table::place_big_8(terminal, state);
-  EXPECT_EQ(state.slots[1].bet_kind, table::code(K::big_8));
+  EXPECT_EQ(state.slots[1].bet_kind, K::big_8);
   EXPECT_EQ(state.slots[1].bet_amount, 20);
   EXPECT_EQ(state.bets_left, 2);
 }

@@ -67,7 +67,7 @@ TEST_F(Loop, BelowFiveDollarsWithNothingOnTheTableTheVisitEnds) {
 TEST_F(Loop, FiveDollarsIsEnoughToBet) {
   state.wallet = 5;
   play("c\r5\rq\r");
-  EXPECT_EQ(state.slots[0].bet_kind, table::code(K::field));
+  EXPECT_EQ(state.slots[0].bet_kind, K::field);
   EXPECT_EQ(state.wallet, 5);  // refunded by "q"
   EXPECT_FALSE(has(transcript(), "Yur outa CASH"));
 }
@@ -135,16 +135,16 @@ TEST_F(Loop, AnUnknownLetterIsToldToTryAgain) {
 TEST_F(Loop, LettersPlaceTheirKinds) {
   play("a\r4\r5\rb\r10\r5\rc\r5\rd\r5\rq\r");
   EXPECT_EQ(state.wallet, 3000);
-  EXPECT_EQ(state.slots[0].bet_kind, table::code(K::to_win_4));
-  EXPECT_EQ(state.slots[1].bet_kind, table::code(K::to_lose_10));
-  EXPECT_EQ(state.slots[2].bet_kind, table::code(K::field));
-  EXPECT_EQ(state.slots[3].bet_kind, table::code(K::pass_line));
+  EXPECT_EQ(state.slots[0].bet_kind, K::to_win_4);
+  EXPECT_EQ(state.slots[1].bet_kind, K::to_lose_10);
+  EXPECT_EQ(state.slots[2].bet_kind, K::field);
+  EXPECT_EQ(state.slots[3].bet_kind, K::pass_line);
   play("e\r5\rf\r3\r5\rg\r2\r5\rh\r5\ri\r5\r");
-  EXPECT_EQ(state.slots[0].bet_kind, table::code(K::dont_pass));
-  EXPECT_EQ(state.slots[1].bet_kind, table::code(K::next_seven));
-  EXPECT_EQ(state.slots[2].bet_kind, table::code(K::doubles_2));
-  EXPECT_EQ(state.slots[3].bet_kind, table::code(K::big_6));
-  EXPECT_EQ(state.slots[4].bet_kind, table::code(K::big_8));
+  EXPECT_EQ(state.slots[0].bet_kind, K::dont_pass);
+  EXPECT_EQ(state.slots[1].bet_kind, K::next_seven);
+  EXPECT_EQ(state.slots[2].bet_kind, K::doubles_2);
+  EXPECT_EQ(state.slots[3].bet_kind, K::big_6);
+  EXPECT_EQ(state.slots[4].bet_kind, K::big_8);
 }
 
 TEST_F(Loop, ThePanelCountsTheBetsOnTheTable) {
@@ -178,7 +178,7 @@ TEST_F(Loop, ANaturalKeepsThePassLineIntoANewComeOut) {
   EXPECT_FALSE(has(lines, "Bet - "));
   EXPECT_EQ(last_panel(lines, "Number of Bets  >  "), "1");
   EXPECT_EQ(last_panel(lines, "Number of Rolls >  "), "0");
-  EXPECT_EQ(state.line_bet, 0);
+  EXPECT_FALSE(state.line_bet);
   EXPECT_EQ(state.wallet, 3000);  // not yet rolled on in the new cycle, so refunded
 }
 
@@ -189,7 +189,7 @@ TEST_F(Loop, CrapsOnTheComeOutStartsANewComeOut) {
   EXPECT_TRUE(has(lines, "        DICEY !\n\n > You WIN <\n"));
   EXPECT_EQ(state.wallet, 3010);
   EXPECT_EQ(state.roll_count, 0);
-  EXPECT_EQ(state.come_out_result, 0);
+  EXPECT_EQ(state.come_out_result, table::ComeOutResult::undecided);
 }
 
 TEST_F(Loop, ThePointMadeEndsTheCycle) {
@@ -242,7 +242,7 @@ TEST_F(Loop, APointMadeWithOnlyABetToWinStillPasses) {
   play("a\r8\r10\rt\rt\rq\r");
   const std::string lines = transcript();
   EXPECT_TRUE(has(lines, "Dice PASS  -  Point  6\n"));
-  EXPECT_EQ(state.slots[0].bet_kind, table::code(K::to_win_8));
+  EXPECT_EQ(state.slots[0].bet_kind, K::to_win_8);
   EXPECT_EQ(state.roll_count, 0);
 }
 

@@ -1,7 +1,9 @@
 // The table's die at the edges of its formula, its odds with the real random source,
 // and the lines of one throw: the faces in their exact bytes and colours, the outcome
 // and the come-out line.
+#include <cfloat>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "platform/random_source.h"
@@ -32,6 +34,32 @@ TEST_F(Dice, EveryDieIsSeededFromTheClockAsASingle) {
   table::throw_dice(terminal, random, state);
   const double seed = static_cast<float>(43200.37);
   EXPECT_EQ(random.seeds, (std::vector<double>{seed, seed}));
+}
+
+TEST_F(Dice, AClockReadingBeyondSinglePrecisionSeedsWithTheLargestSingle) {
+  rig.clock.set(1e300);
+  random.values.push_back(0.5);
+  table::throw_die(terminal, random);
+  EXPECT_EQ(random.seeds, (std::vector<double>{FLT_MAX}));
+}
+
+TEST_F(Dice, ASourceStrayingOutsideItsRangeStillGivesAFace) {
+  const std::pair<double, int> cases[] = {
+      {1.0, 6}, {1.5, 6}, {1e300, 6}, {-0.2, 1}, {-1e300, 1}, {std::numeric_limits<double>::quiet_NaN(), 1},
+  };
+  for (const auto& [u, face] : cases) {
+    random.values.push_back(u);
+    EXPECT_EQ(table::throw_die(terminal, random), face) << "u = " << u;
+  }
+}
+
+TEST_F(Dice, TheRollCountStopsAtTheTopOfItsRange) {
+  state.point = 6;
+  state.roll_count = 32767;
+  roll(2, 3);
+  table::throw_dice(terminal, random, state);
+  EXPECT_EQ(state.roll_count, 32767);
+  EXPECT_EQ(state.point, 6);
 }
 
 TEST(DiceOdds, TheRealSourceGivesTheTablesOddsAndIndependentDiceOnOneClockReading) {
@@ -81,8 +109,8 @@ TEST_F(Dice, AThrowOnAnEmptyTableShowsTheFacesTheOutcomeAndNoPayout) {
             "No bets placed - No cash paid\n");
   EXPECT_EQ(state.dice_total, 7);
   EXPECT_EQ(state.roll_count, 1);
-  EXPECT_EQ(state.come_out_result, 1);
-  EXPECT_EQ(state.after_roll, 1);
+  EXPECT_EQ(state.come_out_result, table::ComeOutResult::decided);
+  EXPECT_EQ(state.after_roll, table::AfterRoll::new_come_out);
 }
 
 TEST_F(Dice, FacesTwoToFiveHaveTheirPips) {
@@ -126,15 +154,16 @@ TEST_F(Dice, ComeOutLinesForNaturalCrapsAndPoint) {
     int first, second;
     std::string lines;  // after the outcome line
     float point;
-    int come_out_result;
+    table::ComeOutResult come_out_result;
   };
+  using R = table::ComeOutResult;
   const Case cases[] = {
-      {5, 6, "\n", 0, 1},
-      {1, 1, "        DICEY !\n", 0, 2},
-      {1, 2, "        DICEY !\n", 0, 2},
-      {6, 6, "        DICEY !\n", 0, 2},
-      {4, 6, "   Come-Out Roll [10]\n", 10, 0},
-      {1, 3, "   Come-Out Roll [4]\n", 4, 0},
+      {5, 6, "\n", 0, R::decided},
+      {1, 1, "        DICEY !\n", 0, R::craps},
+      {1, 2, "        DICEY !\n", 0, R::craps},
+      {6, 6, "        DICEY !\n", 0, R::craps},
+      {4, 6, "   Come-Out Roll [10]\n", 10, R::undecided},
+      {1, 3, "   Come-Out Roll [4]\n", 4, R::undecided},
   };
   for (const Case& c : cases) {
     state = {};
@@ -155,7 +184,7 @@ TEST_F(Dice, APointPhaseThrowRunsNoComeOutStep) {
   table::throw_dice(terminal, random, state);
   EXPECT_TRUE(transcript().ends_with("      Outcome [11]\n"));
   EXPECT_EQ(state.roll_count, 2);
-  EXPECT_EQ(state.come_out_result, 0);
+  EXPECT_EQ(state.come_out_result, table::ComeOutResult::undecided);
   EXPECT_EQ(state.point, 6);
 }
 

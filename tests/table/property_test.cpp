@@ -22,9 +22,9 @@ long money(const table::TableState& s) {
 void expect_invariants(const table::TableState& s) {
   int empty = 0;
   for (const table::BetSlot& slot : s.slots) {
-    ASSERT_GE(slot.bet_kind, 0);
-    ASSERT_LE(slot.bet_kind, table::kind_count);
-    if (slot.bet_kind == 0) {
+    ASSERT_GE(table::code(slot.bet_kind), 0);
+    ASSERT_LE(table::code(slot.bet_kind), table::kind_count);
+    if (slot.bet_kind == K::none) {
       ++empty;
       ASSERT_EQ(slot.bet_amount, 0);
     } else {
@@ -87,15 +87,14 @@ class RandomSession : public TableRig {
       return false;
     if (state.bets_left == 0 || state.wallet == 0) return false;
     for (const table::BetSlot& slot : state.slots) {
-      if (slot.bet_kind == table::code(K::pass_line) || slot.bet_kind == table::code(K::dont_pass))
-        return true;
+      if (slot.bet_kind == K::pass_line || slot.bet_kind == K::dont_pass) return true;
     }
     return false;
   }
 
   int line_stake() const {
     for (const table::BetSlot& slot : state.slots) {
-      if (slot.bet_kind == table::code(K::pass_line) || slot.bet_kind == table::code(K::dont_pass)) {
+      if (slot.bet_kind == K::pass_line || slot.bet_kind == K::dont_pass) {
         return slot.bet_amount;
       }
     }
@@ -125,18 +124,17 @@ class RandomSession : public TableRig {
       const table::BetSlot& before = was.slots[i];
       const table::BetSlot& after = state.slots[i];
       if (after.bet_kind == before.bet_kind && after.bet_amount == before.bet_amount) continue;
-      if (before.bet_kind == 0) {
+      if (before.bet_kind == K::none) {
         // Only the free odds join the table during a throw, in the lowest empty slot.
-        ASSERT_TRUE(after.bet_kind == table::code(K::pass_odds) ||
-                    after.bet_kind == table::code(K::dont_pass_odds));
+        ASSERT_TRUE(after.bet_kind == K::pass_odds || after.bet_kind == K::dont_pass_odds);
         ASSERT_EQ(static_cast<int>(i) + 1, table::first_empty_slot(was));
         odds_placed += after.bet_amount;
         continue;
       }
-      ASSERT_EQ(after.bet_kind, 0) << "a bet changed without leaving the table";
+      ASSERT_EQ(after.bet_kind, K::none) << "a bet changed without leaving the table";
       ++settled;
       settled_stakes += before.bet_amount;
-      if (before.bet_kind == table::code(K::dont_pass) && has(lines, "STAND-OFF  -  Roll was 12.")) {
+      if (before.bet_kind == K::dont_pass && has(lines, "STAND-OFF  -  Roll was 12.")) {
         stood_off += before.bet_amount;
       }
     }
@@ -149,8 +147,8 @@ class RandomSession : public TableRig {
     ASSERT_EQ(money(state), money(was) + paid + stood_off - settled_stakes) << lines;
 
     table::after_throw(state);
-    if (state.after_roll == table::clear_table) {
-      for (const table::BetSlot& slot : state.slots) ASSERT_EQ(slot.bet_kind, 0);
+    if (state.after_roll == table::AfterRoll::clear_table) {
+      for (const table::BetSlot& slot : state.slots) ASSERT_EQ(slot.bet_kind, K::none);
     }
     expect_invariants(state);
   }

@@ -1,10 +1,12 @@
-// Every kind settled on the come-out and in the point phase: which totals pay it (and
+// Every kind's verdict on the come-out and in the point phase: which totals pay it (and
 // exactly how much, stake included, fraction dropped), which take it and which leave it
-// standing; then the order and wording of the settlement lines.
+// standing, and the lines the line bets show ahead of it; then how the settlement pass
+// carries verdicts out, in slot order, with their exact lines, colours and money.
 #include <map>
 
 #include "table/dice.h"
 #include "table/settlement.h"
+#include "table/verdict.h"
 #include "table_rig.h"
 
 namespace table_test {
@@ -12,7 +14,7 @@ namespace {
 
 using K = BetKind;
 
-enum class Result { stands, wins, loses, stand_off };
+using Result = table::Outcome;
 
 struct Case {
   K kind;
@@ -59,58 +61,47 @@ const std::map<K, std::string> titles = {
 };
 
 std::string describe(const Case& c) {
-  return std::to_string(table::code(c.kind)) + " $" + std::to_string(c.stake) + " point " +
+  return std::string(table::kind_info(c.kind).name) + " $" + std::to_string(c.stake) + " point " +
          std::to_string(c.point) + " dice " + std::to_string(c.first) + "+" + std::to_string(c.second);
+}
+
+table::Throw dice(int first, int second) {
+  return {static_cast<std::int16_t>(first), static_cast<std::int16_t>(second),
+          static_cast<std::int16_t>(first + second)};
+}
+
+// The round as the settlement pass meets it after the throw: on the come-out roll a
+// natural or craps has decided the come-out and any other total is the new point.
+table::Round round_after(int point, int first, int second) {
+  using R = table::ComeOutResult;
+  if (point != 0) return {static_cast<float>(point), 2, R::undecided};
+  switch (first + second) {
+    case 7:
+    case 11:
+      return {0, 1, R::decided};
+    case 2:
+    case 3:
+    case 12:
+      return {0, 1, R::craps};
+    default:
+      return {static_cast<float>(first + second), 1, R::undecided};
+  }
 }
 
 class Settlement : public TableRig {
  protected:
-  // One bet alone on the table, one throw, settled. The wallet starts empty, so a
-  // come-out that sets a point makes no free-odds offer and the wallet shows the payout.
-  void check(const Case& c) {
+  // The verdict on one bet, and what a winner is paid, stake included.
+  static void check(const Case& c) {
     SCOPED_TRACE(describe(c));
-    state = {};
-    put(1, c.kind, c.stake);
-    if (c.point != 0) {
-      state.point = static_cast<float>(c.point);
-      state.roll_count = 1;
+    const table::Verdict verdict =
+        table::verdict_for(c.kind, dice(c.first, c.second), round_after(c.point, c.first, c.second));
+    EXPECT_EQ(verdict.outcome, c.result);
+    if (c.result == Result::wins) {
+      EXPECT_EQ(table::payout_at(static_cast<std::int16_t>(c.stake), verdict.odds), c.paid);
     }
-    roll(c.first, c.second);
-    table::throw_dice(terminal, random, state);
-    table::settle_bets(terminal, state);
-    const std::string lines = transcript();
-    const std::string& title = titles.at(c.kind);
-
-    switch (c.result) {
-      case Result::stands:
-        EXPECT_EQ(state.slots[0].bet_kind, table::code(c.kind));
-        EXPECT_EQ(state.slots[0].bet_amount, c.stake);
-        EXPECT_EQ(state.bets_left, 4);
-        EXPECT_EQ(state.wallet, 0);
-        EXPECT_FALSE(has(lines, "Bet - "));
-        return;
-      case Result::wins:
-        EXPECT_EQ(state.wallet, c.paid);
-        EXPECT_TRUE(has(lines, "Bet - " + title + " is a WINNER !\n")) << lines;
-        EXPECT_TRUE(has(lines, "Bet - " + title + " pays you $" + std::to_string(c.paid) + "\n")) << lines;
-        EXPECT_FALSE(has(lines, "LOSSER"));
-        break;
-      case Result::loses:
-        EXPECT_EQ(state.wallet, 0);
-        EXPECT_TRUE(has(lines, "Bet - " + title + " is a LOSSER...\n")) << lines;
-        EXPECT_FALSE(has(lines, "WINNER"));
-        break;
-      case Result::stand_off:
-        EXPECT_EQ(state.wallet, c.stake);
-        EXPECT_FALSE(has(lines, "Bet - "));
-        break;
-    }
-    EXPECT_EQ(state.slots[0].bet_kind, 0);
-    EXPECT_EQ(state.slots[0].bet_amount, 0);
-    EXPECT_EQ(state.bets_left, 5);
   }
 
-  void check_all(std::initializer_list<Case> cases) {
+  static void check_all(std::initializer_list<Case> cases) {
     for (const Case& c : cases) check(c);
   }
 };
@@ -289,6 +280,155 @@ TEST_F(Settlement, DoublesPayTheirPairAndLoseToSevenOrTheirTotalTheEasyWay) {
       {K::doubles_4, 10, 0, 6, 1, L},
       {K::doubles_5, 10, 0, 1, 1, S},
   });
+}
+
+TEST_F(Settlement, LineVerdictsShowTheirLinesAheadAndDecideTheLine) {
+  const struct {
+    K kind;
+    int point, first, second;
+    std::string_view lead;
+    bool red, decides;
+  } cases[] = {
+      {K::dont_pass, 0, 3, 4, " > You LOSE <", false, false},
+      {K::dont_pass, 0, 5, 6, " > You LOSE <", false, false},
+      {K::dont_pass, 0, 6, 6, "STAND-OFF  -  Roll was 12.", false, true},
+      {K::dont_pass, 0, 1, 1, " > You WIN <", false, false},
+      {K::dont_pass, 0, 2, 1, " > You WIN <", false, false},
+      {K::dont_pass, 0, 2, 4, "", false, false},
+      {K::dont_pass, 4, 2, 2, "Point made - You LOSE", true, true},
+      {K::dont_pass, 4, 3, 4, "Shooter DICEY out - You WIN", true, false},
+      {K::dont_pass, 4, 6, 6, "", false, false},
+      {K::pass_line, 6, 3, 3, "", false, true},
+      {K::pass_line, 6, 3, 4, "", false, false},
+      {K::pass_line, 0, 3, 4, "", false, false},
+      {K::pass_odds, 6, 3, 3, "", false, false},
+      {K::dont_pass_odds, 4, 2, 2, "", false, false},
+      {K::dont_pass_odds, 4, 3, 4, "", false, false},
+  };
+  for (const auto& c : cases) {
+    const table::Verdict verdict =
+        table::verdict_for(c.kind, dice(c.first, c.second), round_after(c.point, c.first, c.second));
+    SCOPED_TRACE(std::string(table::kind_info(c.kind).name) + " point " + std::to_string(c.point) + " dice " +
+                 std::to_string(c.first) + "+" + std::to_string(c.second));
+    EXPECT_EQ(verdict.lead.text, c.lead);
+    EXPECT_EQ(verdict.lead.red, c.red);
+    EXPECT_EQ(verdict.decides_line, c.decides);
+  }
+}
+
+TEST_F(Settlement, OtherKindsShowNothingAheadAndNeverReadThePointOrTheComeOut) {
+  using R = table::ComeOutResult;
+  for (int code = table::code(K::field); code <= table::kind_count; ++code) {
+    const K kind = table::kind_of(static_cast<std::int16_t>(code));
+    for (int first = 1; first <= 6; ++first) {
+      for (int second = 1; second <= 6; ++second) {
+        for (std::int16_t roll_count : {1, 2, 5}) {
+          const table::Verdict plain =
+              table::verdict_for(kind, dice(first, second), {0, roll_count, R::undecided});
+          EXPECT_TRUE(plain.lead.text.empty());
+          EXPECT_FALSE(plain.decides_line);
+          for (const table::Round round :
+               {table::Round{4, roll_count, R::decided}, table::Round{6, roll_count, R::craps},
+                table::Round{10, roll_count, R::undecided}}) {
+            const table::Verdict verdict = table::verdict_for(kind, dice(first, second), round);
+            EXPECT_EQ(verdict.outcome, plain.outcome)
+                << table::kind_info(kind).name << " " << first << "+" << second;
+            EXPECT_EQ(table::payout_at(10, verdict.odds), table::payout_at(10, plain.odds));
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_F(Settlement, EveryKindsWinnerAndLoserLinesCarryItsTitle) {
+  for (const auto& [kind, title] : titles) {
+    SCOPED_TRACE(title);
+    state = {};
+    put(2, kind, 10);
+    table::apply_verdict(terminal, state, 2, table::wins_at(table::even_money));
+    EXPECT_EQ(transcript(), "\n\nBet - " + title + " is a WINNER !\n\nBet - " + title + " pays you $20\n");
+    EXPECT_EQ(state.wallet, 20);
+    EXPECT_EQ(state.slots[1].bet_kind, K::none);
+    EXPECT_EQ(state.slots[1].bet_amount, 0);
+    EXPECT_EQ(state.bets_left, 5);
+
+    put(4, kind, 10);
+    table::apply_verdict(terminal, state, 4, table::loses());
+    EXPECT_EQ(transcript(), "Bet - " + title + " is a LOSSER...\n");
+    EXPECT_EQ(state.wallet, 20);
+    EXPECT_EQ(state.slots[3].bet_kind, K::none);
+    EXPECT_EQ(state.bets_left, 5);
+  }
+}
+
+TEST_F(Settlement, AStandingBetStaysAndAStandOffGivesTheStakeAloneBack) {
+  put(1, K::to_win_6, 10);
+  table::apply_verdict(terminal, state, 1, table::stands());
+  EXPECT_EQ(transcript(), "");
+  EXPECT_EQ(state.slots[0].bet_kind, K::to_win_6);
+  EXPECT_EQ(state.slots[0].bet_amount, 10);
+  EXPECT_EQ(state.bets_left, 4);
+  EXPECT_EQ(state.wallet, 0);
+
+  state = {};
+  put(3, K::dont_pass, 25);
+  roll(6, 6);
+  table::throw_dice(terminal, random, state);
+  transcript();
+  table::settle_bets(terminal, state);
+  EXPECT_EQ(transcript(), "\nSTAND-OFF  -  Roll was 12.\n");
+  EXPECT_EQ(state.wallet, 25);
+  EXPECT_EQ(state.bets_left, 5);
+  EXPECT_EQ(state.come_out_result, table::ComeOutResult::decided);
+  EXPECT_EQ(state.after_roll, table::AfterRoll::new_come_out);
+}
+
+TEST_F(Settlement, ASlotIsJudgedOnTheComeOutResultTheSlotsBeforeItLeft) {
+  // Two don't pass bets on a come-out 12: the first stands off and so decides the
+  // line, which the second then reads as a natural.
+  put(1, K::dont_pass, 10);
+  put(3, K::dont_pass, 20);
+  roll(6, 6);
+  table::throw_dice(terminal, random, state);
+  transcript();
+  table::settle_bets(terminal, state);
+  EXPECT_EQ(transcript(),
+            "\n"
+            "STAND-OFF  -  Roll was 12.\n"
+            " > You LOSE <\n"
+            "Bet - [ DON'T PASS ] is a LOSSER...\n");
+  EXPECT_EQ(state.wallet, 10);
+  EXPECT_EQ(state.bets_left, 5);
+}
+
+TEST_F(Settlement, TheLinesOfADontPassDecidedInThePointPhaseAreRed) {
+  rig.make_remote(true);
+  const std::string yellow = "\x1b[1;33;40m", green = "\x1b[1;32;40m", white = "\x1b[1;37;40m",
+                    red = "\x1b[1;31;40m";
+  put(1, K::dont_pass, 10);
+  state.point = 4;
+  state.roll_count = 2;
+  state.first_die = 3;
+  state.second_die = 4;
+  state.dice_total = 7;
+  table::settle_bets(terminal, state);
+  EXPECT_EQ(rig.take_sent(), yellow + "\r\n\r" + red + "Shooter DICEY out - You WIN\r\n\r" + yellow +
+                                 "\r\n\r" + yellow + "\r\n\r" + green +
+                                 "Bet - [ DON'T PASS ] is a WINNER !\r\n\r" + yellow + "\r\n\r" + white +
+                                 "Bet - [ DON'T PASS ] pays you $20\r\n\r" + white +
+                                 "Dice DON'T PASS  -  All Bets Cleared...\r\n\r");
+
+  put(1, K::dont_pass, 10);
+  state.first_die = state.second_die = 2;
+  state.dice_total = 4;
+  state.come_out_result = table::ComeOutResult::undecided;
+  table::settle_bets(terminal, state);
+  EXPECT_EQ(rig.take_sent(), yellow + "\r\n\r" + red + "Point made - You LOSE\r\n\r" + red +
+                                 "Bet - [ DON'T PASS ] is a LOSSER...\r\n\r" + white +
+                                 "Dice PASS  -  Point  4\r\n\r");
+  EXPECT_EQ(state.come_out_result, table::ComeOutResult::decided);
+  EXPECT_EQ(state.wallet, 20);
 }
 
 TEST_F(Settlement, WinnerAndLoserLinesComeInSlotOrder) {

@@ -4,13 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <string_view>
 
 #include "support/fakes.h"
 #include "support/term_rig.h"
 #include "table/bet_kinds.h"
 #include "table/table.h"
 #include "term/visit_end.h"
+
+namespace table {
+
+// Failure messages name the kind rather than dumping its bytes.
+inline void PrintTo(BetKind kind, std::ostream* out) {
+  *out << (kind == BetKind::none ? std::string_view("none") : kind_info(kind).name);
+}
+
+}  // namespace table
 
 namespace table_test {
 
@@ -39,7 +50,7 @@ struct TableRig : ::testing::Test {
 
   // Puts a bet into a slot as a placement would, its stake already out of the wallet.
   void put(int slot, BetKind kind, int stake) {
-    state.slots[static_cast<std::size_t>(slot - 1)] = {table::code(kind), static_cast<std::int16_t>(stake)};
+    state.slots[static_cast<std::size_t>(slot - 1)] = {kind, static_cast<std::int16_t>(stake)};
     --state.bets_left;
   }
 
