@@ -54,6 +54,12 @@ door::SysRecord make_sys_record(const Caller& c) {
   return record;
 }
 
+std::string account_record(const std::string& name, float wallet) {
+  std::string bytes = name;
+  bytes.resize(25, ' ');
+  return bytes + door::encode_ieee_single(wallet) + "01-02-1996      ";
+}
+
 DoorRig::DoorRig() {
   io.dir.write("OPENSCR", "Welcome to the table\r\n");
   io.dir.write("DICEY.HLP", "Help text\r\n");

@@ -33,6 +33,9 @@ struct Caller {
 
 door::SysRecord make_sys_record(const Caller& caller);
 
+// One 45-byte record of the player account file, saved on 01-02-1996.
+std::string account_record(const std::string& name, float wallet);
+
 // Forwards to the rig's scripted line, which the visit may close and drop.
 class LineProxy : public platform::SerialLine {
  public:

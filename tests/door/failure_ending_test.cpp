@@ -18,16 +18,10 @@ namespace {
 using fakes::Caller;
 using fakes::DoorRig;
 
-std::string player(const std::string& name, float wallet) {
-  std::string bytes = name;
-  bytes.resize(25, ' ');
-  return bytes + door::encode_ieee_single(wallet) + "01-02-1996      ";
-}
-
 // Records of players who do not appear on the high rollers list.
 std::string broke_players(int count) {
   std::string bytes;
-  for (int i = 0; i < count; ++i) bytes += player("BROKE " + std::to_string(i), 0);
+  for (int i = 0; i < count; ++i) bytes += fakes::account_record("BROKE " + std::to_string(i), 0);
   return bytes;
 }
 
@@ -75,7 +69,7 @@ TEST(TheCallersRecord, AFullDiskForANewPlayerLeavesNothingToSave) {
 TEST(TheCallersRecord, AnAccountFileLockedPastTheWaitLeavesNothingToSave) {
   DoorRig rig;
   rig.write_caller(caller_checking_write_back());
-  const std::string before = player("ANN Lee", 500);
+  const std::string before = fakes::account_record("ANN Lee", 500);
   rig.io.dir.write("PLAYERS.DAT", before);
   rig.machine.account_lock_wait = platform::LockWait{std::chrono::milliseconds(0)};
   rig.io.keyboard.type("q\r");
@@ -110,7 +104,7 @@ TEST_P(AfterTheReport, EveryOtherStepOfTheEndingIsStillTried) {
   rig.write_caller(caller_checking_write_back("2400"));
   ::unlink(rig.io.dir.file("OPENSCR").c_str());
   // A returning player, whose record lies past the first 450 bytes.
-  rig.io.dir.write("PLAYERS.DAT", broke_players(11) + player("JOHN Doe", 1234));
+  rig.io.dir.write("PLAYERS.DAT", broke_players(11) + fakes::account_record("JOHN Doe", 1234));
   c.arrange(rig);
   auto visit = rig.run();
 
