@@ -26,7 +26,8 @@ class AccountFile {
   // Finds the record named by `player_key` or creates it with the new-player stake,
   // dated `today_text` ("mm-dd-yyyy"), writing a new record at once.
   void open_account(const std::string& player_key, const std::string& today_text);
-  float wallet() const { return record_.player_wallet; }
+  // The wallet the caller plays with; the record keeps its stored bytes until a save.
+  float wallet() const { return counted_wallet(record_.player_wallet); }
   // The caller's record number, counted from 1; 0 before open_account.
   std::uint32_t record_no() const { return player_record_no_; }
   const std::string& player_key() const { return player_key_; }

@@ -8,9 +8,10 @@
 
 namespace accounts {
 
-void HighRollers::consider(float wallet, std::span<const char, name_width> name) {
+void HighRollers::consider(float stored_wallet, std::span<const char, name_width> name) {
   // Strictly less: among equal wallets the earlier record keeps the higher place.
-  // Empty places hold 0, so a wallet of 0 or below (or not a number) finds none.
+  // Empty places hold 0, so a wallet of 0 or below (or no finite number) finds none.
+  const float wallet = counted_wallet(stored_wallet);
   if (!(entries_.back().roller_wallet < wallet)) return;  // the common case on a large file
   auto place = std::find_if(entries_.begin(), entries_.end(),
                             [wallet](const RankingEntry& e) { return e.roller_wallet < wallet; });

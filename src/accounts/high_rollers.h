@@ -20,8 +20,8 @@ struct RankingEntry {
 
 class HighRollers {
  public:
-  // Offers one record's wallet and name, in file order.
-  void consider(float wallet, std::span<const char, name_width> name);
+  // Offers one record's stored wallet and name, in file order.
+  void consider(float stored_wallet, std::span<const char, name_width> name);
   const std::array<RankingEntry, ranking_size>& entries() const { return entries_; }
 
  private:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -37,6 +38,10 @@ float decode_wallet(std::span<const char, record_length> bytes) {
     bits |= std::uint32_t{static_cast<unsigned char>(bytes[wallet_offset + i])} << (8 * i);
   }
   return std::bit_cast<float>(bits);
+}
+
+float counted_wallet(float stored) {
+  return std::isfinite(stored) ? stored : 0.0f;
 }
 
 PlayerRecord decode_record(std::span<const char, record_length> bytes) {

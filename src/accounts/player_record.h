@@ -43,6 +43,11 @@ RecordBytes encode_record(const PlayerRecord& record);
 // Only the wallet, for scans that look at nothing else.
 float decode_wallet(std::span<const char, record_length> bytes);
 
+// The money a stored wallet holds. A wallet that is no finite number (a damaged or
+// doctored record) holds none: at the table it would pass or fail every cash test
+// alike, and at the top of the high rollers it would never be beaten.
+float counted_wallet(float stored);
+
 // The name field for a key: its first 25 characters, padded with blanks.
 NameField name_field(std::string_view key);
 // A date text as the ten-character field, cut or padded with blanks.

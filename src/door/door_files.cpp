@@ -13,6 +13,7 @@ constexpr double seconds_kept_back = 120;
 void Visit::read_door_files() {
   terminal.set_door_start(terminal.now());
 
+  place_ = Place::configuration;
   config_.emplace(terminal.files().open_text(door.config_path));
   const std::string item1 = config_->read_item();
   const std::string item2 = config_->read_item();
@@ -22,6 +23,7 @@ void Visit::read_door_files() {
   door.dat_path = (item2.size() >= 3 ? item2.substr(0, item2.size() - 3) : std::string()) + "DAT";
   door.sys_path = trim_trailing_blanks(item2);
 
+  place_ = Place::caller_record;
   const SysRecord& record =
       door.sys_record.emplace(terminal.files().read_prefix(door.sys_path, sys_record_length));
   terminal.set_display(record.field(sys::display) == "-1");

@@ -1,7 +1,8 @@
 // The failure trap and the close-down. A failure is reported on both screens (the
 // local one alone before the line is open) and ends the visit through the leaving
 // sequence, so the wallet is still saved; the close-down logs it in DOORPCH.ERR and
-// leaves the line raised for the BBS.
+// leaves the line raised for the BBS. After the report every further step of the
+// ending is tried once, whatever became of the one before.
 #include "door/visit.h"
 #include "platform/number_text.h"
 
@@ -11,9 +12,23 @@ namespace {
 // A modem status reading below this has lost its carrier.
 constexpr int carrier_threshold = 127;
 
+std::string error_text(const FailureRecord& failure) {
+  return "Error " + platform::number_text(failure.code) + " in line " +
+         platform::number_text(failure.location);
+}
+
+// The line of the sysop's report that names the failure, its place and its reason.
+std::string reason_line(const FailureRecord& failure) {
+  std::string place = "an unknown place";
+  for (const PlaceEntry& entry : place_table) {
+    if (entry.location == failure.location) place = entry.name;
+  }
+  return error_text(failure) + " (" + place + "): " + failure.detail + "\n";
+}
+
 }  // namespace
 
-void Visit::handle_failure(const platform::RuntimeFailure& failure) {
+void Visit::handle_failure(const platform::RuntimeFailure& failure, Place place) {
   door.failure_engaged = true;
   terminal.disable_sysop_return();
   switch (failure.code()) {
@@ -35,13 +50,35 @@ void Visit::handle_failure(const platform::RuntimeFailure& failure) {
     default:
       break;
   }
-  door.last_failure = FailureRecord{failure.code(), failure.location()};
-  terminal.show_line();
-  terminal.set_output_line("Please notify SYSOP: Pgm failure in " + door.program_name);
-  terminal.show_line();
-  terminal.set_output_line("Error " + platform::number_text(door.last_failure.code) + " in line " +
-                           platform::number_text(door.last_failure.location));
-  terminal.show_line();
+  door.last_failure = FailureRecord{failure.code(), location_of(place), failure.what(), terminal.output_line()};
+  attempt(Place::report, [this] {
+    terminal.show_line();
+    terminal.set_output_line("Please notify SYSOP: Pgm failure in " + door.program_name);
+    terminal.show_line();
+    terminal.set_output_line(error_text(door.last_failure));
+    terminal.show_line();
+  });
+  terminal.set_output_line("");
+}
+
+void Visit::attempt(Place place, const std::function<void()>& step) {
+  place_ = place;
+  if (!door.failure_engaged) {
+    step();
+    return;
+  }
+  try {
+    step();
+  } catch (const platform::RuntimeFailure& failure) {
+    note_unreported(failure);
+  } catch (const std::exception& e) {
+    note_unreported(platform::RuntimeFailure(platform::failure_internal, e.what()));
+  }
+}
+
+void Visit::note_unreported(const platform::RuntimeFailure& failure) {
+  door.unreported.push_back(
+      FailureRecord{failure.code(), location_of(place_of_failure()), failure.what(), {}});
 }
 
 std::string Visit::error_log_line() const {
@@ -52,19 +89,24 @@ std::string Visit::error_log_line() const {
 }
 
 void Visit::close_down() {
-  if (door.last_failure.code != 0) terminal.files().append_line("DOORPCH.ERR", error_log_line());
+  if (door.last_failure.code != 0) {
+    attempt(Place::error_log, [this] { terminal.files().append_line("DOORPCH.ERR", error_log_line()); });
+  }
 
   // The line object keeps no registers once closed, so the status is read and DTR
   // raised while it is still there; with HUPCL cleared, closing leaves DTR alone.
   const bool register_chosen = door.modem_control_port != 0;
   int modem_status = 0xFF;
   if (line_) {
-    if (register_chosen) {
+    attempt(Place::line_close, [&] {
+      if (!register_chosen) return;
       modem_status = line_->modem_status();
       line_->set_modem_control(line_->modem_control() | platform::mcr_dtr);
-    }
-    terminal.attach_line(nullptr);
-    line_->close();
+    });
+    attempt(Place::line_close, [this] {
+      terminal.attach_line(nullptr);
+      line_->close();
+    });
     line_.reset();
   }
   if (!terminal.local_mode() && register_chosen && modem_status < carrier_threshold) {
@@ -73,6 +115,23 @@ void Visit::close_down() {
     terminal.color_yellow();
   }
   terminal.present();
+}
+
+int Visit::exit_status() const {
+  if (door.last_failure.code != 0 || !door.unreported.empty()) return exit_failed;
+  return door.port_refused ? exit_port_refused : exit_left;
+}
+
+std::string Visit::sysop_report() const {
+  std::string report;
+  if (door.last_failure.code != 0) {
+    if (!door.last_failure.first_line.empty()) report += door.last_failure.first_line + "\n";
+    report += "Please notify SYSOP: Pgm failure in " + door.program_name + "\n";
+    report += reason_line(door.last_failure);
+  }
+  for (const FailureRecord& later : door.unreported) report += "Then, not reported: " + reason_line(later);
+  if (door.port_refused) report += "Invalid Communications port [" + door.config_port + "] specified\n";
+  return report;
 }
 
 }  // namespace door

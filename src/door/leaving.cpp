@@ -1,6 +1,7 @@
 // Leaving the door: the wallet saved and the high rollers rebuilt when the visit had
 // started, PCBOARD.SYS written back with the display flag, the leaving line and the
-// pauses; and the sysop's F8, which sends the caller back from wherever the door was.
+// pauses, which nobody waits out when nobody could read the lines; and the sysop's
+// F8, which sends the caller back from wherever the door was.
 #include "door/visit.h"
 
 namespace door {
@@ -18,29 +19,47 @@ static_assert(std::char_traits<char>::length(sign_off_operator) == 36);
 void Visit::leave_door() {
   terminal.disable_sysop_return();
   if (door.visit_started && account_ && account_->is_open()) {
-    account_->save_account(table.state.wallet, platform::date_text(terminal.clock().today()));
-    account_->update_high_rollers(terminal.files().resolve("hicard.scr"), [this] { terminal.show_line(); });
+    attempt(Place::saving, [this] {
+      // Only a record that was found or made has a place in the file to go back to.
+      if (account_->record_no() == 0) return;
+      account_->save_account(table.state.wallet, platform::date_text(terminal.clock().today()));
+    });
+    attempt(Place::high_rollers, [this] {
+      account_->update_high_rollers(terminal.files().resolve("hicard.scr"), [this] { terminal.show_line(); });
+    });
     account_->close();
-    const std::string box[] = {sign_off_frame, sign_off_title, sign_off_rule,
-                               std::string("     | ") + sign_off_operator + " |", sign_off_frame};
-    for (const std::string& line : box) {
-      terminal.color_white();
-      terminal.set_output_line(line);
-      terminal.show_line();
-    }
-    for (int i = 0; i < 3; ++i) terminal.show_line();
-    terminal.pause(1.0);
+    attempt(Place::sign_off, [this] {
+      const std::string box[] = {sign_off_frame, sign_off_title, sign_off_rule,
+                                 std::string("     | ") + sign_off_operator + " |", sign_off_frame};
+      for (const std::string& line : box) {
+        terminal.color_white();
+        terminal.set_output_line(line);
+        terminal.show_line();
+      }
+      for (int i = 0; i < 3; ++i) terminal.show_line();
+      pause_for_reader(1.0);
+    });
   }
 
-  write_back_sys_record();
+  attempt(Place::caller_record_back, [this] { write_back_sys_record(); });
 
-  terminal.show_line();
-  terminal.color_blue();
-  terminal.set_output_line("          Leaving The " + door.program_name + " table...");
-  terminal.show_line();
-  terminal.show_line();
-  terminal.show_line();
-  terminal.pause(2.5);
+  attempt(Place::leaving_lines, [this] {
+    terminal.show_line();
+    terminal.color_blue();
+    terminal.set_output_line("          Leaving The " + door.program_name + " table...");
+    terminal.show_line();
+    terminal.show_line();
+    terminal.show_line();
+    pause_for_reader(2.5);
+  });
+}
+
+void Visit::pause_for_reader(double seconds) {
+  if (machine_.has_console || terminal.port_open()) {
+    terminal.pause(seconds);
+  } else {
+    terminal.present();
+  }
 }
 
 void Visit::write_back_sys_record() {

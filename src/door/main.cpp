@@ -1,8 +1,10 @@
 // The door program: builds the real machine (clock, random source, files, the sysop's
 // console, the caller's line) and runs one visit on it. Nothing escapes as a crash,
-// and the console is restored on every way out. The program sets no exit status.
+// and the console is restored on every way out. A failure is told once more on the
+// standard error after the console is gone, and the exit status says how it ended.
 #include <unistd.h>
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
@@ -39,7 +41,9 @@ std::string argument_text(int argc, char** argv) {
 }
 
 // The sysop's console, or none where the door has no terminal (a host that gives it
-// none, or a caller on the standard streams): the screen is then kept in memory only.
+// none, output into a pipe or a file, a caller on the standard streams, an unknown
+// TERM). This is the one place that decides: a remote caller's visit then keeps the
+// screen in memory only, and a local caller's cannot take place.
 std::unique_ptr<platform::CursesConsole> open_console(const std::vector<std::string>& env) {
   for (const char* port : {"COM1", "COM2"}) {
     if (platform::line_uses_stdio(port, env)) return nullptr;
@@ -48,11 +52,16 @@ std::unique_ptr<platform::CursesConsole> open_console(const std::vector<std::str
   try {
     return std::make_unique<platform::CursesConsole>();
   } catch (const std::exception&) {
-    return nullptr;  // an unknown TERM: play on without the local screen
+    return nullptr;  // an unknown TERM
   }
 }
 
-void run_door(const std::string& arguments) {
+struct Ending {
+  int status = door::exit_failed;
+  std::string report;
+};
+
+Ending run_door(const std::string& arguments) {
   platform::PosixSignals signals;
   platform::SystemClock clock;
   platform::MixingRandom random;
@@ -73,19 +82,27 @@ void run_door(const std::string& arguments) {
         return platform::open_serial_line(port, speed, environment);
       },
       environment,
+      console != nullptr,
   };
   door::Visit visit(machine, arguments);
   visit.run();
+  return Ending{visit.exit_status(), visit.sysop_report()};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  Ending ending;
   try {
-    run_door(argument_text(argc, argv));
-  } catch (...) {
+    ending = run_door(argument_text(argc, argv));
+  } catch (const std::exception& e) {
     // The visit driver handles every failure; this only keeps a broken machine from
     // ending the program as a crash.
+    ending.report = std::string("The door could not run: ") + e.what() + "\n";
+  } catch (...) {
+    ending.report = "The door could not run\n";
   }
-  return 0;
+  // The console has been restored by now, so the report stays where the sysop sees it.
+  if (!ending.report.empty()) std::fputs(ending.report.c_str(), stderr);
+  return ending.status;
 }

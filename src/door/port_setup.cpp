@@ -1,6 +1,7 @@
 // Choosing the caller's line at start-up: local or remote, the port name, the layout
 // check of PCBOARD.DAT, the speed to open at, and the opening itself.
 #include <algorithm>
+#include <limits>
 
 #include "door/command_line.h"
 #include "door/visit.h"
@@ -13,6 +14,15 @@ namespace {
 // Modem control register addresses: base 0x3F8 or 0x2F8, plus 4.
 constexpr int com1_control = 0x3FC;
 constexpr int com2_control = 0x2FC;
+
+// The whole part of a speed's number value. The caller record's four characters can
+// spell numbers no long holds ("1E19", "8D43"); such a speed is above every cap.
+long whole_speed(double value) {
+  constexpr double lowest = static_cast<double>(std::numeric_limits<long>::min());
+  constexpr double beyond = static_cast<double>(std::numeric_limits<long>::max());
+  if (value >= lowest && value < beyond) return static_cast<long>(value);
+  return std::numeric_limits<long>::max();
+}
 
 bool one_of(const std::string& text, std::initializer_list<const char*> spellings) {
   return std::any_of(spellings.begin(), spellings.end(), [&](const char* s) { return text == s; });
@@ -44,16 +54,28 @@ void Visit::set_up_port() {
     } else {
       terminal.set_output_line("Invalid Communications port [" + port + "] specified");
       terminal.show_line();
+      door.port_refused = true;
       throw term::LeaveDoor{};
     }
   }
   terminal.set_speed_text(door.speed_text);
   terminal.enable_sysop_keys();
-  if (terminal.local_mode()) return;
+  if (terminal.local_mode()) {
+    // Nobody could see the door or type to it: the visit ends at once instead.
+    place_ = Place::console;
+    if (!machine_.has_console) {
+      throw platform::RuntimeFailure(platform::failure_device_unavailable,
+                                     "the caller is at the sysop's console, and the door has none: "
+                                     "its input or output is no terminal, or TERM names none it knows");
+    }
+    return;
+  }
 
+  place_ = Place::system_file;
   check_pcboard_dat();
   choose_speed();
   terminal.set_speed_text(door.speed_text);
+  place_ = Place::line;
   line_ = machine_.open_line(port, door.speed_text);
   terminal.attach_line(line_.get());
 }
@@ -79,7 +101,7 @@ void Visit::choose_speed() {
   if (speed == "1440") speed = "14400";
   if (speed == "1920") speed = "19200";
   if (speed == "3840") speed = "38400";
-  door.speed_value = static_cast<long>(platform::number_value(speed));
+  door.speed_value = whole_speed(platform::number_value(speed));
 
   for (const std::string& entry : machine_.environment) {
     if (entry.compare(0, 4, "PCB=") == 0) door.dte_option = entry.find("/DTE", 4) != std::string::npos;

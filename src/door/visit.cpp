@@ -1,7 +1,7 @@
 // The spine of a visit: the start-up order, then the command loop, and the driver
 // that turns every way out (quit, timers, F8, a lost carrier, a failure) into the
 // leaving sequence or the close-down. A failure raised once the failure report has
-// begun is not handled again: the visit ends at once.
+// begun is not reported again: the ending goes on with its next step.
 #include "door/visit.h"
 
 #include <cmath>
@@ -20,6 +20,7 @@ Visit::Visit(Machine& machine, std::string argument_text)
       argument_text_(std::move(argument_text)) {}
 
 void Visit::start_up_and_play() {
+  place_ = Place::start_up;
   terminal.screen().set_scroll_region(1, 23);
   machine_.random.seed(std::floor(std::fmod(terminal.now(), 3600.0) / 60.0));
 
@@ -36,25 +37,44 @@ void Visit::start_up_and_play() {
   door.program_name = "DICEY";
   door.program_version = "1.5";
   terminal.set_program(door.program_name, door.program_version);
+  place_ = Place::first_screen;
   terminal.clear_screen();
 
+  place_ = Place::account_path;
   door.account_path = config_->read_line();
   config_.reset();
 
+  place_ = Place::account_file;
   const std::string key = accounts::make_player_key(door.caller_first_name, door.caller_last_name);
-  account_ =
-      std::make_unique<accounts::AccountFile>(terminal.files().resolve(door.account_path), door.network_mode);
+  account_ = std::make_unique<accounts::AccountFile>(terminal.files().resolve(door.account_path),
+                                                     door.network_mode, machine_.account_lock_wait);
+  place_ = Place::account_record;
   account_->open_account(key, platform::date_text(terminal.clock().today()));
   table.state.wallet = account_->wallet();
 
+  place_ = Place::opening_screen;
   terminal.show_file("OPENSCR.");
 
+  place_ = Place::play;
   table.command_loop();
 }
 
 void Visit::run() {
   Stage stage = Stage::play;
   std::optional<platform::RuntimeFailure> failure;
+  Place failure_place = Place::start_up;
+  const auto failed = [&](const platform::RuntimeFailure& f) {
+    if (!door.failure_engaged) {
+      failure = f;
+      failure_place = place_of_failure();
+      stage = Stage::report;
+      return;
+    }
+    // Reported once only: a later failure is noted, and the ending goes on from the
+    // step after the one it broke.
+    note_unreported(f);
+    stage = stage == Stage::report ? Stage::leave : stage == Stage::close ? Stage::end : Stage::close;
+  };
   while (stage != Stage::end) {
     try {
       switch (stage) {
@@ -63,11 +83,12 @@ void Visit::run() {
           stage = Stage::leave;
           break;
         case Stage::sysop_return:
+          place_ = Place::sysop_return;
           return_to_pcboard();
           stage = Stage::leave;
           break;
         case Stage::report:
-          handle_failure(*failure);
+          handle_failure(*failure, failure_place);
           stage = Stage::leave;
           break;
         case Stage::leave:
@@ -88,19 +109,20 @@ void Visit::run() {
     } catch (const term::CarrierLost&) {
       stage = stage == Stage::close ? Stage::end : Stage::close;
     } catch (const platform::RuntimeFailure& f) {
-      if (door.failure_engaged) return;
-      failure = f;
-      stage = Stage::report;
+      failed(f);
     } catch (const std::exception& e) {
-      if (door.failure_engaged) return;
-      failure = platform::RuntimeFailure(platform::failure_internal, e.what());
-      stage = Stage::report;
+      failed(platform::RuntimeFailure(platform::failure_internal, e.what()));
     } catch (...) {
-      if (door.failure_engaged) return;
-      failure = platform::RuntimeFailure(platform::failure_internal, "unknown failure");
-      stage = Stage::report;
+      failed(platform::RuntimeFailure(platform::failure_internal, "unknown failure"));
     }
   }
+}
+
+Place Visit::place_of_failure() const {
+  // The table shows its two screens through the terminal; the name tells them apart.
+  if (place_ == Place::play && terminal.file_on_show() == "DICEY.HLP") return Place::help_screen;
+  if (place_ == Place::play && terminal.file_on_show() == "DICEY.INF") return Place::information_screen;
+  return place_;
 }
 
 }  // namespace door

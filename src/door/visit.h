@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "accounts/account_file.h"
+#include "door/failure_places.h"
 #include "door/pcboard_sys.h"
 #include "platform/failure.h"
+#include "platform/file_lock.h"
 #include "platform/random_source.h"
 #include "platform/serial_line.h"
 #include "table/table.h"
@@ -29,11 +31,22 @@ struct Machine {
   platform::RandomSource& random;
   LineOpener open_line;
   std::vector<std::string> environment;
+  // The sysop's console can show the door and take keys; a local caller needs it.
+  bool has_console = false;
+  // How long to wait for an account file that another node holds locked.
+  platform::LockWait account_lock_wait{};
 };
+
+// Exit statuses of the door program.
+inline constexpr int exit_left = 0;          // a leaving, or a lost carrier
+inline constexpr int exit_failed = 1;        // a run-time failure, reported and logged
+inline constexpr int exit_port_refused = 2;  // no port a remote caller can be reached on
 
 struct FailureRecord {
   int code = 0;
   int location = 0;
+  std::string detail;      // the file and the system's reason
+  std::string first_line;  // the report's first line as shown
 };
 
 // The door host's state for the visit.
@@ -61,6 +74,9 @@ struct DoorState {
 
   FailureRecord last_failure;
   bool failure_engaged = false;
+  // Failures after the report, not reported again; the leaving went on past them.
+  std::vector<FailureRecord> unreported;
+  bool port_refused = false;
 };
 
 class Visit {
@@ -68,6 +84,11 @@ class Visit {
   Visit(Machine& machine, std::string argument_text);
   // Runs the visit to its end. Never throws.
   void run();
+  // The program's exit status for the way the visit ended.
+  int exit_status() const;
+  // What the sysop should read once the console is gone: the failure report with the
+  // system's reason and any later failure, or the refused port; empty otherwise.
+  std::string sysop_report() const;
 
   DoorState door;
   term::Terminal terminal;
@@ -86,9 +107,17 @@ class Visit {
   void check_pcboard_dat();
   void choose_speed();
   // The failure trap and the close-down.
-  void handle_failure(const platform::RuntimeFailure& failure);
+  void handle_failure(const platform::RuntimeFailure& failure, Place place);
+  // The place a failure caught now happened in.
+  Place place_of_failure() const;
+  // Runs one step of the ending at `place`. Once a failure has been reported, a
+  // failure of the step is noted instead, and the ending goes on with the next step.
+  void attempt(Place place, const std::function<void()>& step);
+  void note_unreported(const platform::RuntimeFailure& failure);
   void close_down();
   std::string error_log_line() const;
+  // Pauses for the reader, when there is one: the sysop's console or the caller's line.
+  void pause_for_reader(double seconds);
   // Leaving.
   void leave_door();
   void return_to_pcboard();
@@ -96,6 +125,7 @@ class Visit {
 
   Machine& machine_;
   std::string argument_text_;
+  Place place_ = Place::start_up;
   std::optional<platform::TextReader> config_;
   std::unique_ptr<accounts::AccountFile> account_;
   std::unique_ptr<platform::SerialLine> line_;

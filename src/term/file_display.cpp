@@ -12,6 +12,8 @@ constexpr int page_length = 18;
 }  // namespace
 
 void Terminal::show_file(const std::string& name) {
+  // Left set when the display fails, so the door can tell which screen it was.
+  file_on_show_ = name;
   // Every open is shared on this system, so network mode needs nothing more here.
   platform::TextReader reader(devices_.files.open_text(name));
   clear_screen();
@@ -31,6 +33,7 @@ void Terminal::show_file(const std::string& name) {
       show_line();
     }
   }
+  file_on_show_.clear();
 }
 
 }  // namespace term

@@ -71,6 +71,8 @@ class Terminal {
   const std::string& answer() const { return input_.answer(); }
   // Shows the text file `name` page by page.
   void show_file(const std::string& name);
+  // The text file being shown; still set after a show_file that ended in a failure.
+  const std::string& file_on_show() const { return file_on_show_; }
 
   // --- the status bar, the timers and the carrier
   void update_clock();
@@ -111,6 +113,7 @@ class Terminal {
   VisitTimers timers_;
   LineInput input_;
   SysopKeys keys_;
+  std::string file_on_show_;
 };
 
 }  // namespace term

@@ -1,6 +1,38 @@
 #include "door/door_rig.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fakes {
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes) {
+  ::getrlimit(RLIMIT_FSIZE, &before_);
+  // The kernel's signal for a write past the limit would end the test program.
+  old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = before_;
+  limit.rlim_cur = bytes;
+  EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  ::setrlimit(RLIMIT_FSIZE, &before_);
+  std::signal(SIGXFSZ, old_handler_);
+}
+
+AsUnprivileged::AsUnprivileged(const std::string& dir) {
+  if (::geteuid() != 0) return;
+  ::chmod(dir.c_str(), 0777);
+  dropped_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+  EXPECT_TRUE(dropped_);
+}
+
+AsUnprivileged::~AsUnprivileged() {
+  if (dropped_) {
+    EXPECT_EQ(::seteuid(0), 0);
+    EXPECT_EQ(::setegid(0), 0);
+  }
+}
 
 door::SysRecord make_sys_record(const Caller& c) {
   door::SysRecord record;
@@ -20,6 +52,12 @@ door::SysRecord make_sys_record(const Caller& c) {
                    "ME");
   record.set_field(23, "Z");
   return record;
+}
+
+std::string account_record(const std::string& name, float wallet) {
+  std::string bytes = name;
+  bytes.resize(25, ' ');
+  return bytes + door::encode_ieee_single(wallet) + "01-02-1996      ";
 }
 
 DoorRig::DoorRig() {
@@ -48,7 +86,11 @@ void DoorRig::write_dat(const std::string& line44, const std::string& line45) {
 
 std::unique_ptr<door::Visit> DoorRig::run(const std::string& command_line) {
   auto visit = std::make_unique<door::Visit>(machine, command_line);
-  visit->run();
+  if (run_wrapper) {
+    run_wrapper([&visit] { visit->run(); });
+  } else {
+    visit->run();
+  }
   return visit;
 }
 

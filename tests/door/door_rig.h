@@ -2,6 +2,10 @@
 // and PCBOARD.DAT, the scripted console and line, and a test clock.
 #pragma once
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +33,9 @@ struct Caller {
 
 door::SysRecord make_sys_record(const Caller& caller);
 
+// One 45-byte record of the player account file, saved on 01-02-1996.
+std::string account_record(const std::string& name, float wallet);
+
 // Forwards to the rig's scripted line, which the visit may close and drop.
 class LineProxy : public platform::SerialLine {
  public:
@@ -46,6 +53,32 @@ class LineProxy : public platform::SerialLine {
   ScriptedLine& line_;
 };
 
+// While it lives, no file may grow past `bytes`: a write beyond fails as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit before_{};
+  void (*old_handler_)(int) = SIG_DFL;
+};
+
+// While it lives the tests act as the user "nobody" when they run as root, so that
+// file modes bind; `dir` is opened to that user so the door can still work in it.
+class AsUnprivileged {
+ public:
+  explicit AsUnprivileged(const std::string& dir);
+  ~AsUnprivileged();
+  AsUnprivileged(const AsUnprivileged&) = delete;
+  AsUnprivileged& operator=(const AsUnprivileged&) = delete;
+
+ private:
+  bool dropped_ = false;
+};
+
 struct DoorRig {
   TermRig io;
   ScriptedRandom random;
@@ -57,7 +90,7 @@ struct DoorRig {
         opened.push_back(port + " " + speed);
         return std::make_unique<LineProxy>(io.line);
       },
-      environment};
+      environment, true};
 
   DoorRig();
   void write_config(const std::string& port = "NONE", const std::string& accounts = "PLAYERS.DAT");
@@ -65,9 +98,13 @@ struct DoorRig {
   // PCBOARD.DAT with the given lines 44 and 45.
   void write_dat(const std::string& line44 = "COM1", const std::string& line45 = "19200");
 
-  // Runs one visit to its end.
+  // Runs one visit to its end, inside `run_wrapper` when one is set (to change the
+  // machine for the visit alone).
   std::unique_ptr<door::Visit> run(const std::string& command_line = "DOOR.CFG");
+  std::function<void(const std::function<void()>& run)> run_wrapper;
   std::string sent() { return io.take_sent(); }
+  // DOORPCH.ERR, or empty when the visit logged nothing.
+  std::string error_log() const { return io.dir.exists("DOORPCH.ERR") ? io.dir.read("DOORPCH.ERR") : ""; }
   std::string screen() const { return io.screen_text(1, 25); }
 };
 

@@ -83,7 +83,7 @@ TEST(FailureTrap, AnAccountFileInAMissingDirectoryIsReported) {
   EXPECT_NE(log.find("DICEY ERROR  53 "), std::string::npos) << log;
 }
 
-TEST(FailureTrap, AFailureDuringTheReportsLeavingEndsAtOnce) {
+TEST(FailureTrap, AFailureDuringTheReportsLeavingIsNotReportedAgain) {
   DoorRig rig;
   ::unlink(rig.io.dir.file("OPENSCR").c_str());
   // The high rollers screen cannot be replaced: a second failure, inside the leaving
@@ -92,9 +92,15 @@ TEST(FailureTrap, AFailureDuringTheReportsLeavingEndsAtOnce) {
   rig.io.dir.write("hicard.scr/keep", "x");
   const std::string record = rig.io.dir.read("PCBOARD.SYS");
   rig.run();
-  EXPECT_FALSE(rig.io.dir.exists("DOORPCH.ERR"));
-  EXPECT_EQ(rig.screen().find("Leaving The"), std::string::npos);
+  // Only the first failure is reported and logged; the leaving still goes on to its end.
+  const std::string log = rig.io.dir.read("DOORPCH.ERR");
+  EXPECT_EQ(log.substr(0, 17), "DICEY ERROR  53  ");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
+  const std::string screen = rig.screen();
+  EXPECT_EQ(screen.find("Please notify SYSOP"), screen.rfind("Please notify SYSOP"));
+  EXPECT_NE(screen.find("Leaving The DICEY table..."), std::string::npos);
   EXPECT_EQ(rig.io.dir.read("PCBOARD.SYS"), record);
+  EXPECT_EQ(rig.io.dir.read("PLAYERS.DAT").size(), 45u);
 }
 
 }  // namespace

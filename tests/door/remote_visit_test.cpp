@@ -90,6 +90,20 @@ TEST_F(Remote, OpeningSpeed) {
   }
 }
 
+TEST_F(Remote, ASpeedBeyondAnyWholeNumberIsAboveTheCap) {
+  for (const char* speed : {"1E19", "8D43", "9E99"}) {
+    DoorRig r;
+    r.write_caller(remote_caller(speed));
+    r.write_config("COM1");
+    r.write_dat("COM1", "9600");
+    r.io.line.type("q\r");
+    auto visit = r.run();
+    ASSERT_EQ(r.opened.size(), 1u);
+    EXPECT_EQ(r.opened[0], "COM1: 9600") << speed;
+    EXPECT_GT(visit->door.speed_value, 9600) << speed;
+  }
+}
+
 TEST_F(Remote, APcboardDatOutOfSyncEndsTheVisitWithFailure255) {
   rig.write_dat("COM3", "19200");
   rig.run();

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 namespace e2e {
 namespace {
@@ -53,17 +54,48 @@ DoorProcess::~DoorProcess() {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
+  if (stderr_read_ >= 0) ::close(stderr_read_);
+  if (stderr_write_ >= 0) ::close(stderr_write_);
+}
+
+void DoorProcess::capture_stderr() {
+  int fds[2];
+  if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  stderr_read_ = fds[0];
+  stderr_write_ = fds[1];
+}
+
+std::string DoorProcess::stderr_text() {
+  std::string text;
+  if (stderr_read_ < 0) return text;
+  char buf[4096];
+  ssize_t n = 0;
+  while ((n = ::read(stderr_read_, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+  return text;
+}
+
+void DoorProcess::apply_limits() const {
+  if (file_size_limit_ == RLIM_INFINITY) return;
+  rlimit limit{};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = file_size_limit_;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the door
 }
 
 void DoorProcess::start(int caller_fd, const std::string& line, const std::vector<std::string>& env) {
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ != 0) return;
+  if (pid_ != 0) {
+    if (stderr_write_ >= 0) ::close(std::exchange(stderr_write_, -1));
+    return;
+  }
   if (::chdir(dir_.path().c_str()) != 0) ::_exit(127);
   int null = ::open("/dev/null", O_RDWR);
   ::dup2(null, 0);
   ::dup2(null, 1);
-  ::dup2(null, 2);
+  ::dup2(stderr_write_ >= 0 ? stderr_write_ : null, 2);
+  apply_limits();
   if (caller_fd >= 0) {
     ::dup2(caller_fd, 3);
     ::setenv("DICEY_COM1", line.c_str(), 1);
@@ -74,7 +106,7 @@ void DoorProcess::start(int caller_fd, const std::string& line, const std::vecto
   ::_exit(127);
 }
 
-void DoorProcess::start_on_console(int tty) {
+void DoorProcess::start_on_console(int tty, const std::string& term) {
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ != 0) return;
@@ -85,7 +117,7 @@ void DoorProcess::start_on_console(int tty) {
   ::dup2(tty, 1);
   ::dup2(tty, 2);
   for (int fd = 3; fd < 256; ++fd) ::close(fd);
-  ::setenv("TERM", "xterm", 1);
+  ::setenv("TERM", term.c_str(), 1);
   ::execl(DICEY_PATH, DICEY_PATH, "DOOR.CFG", static_cast<char*>(nullptr));
   ::_exit(127);
 }
@@ -119,6 +151,7 @@ bool DoorProcess::wait_exit(double seconds) {
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
+      exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       return true;
     }
     if (seconds_now() >= end) return false;

@@ -2,6 +2,7 @@
 // screens and the stand-in's PCBoard files, the caller on a socket or pseudo-terminal.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <string>
@@ -22,7 +23,16 @@ class DoorProcess {
   void start(int caller_fd, const std::string& line = "fd:3", const std::vector<std::string>& env = {});
   // Starts the door on `tty` as its controlling terminal and standard streams: the
   // sysop's console, with the caller at it.
-  void start_on_console(int tty);
+  void start_on_console(int tty, const std::string& term = "xterm");
+
+  // Before start: the door's standard error goes to a pipe that stderr_text() reads.
+  void capture_stderr();
+  // Everything the door wrote to its standard error; call once it has ended.
+  std::string stderr_text();
+  // Before start: no file of the door's may grow past `bytes`, as on a full disk.
+  void limit_file_size(rlim_t bytes) { file_size_limit_ = bytes; }
+  // The exit status once wait_exit has seen the door end; -1 if a signal ended it.
+  int exit_status() const { return exit_status_; }
 
   // Reads from `fd` until `marker` has arrived (or the line closes, or `seconds` pass).
   std::string read_until(int fd, const std::string& marker, double seconds = 10);
@@ -39,8 +49,15 @@ class DoorProcess {
   pid_t pid() const { return pid_; }
 
  private:
+  // In the child, before exec: the file size limit, if any.
+  void apply_limits() const;
+
   fakes::TempDir dir_;
   pid_t pid_ = -1;
+  int exit_status_ = -1;
+  int stderr_read_ = -1;
+  int stderr_write_ = -1;
+  rlim_t file_size_limit_ = RLIM_INFINITY;
 };
 
 }  // namespace e2e

@@ -1,0 +1,198 @@
+// How a visit ends after a failure: no record saved that was never found or made,
+// each later step of the ending tried once past a second failure, and a local caller
+// turned away at once when there is no console to play at.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <regex>
+
+#include "door/door_rig.h"
+#include "platform/record_file.h"
+
+namespace {
+
+using fakes::Caller;
+using fakes::DoorRig;
+
+// Records of players who do not appear on the high rollers list.
+std::string broke_players(int count) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i) bytes += fakes::account_record("BROKE " + std::to_string(i), 0);
+  return bytes;
+}
+
+// A display flag that is neither on nor off, so the write-back shows as " 0".
+Caller caller_checking_write_back(const std::string& speed = "LOCA") {
+  Caller caller;
+  caller.display = "xx";
+  caller.speed = speed;
+  return caller;
+}
+
+bool written_back(const DoorRig& rig) {
+  return rig.io.dir.read("PCBOARD.SYS").substr(0, 2) == " 0";
+}
+
+void expect_one_log_line(const DoorRig& rig, int code, int location, const std::string& program = "DICEY") {
+  const std::string log = rig.error_log();
+  const std::string pattern = program + " ERROR  " + std::to_string(code) + "  AT LINE  " +
+                              std::to_string(location) + "  ON 03-15-1997 AT 12:0[0-9]:[0-9][0-9]\r\n";
+  EXPECT_TRUE(std::regex_match(log, std::regex(pattern))) << log;
+}
+
+TEST(TheCallersRecord, AFullDiskForANewPlayerLeavesNothingToSave) {
+  DoorRig rig;
+  rig.write_caller(caller_checking_write_back());
+  const std::string before = broke_players(10);
+  rig.io.dir.write("PLAYERS.DAT", before);
+  rig.io.keyboard.type("q\r");
+  std::unique_ptr<door::Visit> visit;
+  {
+    // The new record would start at byte 450.
+    fakes::FileSizeLimit full_disk(400);
+    visit = rig.run();
+  }
+  EXPECT_EQ(rig.io.dir.read("PLAYERS.DAT"), before);
+  EXPECT_NE(rig.screen().find("Please notify SYSOP: Pgm failure in DICEY\nError  61 in line  100"),
+            std::string::npos)
+      << rig.screen();
+  EXPECT_NE(rig.screen().find("Leaving The DICEY table..."), std::string::npos);
+  EXPECT_TRUE(written_back(rig));
+  expect_one_log_line(rig, 61, 100);
+  EXPECT_EQ(visit->exit_status(), door::exit_failed);
+}
+
+TEST(TheCallersRecord, AnAccountFileLockedPastTheWaitLeavesNothingToSave) {
+  DoorRig rig;
+  rig.write_caller(caller_checking_write_back());
+  const std::string before = fakes::account_record("ANN Lee", 500);
+  rig.io.dir.write("PLAYERS.DAT", before);
+  rig.machine.account_lock_wait = platform::LockWait{std::chrono::milliseconds(0)};
+  rig.io.keyboard.type("q\r");
+  // Another program holds the file for longer than the door waits.
+  platform::RecordFile other(rig.io.dir.file("PLAYERS.DAT"));
+  const platform::FileLock held = other.lock(platform::LockKind::exclusive, {});
+  auto visit = rig.run();
+  EXPECT_EQ(rig.io.dir.read("PLAYERS.DAT"), before);
+  EXPECT_NE(rig.screen().find(
+                "Permission denied\nPlease notify SYSOP: Pgm failure in DICEY\nError  70 in line  100"),
+            std::string::npos)
+      << rig.screen();
+  EXPECT_TRUE(written_back(rig));
+  expect_one_log_line(rig, 70, 100);
+}
+
+// The first failure is the missing opening screen; a second one strikes in the ending.
+struct SecondFailure {
+  const char* what;
+  std::function<void(DoorRig&)> arrange;
+  bool saved;
+  bool listed;
+  bool written_back;
+};
+
+class AfterTheReport : public testing::TestWithParam<SecondFailure> {};
+
+TEST_P(AfterTheReport, EveryOtherStepOfTheEndingIsStillTried) {
+  const SecondFailure& c = GetParam();
+  DoorRig rig;
+  rig.write_config("COM1");
+  rig.write_caller(caller_checking_write_back("2400"));
+  ::unlink(rig.io.dir.file("OPENSCR").c_str());
+  // A returning player, whose record lies past the first 450 bytes.
+  rig.io.dir.write("PLAYERS.DAT", broke_players(11) + fakes::account_record("JOHN Doe", 1234));
+  c.arrange(rig);
+  auto visit = rig.run();
+
+  EXPECT_EQ(visit->door.unreported.size(), 1u);
+  expect_one_log_line(rig, 53, 110);
+  EXPECT_EQ(rig.io.dir.read("PLAYERS.DAT").substr(11 * 45 + 29, 10) == "03-15-1997", c.saved);
+  const bool listed = std::filesystem::is_regular_file(rig.io.dir.file("hicard.scr")) &&
+                      rig.io.dir.read("hicard.scr").find("JOHN Doe") != std::string::npos;
+  EXPECT_EQ(listed, c.listed);
+  EXPECT_EQ(written_back(rig), c.written_back);
+  EXPECT_NE(rig.sent().find("Leaving The DICEY table..."), std::string::npos);
+  EXPECT_TRUE(rig.io.line.closed);
+  EXPECT_EQ(rig.io.line.mcr & 1, 1);
+  EXPECT_EQ(visit->exit_status(), door::exit_failed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AfterTheReport,
+    testing::Values(SecondFailure{"save_on_a_full_disk",
+                                  [](DoorRig& rig) {
+                                    rig.run_wrapper = [](const std::function<void()>& run) {
+                                      fakes::FileSizeLimit full_disk(450);
+                                      run();
+                                    };
+                                  },
+                                  false, true, true},
+                    SecondFailure{"high_rollers_screen_is_a_folder",
+                                  [](DoorRig& rig) {
+                                    ::mkdir(rig.io.dir.file("hicard.scr").c_str(), 0755);
+                                    rig.io.dir.write("hicard.scr/keep", "x");
+                                  },
+                                  true, false, true},
+                    SecondFailure{"read_only_caller_record",
+                                  [](DoorRig& rig) {
+                                    ::chmod(rig.io.dir.file("PCBOARD.SYS").c_str(), 0444);
+                                    ::chmod(rig.io.dir.file("PLAYERS.DAT").c_str(), 0666);
+                                    rig.run_wrapper = [&rig](const std::function<void()>& run) {
+                                      fakes::AsUnprivileged user(rig.io.dir.path());
+                                      run();
+                                    };
+                                  },
+                                  true, true, false}),
+    [](const testing::TestParamInfo<SecondFailure>& param) { return param.param.what; });
+
+TEST(FailureInTheLeaving, IsReportedAndTheLeavingStartsAgain) {
+  DoorRig rig;
+  ::mkdir(rig.io.dir.file("hicard.scr").c_str(), 0755);
+  rig.io.dir.write("hicard.scr/keep", "x");
+  rig.io.keyboard.type("q\r");
+  auto visit = rig.run();
+  const std::string screen = rig.screen();
+  EXPECT_NE(screen.find("Please notify SYSOP: Pgm failure in DICEY\nError "), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" in line  170\n"), std::string::npos) << screen;
+  // The second leaving meets the same screen and goes on past it.
+  EXPECT_EQ(visit->door.unreported.size(), 1u);
+  EXPECT_NE(screen.find("Leaving The DICEY table..."), std::string::npos);
+  EXPECT_NE(rig.error_log().find(" AT LINE  170  ON "), std::string::npos);
+  EXPECT_EQ(rig.io.dir.read("PLAYERS.DAT").size(), 45u);
+}
+
+TEST(NoConsole, ALocalCallerIsTurnedAwayAtOnce) {
+  DoorRig rig;
+  rig.machine.has_console = false;
+  rig.write_caller(caller_checking_write_back());
+  rig.io.keyboard.type("q\r");
+  const double start = rig.io.clock.seconds_since_midnight();
+  auto visit = rig.run();
+  EXPECT_LT(rig.io.clock.seconds_since_midnight() - start, 0.5);  // no pauses nobody sees
+  expect_one_log_line(rig, 68, 40, "");                           // before the program has its name
+  EXPECT_FALSE(visit->door.visit_started);
+  EXPECT_FALSE(rig.io.dir.exists("PLAYERS.DAT"));
+  EXPECT_EQ(visit->exit_status(), door::exit_failed);
+  EXPECT_NE(visit->sysop_report().find("Error  68 in line  40 (sysop's console): "), std::string::npos)
+      << visit->sysop_report();
+}
+
+TEST(NoConsole, ARemoteCallerStillPlays) {
+  DoorRig rig;
+  rig.machine.has_console = false;
+  rig.write_config("COM1");
+  rig.write_caller(caller_checking_write_back("2400"));
+  rig.io.line.type("q\r");
+  const double start = rig.io.clock.seconds_since_midnight();
+  auto visit = rig.run();
+  EXPECT_NE(rig.sent().find("Leaving The DICEY table..."), std::string::npos);
+  EXPECT_GE(rig.io.clock.seconds_since_midnight() - start, 3.5);  // the caller's pauses stay
+  EXPECT_EQ(rig.error_log(), "");
+  EXPECT_EQ(visit->exit_status(), door::exit_left);
+}
+
+}  // namespace
