@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/failure.h"
+#include "platform/line_failure.h"
 
 namespace platform {
 namespace {
@@ -37,10 +37,6 @@ bool caller_gone(int err) {
   }
 }
 
-[[noreturn]] void line_failure(const std::string& name, const std::string& what, int err) {
-  throw RuntimeFailure(failure_device_io, name + ": " + what + ": " + std::strerror(err));
-}
-
 int flags_of(int fd, const std::string& name) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0) {
@@ -53,7 +49,7 @@ int flags_of(int fd, const std::string& name) {
 // Returns the flags to put back later, or -1 when there is nothing to undo.
 int make_non_blocking(int fd, int flags, const std::string& name) {
   if (flags & O_NONBLOCK) return -1;
-  if (::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) line_failure(name, "set non-blocking", errno);
+  if (::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) throw_line_failure(name, "set non-blocking", errno);
   return flags;
 }
 
@@ -104,7 +100,7 @@ void LineIo::fill() {
       lost_ = true;
       return;
     }
-    line_failure(name_, "read", errno);
+    throw_line_failure(name_, "read", errno);
   }
 }
 
@@ -115,7 +111,7 @@ int LineIo::chars_waiting() {
 
 int LineIo::read_char() {
   fill();
-  if (next_ == buffer_.size()) throw RuntimeFailure(failure_device_io, name_ + ": no character waiting");
+  if (next_ == buffer_.size()) throw_line_failure(name_, "no character waiting");
   return static_cast<unsigned char>(buffer_[next_++]);
 }
 
@@ -125,16 +121,16 @@ bool LineIo::carrier() {
   if (lost_) return false;
   pollfd p{in_fd_, POLLIN, 0};
   while (::poll(&p, 1, 0) < 0) {
-    if (errno != EINTR) line_failure(name_, "poll", errno);
+    if (errno != EINTR) throw_line_failure(name_, "poll", errno);
   }
-  if (p.revents & POLLNVAL) throw RuntimeFailure(failure_device_io, name_ + ": the descriptor was closed");
+  if (p.revents & POLLNVAL) throw_line_failure(name_, "the descriptor was closed");
   // A hung-up tty reports POLLERR beside POLLHUP, and a reset socket POLLERR alone.
   if (p.revents & (POLLHUP | POLLERR)) lost_ = true;
   return !lost_;
 }
 
 void LineIo::send(std::string_view bytes, bool line_end) {
-  if (closed_) throw RuntimeFailure(failure_device_io, name_ + ": send on a closed line");
+  if (closed_) throw_line_failure(name_, "send on a closed line");
   if (lost_) return;
   std::string joined;
   if (line_end) {
@@ -163,7 +159,7 @@ void LineIo::send(std::string_view bytes, bool line_end) {
       lost_ = true;
       return;
     }
-    line_failure(name_, "send", errno);
+    throw_line_failure(name_, "send", errno);
   }
 }
 
@@ -171,13 +167,14 @@ void LineIo::wait_writable(std::chrono::steady_clock::time_point deadline) {
   using std::chrono::milliseconds;
   const auto left = std::chrono::ceil<milliseconds>(deadline - std::chrono::steady_clock::now());
   if (left.count() <= 0) {
-    throw RuntimeFailure(failure_device_io, name_ + ": the line has taken nothing for " +
-                                                std::to_string(stall_limit_.count() / 1000) + " seconds");
+    throw_line_failure(
+        name_, "the line has taken nothing for " + std::to_string(stall_limit_.count() / 1000) + " seconds");
   }
   pollfd p{out_fd_, POLLOUT, 0};
   // A poll that returns early for any reason sends the caller back to write(), which
   // tells a full line (EAGAIN) from a broken one.
-  if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) line_failure(name_, "poll", errno);
+  if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR)
+    throw_line_failure(name_, "poll", errno);
 }
 
 }  // namespace platform

@@ -5,9 +5,8 @@
 #include <termios.h>
 
 #include <cerrno>
-#include <cstring>
 
-#include "platform/failure.h"
+#include "platform/line_failure.h"
 
 namespace platform {
 
@@ -19,8 +18,7 @@ StdioLine::StdioLine(int in_fd, int out_fd, std::chrono::milliseconds stall_limi
     make_raw(settings);
     if (::tcsetattr(in_fd, TCSANOW, &settings) == 0) return;
   }
-  throw RuntimeFailure(failure_device_io,
-                       std::string("stdio: set the terminal raw: ") + std::strerror(errno));
+  throw_line_failure("stdio", "set the terminal raw", errno);
 }
 
 void StdioLine::close() {

@@ -9,9 +9,9 @@
 #include <termios.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/failure.h"
+#include "platform/line_failure.h"
 #include "platform/tty_settings.h"
 
 namespace platform {
@@ -23,10 +23,6 @@ UniqueFd open_device(const std::string& path) {
     if (fd >= 0) return UniqueFd(fd);
     if (errno != EINTR) throw_errno(errno, "open the caller's line " + path);
   }
-}
-
-[[noreturn]] void device_failure(const std::string& path, const std::string& what, int err) {
-  throw RuntimeFailure(failure_device_io, path + ": " + what + ": " + std::strerror(err));
 }
 
 // Errors by which a driver says it has no modem lines at all.
@@ -52,7 +48,7 @@ TtyLine::TtyLine(const std::string& path, std::string_view speed_text)
   if (::ioctl(fd_.get(), TIOCMGET, &lines) == 0) {
     modem_lines_ = true;
   } else if (!no_modem_lines(errno)) {
-    device_failure(path_, "read the modem lines", errno);
+    throw_line_failure(path_, "read the modem lines", errno);
   }
 }
 
@@ -64,7 +60,7 @@ void TtyLine::configure(std::string_view speed_text) {
   termios settings{};
   if (::tcgetattr(fd_.get(), &settings) < 0) {
     if (errno == ENOTTY) throw RuntimeFailure(failure_device_unavailable, path_ + ": not a terminal");
-    device_failure(path_, "read the line settings", errno);
+    throw_line_failure(path_, "read the line settings", errno);
   }
   make_raw(settings);
   // Linux has no DSR flow control to clear; CRTSCTS is its only hardware flow control.
@@ -74,12 +70,12 @@ void TtyLine::configure(std::string_view speed_text) {
   ::cfsetospeed(&settings, *speed);
   while (::tcsetattr(fd_.get(), TCSANOW, &settings) < 0) {
     if (errno == EINVAL) throw RuntimeFailure(failure_bad_file_name, bad_speed);
-    if (errno != EINTR) device_failure(path_, "set the line", errno);
+    if (errno != EINTR) throw_line_failure(path_, "set the line", errno);
   }
   // tcsetattr() succeeds when any part of the change took; a driver that kept its old
   // rate shows it only when read back.
   termios applied{};
-  if (::tcgetattr(fd_.get(), &applied) < 0) device_failure(path_, "read the line settings", errno);
+  if (::tcgetattr(fd_.get(), &applied) < 0) throw_line_failure(path_, "read the line settings", errno);
   if (::cfgetospeed(&applied) != *speed) throw RuntimeFailure(failure_bad_file_name, bad_speed);
 }
 
@@ -95,7 +91,7 @@ int TtyLine::modem_status() {
     } else if (errno == EIO || errno == ENODEV || errno == ENXIO) {
       status = 0;  // the adapter has gone, and the call with it
     } else {
-      device_failure(path_, "read the modem lines", errno);
+      throw_line_failure(path_, "read the modem lines", errno);
     }
   }
   last_status_ = status;
@@ -113,7 +109,7 @@ int TtyLine::modem_control() {
   UniqueFd reopened;
   int lines = 0;
   if (::ioctl(control_fd(reopened), TIOCMGET, &lines) < 0)
-    device_failure(path_, "read the modem lines", errno);
+    throw_line_failure(path_, "read the modem lines", errno);
   return ((lines & TIOCM_DTR) ? mcr_dtr : 0) | ((lines & TIOCM_RTS) ? mcr_rts : 0);
 }
 
@@ -129,8 +125,8 @@ void TtyLine::set_modem_control(int value) {
   int drop = 0;
   ((value & mcr_dtr) ? raise : drop) |= TIOCM_DTR;
   ((value & mcr_rts) ? raise : drop) |= TIOCM_RTS;
-  if (::ioctl(fd, TIOCMBIS, &raise) < 0) device_failure(path_, "raise the modem lines", errno);
-  if (::ioctl(fd, TIOCMBIC, &drop) < 0) device_failure(path_, "drop the modem lines", errno);
+  if (::ioctl(fd, TIOCMBIS, &raise) < 0) throw_line_failure(path_, "raise the modem lines", errno);
+  if (::ioctl(fd, TIOCMBIC, &drop) < 0) throw_line_failure(path_, "drop the modem lines", errno);
 }
 
 void TtyLine::close() {
