@@ -7,11 +7,6 @@
 namespace platform {
 
 FdLine::FdLine(int fd, std::chrono::milliseconds stall_limit)
-    : fd_(fd), io_(fd, fd, "fd:" + std::to_string(fd), stall_limit) {}
-
-void FdLine::close() {
-  io_.close();
-  fd_.reset();
-}
+    : DescriptorLine(UniqueFd(fd), "fd:" + std::to_string(fd), stall_limit) {}
 
 }  // namespace platform

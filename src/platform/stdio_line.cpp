@@ -11,7 +11,7 @@
 namespace platform {
 
 StdioLine::StdioLine(int in_fd, int out_fd, std::chrono::milliseconds stall_limit)
-    : mode_(in_fd), io_(in_fd, out_fd, "stdio", stall_limit), poll_fd_(in_fd) {
+    : DescriptorLine(in_fd, out_fd, "stdio", stall_limit), mode_(in_fd) {
   if (!mode_.is_tty()) return;
   termios settings{};
   if (::tcgetattr(in_fd, &settings) == 0) {
@@ -21,10 +21,10 @@ StdioLine::StdioLine(int in_fd, int out_fd, std::chrono::milliseconds stall_limi
   throw_line_failure("stdio", "set the terminal raw", errno);
 }
 
+// The descriptors' flags go back first, then the terminal's settings.
 void StdioLine::close() {
-  io_.close();
+  DescriptorLine::close();
   mode_.restore();
-  poll_fd_ = -1;
 }
 
 }  // namespace platform
