@@ -131,36 +131,49 @@ bool LineIo::carrier() {
 
 void LineIo::send(std::string_view bytes, bool line_end) {
   if (closed_) throw_line_failure(name_, "send on a closed line");
-  if (lost_) return;
-  std::string joined;
-  if (line_end) {
-    // The serial channel's line end is a CR; it leaves in the same write as the text.
-    joined.reserve(bytes.size() + 1);
-    joined.append(bytes);
-    joined += '\r';
-    bytes = joined;
+  // The serial channel's line end is a CR; it leaves in the same write as the text.
+  unsent_.assign(bytes);
+  if (line_end) unsent_ += '\r';
+  write_unsent();
+}
+
+void LineIo::finish_send() {
+  if (unsent_.empty()) return;
+  if (closed_) throw_line_failure(name_, "send on a closed line");
+  write_unsent();
+}
+
+void LineIo::write_unsent() {
+  std::size_t done = 0;
+  try {
+    auto deadline = std::chrono::steady_clock::now() + stall_limit_;
+    while (done < unsent_.size() && !lost_) {
+      const char* rest = unsent_.data() + done;
+      const std::size_t size = unsent_.size() - done;
+      // On a socket a vanished caller must not raise SIGPIPE, whoever handles signals.
+      const ssize_t n =
+          out_is_socket_ ? ::send(out_fd_, rest, size, MSG_NOSIGNAL) : ::write(out_fd_, rest, size);
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+        deadline = std::chrono::steady_clock::now() + stall_limit_;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
+        wait_writable(deadline);
+        continue;
+      }
+      if (caller_gone(errno)) {
+        lost_ = true;
+        break;
+      }
+      throw_line_failure(name_, "send", errno);
+    }
+  } catch (...) {
+    unsent_.erase(0, done);
+    throw;
   }
-  auto deadline = std::chrono::steady_clock::now() + stall_limit_;
-  while (!bytes.empty()) {
-    // On a socket a vanished caller must not raise SIGPIPE, whoever handles signals.
-    const ssize_t n = out_is_socket_ ? ::send(out_fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL)
-                                     : ::write(out_fd_, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-      deadline = std::chrono::steady_clock::now() + stall_limit_;
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
-      wait_writable(deadline);
-      continue;
-    }
-    if (caller_gone(errno)) {
-      lost_ = true;
-      return;
-    }
-    throw_line_failure(name_, "send", errno);
-  }
+  unsent_.clear();  // all sent, or nowhere to go once the caller has gone
 }
 
 void LineIo::wait_writable(std::chrono::steady_clock::time_point deadline) {

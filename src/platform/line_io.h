@@ -25,8 +25,11 @@ class LineIo {
   int chars_waiting();
   int read_char();
   // One write(2) (send(2) on a socket) where the line takes it all; the rest follows
-  // as soon as the line can take it, never lost.
+  // as soon as the line can take it, never lost. A send that fails keeps the rest the
+  // line did not take, for finish_send(); the next send forgets it.
   void send(std::string_view bytes, bool line_end);
+  // Sends the rest the last failed send left; nothing when none is left.
+  void finish_send();
   // False once the caller has gone; looks at the input without waiting.
   bool carrier();
   // Gives the descriptors back; the carrier keeps its last state.
@@ -37,6 +40,7 @@ class LineIo {
 
  private:
   void fill();
+  void write_unsent();
   void wait_writable(std::chrono::steady_clock::time_point deadline);
 
   int in_fd_;
@@ -48,6 +52,7 @@ class LineIo {
   int out_flags_ = -1;
   std::string buffer_;
   std::size_t next_ = 0;  // the next unread byte of buffer_
+  std::string unsent_;    // what the line has yet to take of the last send
   bool out_is_socket_ = false;
   bool lost_ = false;
   bool closed_ = false;

@@ -1,6 +1,7 @@
 // Dual output: every line goes to the caller with its ANSI colour and to the local
 // screen in the matching PC colour. Every output falls back to yellow afterwards.
 #include <algorithm>
+#include <utility>
 
 #include "term/line_retry.h"
 #include "term/terminal.h"
@@ -50,7 +51,15 @@ void Terminal::attach_line(platform::SerialLine* line) {
 }
 
 void Terminal::send(std::string_view bytes, bool line_end) {
-  on_line([&] { line_->send(bytes, line_end); });
+  // A retry sends only what the failed attempt left, never again what went out.
+  bool retry = false;
+  on_line([&] {
+    if (std::exchange(retry, true)) {
+      line_->finish_send();
+    } else {
+      line_->send(bytes, line_end);
+    }
+  });
 }
 
 void Terminal::local_write(std::string_view text) {
