@@ -4,11 +4,11 @@
 
 namespace platform {
 
-DescriptorLine::DescriptorLine(UniqueFd fd, std::string name, std::chrono::milliseconds stall_limit)
-    : owned_(std::move(fd)), io_(owned_.get(), owned_.get(), std::move(name), stall_limit) {}
+DescriptorLine::DescriptorLine(UniqueFd fd, std::string name, const LineOptions& options)
+    : owned_(std::move(fd)), io_(owned_.get(), owned_.get(), std::move(name), options) {}
 
-DescriptorLine::DescriptorLine(int in_fd, int out_fd, std::string name, std::chrono::milliseconds stall_limit)
-    : io_(in_fd, out_fd, std::move(name), stall_limit) {}
+DescriptorLine::DescriptorLine(int in_fd, int out_fd, std::string name, const LineOptions& options)
+    : io_(in_fd, out_fd, std::move(name), options) {}
 
 void DescriptorLine::close() {
   io_.close();

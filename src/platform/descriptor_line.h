@@ -4,7 +4,6 @@
 // descriptors show and the control register is only remembered.
 #pragma once
 
-#include <chrono>
 #include <string>
 
 #include "platform/line_io.h"
@@ -28,9 +27,9 @@ class DescriptorLine : public SerialLine {
 
  protected:
   // A line on one descriptor that it owns from now on.
-  DescriptorLine(UniqueFd fd, std::string name, std::chrono::milliseconds stall_limit);
+  DescriptorLine(UniqueFd fd, std::string name, const LineOptions& options);
   // A line on borrowed descriptors, never closed.
-  DescriptorLine(int in_fd, int out_fd, std::string name, std::chrono::milliseconds stall_limit);
+  DescriptorLine(int in_fd, int out_fd, std::string name, const LineOptions& options);
 
   // The owned descriptor, or -1 (borrowed, or closed).
   int owned_fd() const { return owned_.get(); }

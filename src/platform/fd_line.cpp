@@ -6,7 +6,7 @@
 
 namespace platform {
 
-FdLine::FdLine(int fd, std::chrono::milliseconds stall_limit)
-    : DescriptorLine(UniqueFd(fd), "fd:" + std::to_string(fd), stall_limit) {}
+FdLine::FdLine(int fd, const LineOptions& options)
+    : DescriptorLine(UniqueFd(fd), "fd:" + std::to_string(fd), options) {}
 
 }  // namespace platform

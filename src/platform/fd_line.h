@@ -4,8 +4,6 @@
 // input, a hang-up or a reset, and the speed means nothing to it.
 #pragma once
 
-#include <chrono>
-
 #include "platform/descriptor_line.h"
 
 namespace platform {
@@ -13,7 +11,7 @@ namespace platform {
 class FdLine : public DescriptorLine {
  public:
   // A descriptor that is not open is failure 68.
-  explicit FdLine(int fd, std::chrono::milliseconds stall_limit = line_stall_limit);
+  explicit FdLine(int fd, const LineOptions& options = {});
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // Reads fill the buffer only once it is empty, so the door never holds more than one
 // read's worth of the caller's input and chars_waiting() never blocks. Errors that
 // mean the other end is gone are a lost carrier; any other error is failure 57.
+// Only a send that finds the line full looks at the host's signals.
 #include "platform/line_io.h"
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/failure.h"
@@ -18,6 +20,8 @@
 
 namespace platform {
 namespace {
+
+NoSignals no_signals;
 
 // The caller types slowly; one read of this size holds any burst worth keeping.
 constexpr std::size_t read_chunk = 256;
@@ -55,8 +59,13 @@ int make_non_blocking(int fd, int flags, const std::string& name) {
 
 }  // namespace
 
-LineIo::LineIo(int in_fd, int out_fd, std::string name, std::chrono::milliseconds stall_limit)
-    : in_fd_(in_fd), out_fd_(out_fd), name_(std::move(name)), stall_limit_(stall_limit) {
+LineIo::LineIo(int in_fd, int out_fd, std::string name, const LineOptions& options)
+    : in_fd_(in_fd),
+      out_fd_(out_fd),
+      name_(std::move(name)),
+      signals_(options.signals ? options.signals : &no_signals),
+      stall_limit_(options.stall_limit),
+      leave_limit_(options.leave_limit) {
   // Both sets of flags are taken before either is changed: standard input and output
   // often share one open file, and the flags put back must be the original ones.
   const int in_original = flags_of(in_fd_, name_);
@@ -146,8 +155,9 @@ void LineIo::finish_send() {
 void LineIo::write_unsent() {
   std::size_t done = 0;
   try {
-    auto deadline = std::chrono::steady_clock::now() + stall_limit_;
-    while (done < unsent_.size() && !lost_) {
+    const auto started = std::chrono::steady_clock::now();
+    auto deadline = started + stall_limit_;
+    while (done < unsent_.size() && !lost_ && !dropping_) {
       const char* rest = unsent_.data() + done;
       const std::size_t size = unsent_.size() - done;
       // On a socket a vanished caller must not raise SIGPIPE, whoever handles signals.
@@ -160,7 +170,7 @@ void LineIo::write_unsent() {
       }
       if (n < 0 && errno == EINTR) continue;
       if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
-        wait_writable(deadline);
+        wait_writable(started, deadline);
         continue;
       }
       if (caller_gone(errno)) {
@@ -173,21 +183,44 @@ void LineIo::write_unsent() {
     unsent_.erase(0, done);
     throw;
   }
-  unsent_.clear();  // all sent, or nowhere to go once the caller has gone
+  unsent_.clear();  // all sent, or nowhere to go
 }
 
-void LineIo::wait_writable(std::chrono::steady_clock::time_point deadline) {
+// `deadline` is when the line counts as stalled; the send began at `started`.
+void LineIo::wait_writable(std::chrono::steady_clock::time_point started,
+                           std::chrono::steady_clock::time_point deadline) {
   using std::chrono::milliseconds;
-  const auto left = std::chrono::ceil<milliseconds>(deadline - std::chrono::steady_clock::now());
+  // A hang-up is the caller gone: the next carrier check ends the visit.
+  if (signals_->hangup_received()) {
+    lost_ = true;
+    return;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  bool leaving = false;
+  if (signals_->terminate_received()) {
+    if (!leave_seen_) leave_seen_ = now;
+    const auto leave_deadline = std::max(started, *leave_seen_) + leave_limit_;
+    if (leave_deadline <= deadline) {
+      deadline = leave_deadline;
+      leaving = true;
+    }
+  }
+  const auto left = std::chrono::ceil<milliseconds>(deadline - now);
   if (left.count() <= 0) {
+    if (leaving) {
+      dropping_ = true;
+      return;
+    }
     throw_line_failure(
         name_, "the line has taken nothing for " + std::to_string(stall_limit_.count() / 1000) + " seconds");
   }
-  pollfd p{out_fd_, POLLOUT, 0};
+  pollfd p[2] = {{out_fd_, POLLOUT, 0}, {signals_->poll_fd(), POLLIN, 0}};
+  const nfds_t count = p[1].fd >= 0 ? 2 : 1;
   // A poll that returns early for any reason sends the caller back to write(), which
-  // tells a full line (EAGAIN) from a broken one.
-  if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR)
+  // tells a full line (EAGAIN) from a broken one, and back here to look at the signals.
+  if (::poll(p, count, static_cast<int>(left.count())) < 0 && errno != EINTR) {
     throw_line_failure(name_, "poll", errno);
+  }
 }
 
 }  // namespace platform

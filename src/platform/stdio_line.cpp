@@ -10,8 +10,8 @@
 
 namespace platform {
 
-StdioLine::StdioLine(int in_fd, int out_fd, std::chrono::milliseconds stall_limit)
-    : DescriptorLine(in_fd, out_fd, "stdio", stall_limit), mode_(in_fd) {
+StdioLine::StdioLine(int in_fd, int out_fd, const LineOptions& options)
+    : DescriptorLine(in_fd, out_fd, "stdio", options), mode_(in_fd) {
   if (!mode_.is_tty()) return;
   termios settings{};
   if (::tcgetattr(in_fd, &settings) == 0) {

@@ -6,8 +6,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
-
 #include "platform/descriptor_line.h"
 #include "platform/tty_settings.h"
 
@@ -16,8 +14,7 @@ namespace platform {
 class StdioLine : public DescriptorLine {
  public:
   // The descriptors are borrowed, never closed.
-  explicit StdioLine(int in_fd = STDIN_FILENO, int out_fd = STDOUT_FILENO,
-                     std::chrono::milliseconds stall_limit = line_stall_limit);
+  explicit StdioLine(int in_fd = STDIN_FILENO, int out_fd = STDOUT_FILENO, const LineOptions& options = {});
   ~StdioLine() override { close(); }
 
   void close() override;

@@ -41,8 +41,8 @@ int status_from_lines(int lines) {
 
 }  // namespace
 
-TtyLine::TtyLine(const std::string& path, std::string_view speed_text)
-    : DescriptorLine(open_device(path), path, line_stall_limit), path_(path) {
+TtyLine::TtyLine(const std::string& path, std::string_view speed_text, const LineOptions& options)
+    : DescriptorLine(open_device(path), path, options), path_(path) {
   configure(speed_text);
   int lines = 0;
   if (::ioctl(owned_fd(), TIOCMGET, &lines) == 0) {

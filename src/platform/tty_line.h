@@ -16,7 +16,7 @@ class TtyLine : public DescriptorLine {
  public:
   // A speed the line cannot be set to is failure 64; a device that will not open or
   // is no terminal is the failure its error maps to.
-  TtyLine(const std::string& path, std::string_view speed_text);
+  TtyLine(const std::string& path, std::string_view speed_text, const LineOptions& options = {});
 
   int modem_status() override;
   int modem_control() override;

@@ -94,7 +94,7 @@ TEST(FdLine, ALineThatTakesNothingFailsWith57) {
   Pair pair = socket_pair();
   // A stall limit of zero: the first time the full line refuses a byte is the failure,
   // which is what thirty seconds of refusal are on a real line.
-  FdLine line(pair.line_end.release(), std::chrono::milliseconds(0));
+  FdLine line(pair.line_end.release(), {.stall_limit = std::chrono::milliseconds(0)});
   EXPECT_EQ(failure_code([&] { line.send(std::string(1 << 22, 'x'), false); }), platform::failure_device_io);
 }
 
@@ -124,7 +124,8 @@ TEST(FdLine, FinishingAStalledSendDeliversEveryByteOnceAndInOrder) {
     Pair pair = socket_pair();
     // A stall limit of zero: the line fails the moment it is full, as it would after
     // thirty seconds of a caller who does not read.
-    auto wire = std::make_unique<FdLine>(pair.line_end.release(), std::chrono::milliseconds(0));
+    auto wire = std::make_unique<FdLine>(pair.line_end.release(),
+                                         platform::LineOptions{.stall_limit = std::chrono::milliseconds(0)});
     std::unique_ptr<platform::SerialLine> line = std::move(wire);
     if (telnet) line = std::make_unique<platform::TelnetLine>(std::move(line));
     const std::string offer = telnet ? read_waiting(pair.peer.get()) : "";
