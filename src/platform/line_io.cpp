@@ -21,8 +21,6 @@
 namespace platform {
 namespace {
 
-NoSignals no_signals;
-
 // The caller types slowly; one read of this size holds any burst worth keeping.
 constexpr std::size_t read_chunk = 256;
 
@@ -63,7 +61,7 @@ LineIo::LineIo(int in_fd, int out_fd, std::string name, const LineOptions& optio
     : in_fd_(in_fd),
       out_fd_(out_fd),
       name_(std::move(name)),
-      signals_(options.signals ? options.signals : &no_signals),
+      signals_(options.signals ? options.signals : &no_signals_),
       stall_limit_(options.stall_limit),
       leave_limit_(options.leave_limit) {
   // Both sets of flags are taken before either is changed: standard input and output
@@ -197,6 +195,8 @@ void LineIo::wait_writable(std::chrono::steady_clock::time_point started,
   }
   const auto now = std::chrono::steady_clock::now();
   bool leaving = false;
+  // Once the host has asked the door to end, a full line gets only the short bound;
+  // then its output goes nowhere, the carrier kept, and the leaving sequence runs on.
   if (signals_->terminate_received()) {
     if (!leave_seen_) leave_seen_ = now;
     const auto leave_deadline = std::max(started, *leave_seen_) + leave_limit_;

@@ -63,6 +63,7 @@ class LineIo {
   int in_fd_;
   int out_fd_;
   std::string name_;
+  NoSignals no_signals_;  // what signals_ points at when the line was given none
   ProcessSignals* signals_;
   std::chrono::milliseconds stall_limit_;
   std::chrono::milliseconds leave_limit_;
