@@ -78,8 +78,9 @@ Ending run_door(const std::string& arguments) {
   door::Machine machine{
       term::Devices{clock, screen, display, keyboard, waiter, files, signals},
       random,
-      [&environment](const std::string& port, const std::string& speed) {
-        return platform::open_serial_line(port, speed, environment);
+      [&environment, &signals](const std::string& port, const std::string& speed) {
+        // A send held up by a caller who stopped reading still hears the host's signals.
+        return platform::open_serial_line(port, speed, environment, {.signals = &signals});
       },
       environment,
       console != nullptr,

@@ -6,12 +6,7 @@
 
 namespace platform {
 
-FdLine::FdLine(int fd, std::chrono::milliseconds stall_limit)
-    : fd_(fd), io_(fd, fd, "fd:" + std::to_string(fd), stall_limit) {}
-
-void FdLine::close() {
-  io_.close();
-  fd_.reset();
-}
+FdLine::FdLine(int fd, const LineOptions& options)
+    : DescriptorLine(UniqueFd(fd), "fd:" + std::to_string(fd), options) {}
 
 }  // namespace platform

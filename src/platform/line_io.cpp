@@ -1,6 +1,7 @@
 // Reads fill the buffer only once it is empty, so the door never holds more than one
 // read's worth of the caller's input and chars_waiting() never blocks. Errors that
 // mean the other end is gone are a lost carrier; any other error is failure 57.
+// Only a send that finds the line full looks at the host's signals.
 #include "platform/line_io.h"
 
 #include <fcntl.h>
@@ -11,10 +12,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "platform/failure.h"
+#include "platform/line_failure.h"
 
 namespace platform {
 namespace {
@@ -37,10 +39,6 @@ bool caller_gone(int err) {
   }
 }
 
-[[noreturn]] void line_failure(const std::string& name, const std::string& what, int err) {
-  throw RuntimeFailure(failure_device_io, name + ": " + what + ": " + std::strerror(err));
-}
-
 int flags_of(int fd, const std::string& name) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0) {
@@ -53,14 +51,19 @@ int flags_of(int fd, const std::string& name) {
 // Returns the flags to put back later, or -1 when there is nothing to undo.
 int make_non_blocking(int fd, int flags, const std::string& name) {
   if (flags & O_NONBLOCK) return -1;
-  if (::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) line_failure(name, "set non-blocking", errno);
+  if (::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) throw_line_failure(name, "set non-blocking", errno);
   return flags;
 }
 
 }  // namespace
 
-LineIo::LineIo(int in_fd, int out_fd, std::string name, std::chrono::milliseconds stall_limit)
-    : in_fd_(in_fd), out_fd_(out_fd), name_(std::move(name)), stall_limit_(stall_limit) {
+LineIo::LineIo(int in_fd, int out_fd, std::string name, const LineOptions& options)
+    : in_fd_(in_fd),
+      out_fd_(out_fd),
+      name_(std::move(name)),
+      signals_(options.signals ? options.signals : &no_signals_),
+      stall_limit_(options.stall_limit),
+      leave_limit_(options.leave_limit) {
   // Both sets of flags are taken before either is changed: standard input and output
   // often share one open file, and the flags put back must be the original ones.
   const int in_original = flags_of(in_fd_, name_);
@@ -104,7 +107,7 @@ void LineIo::fill() {
       lost_ = true;
       return;
     }
-    line_failure(name_, "read", errno);
+    throw_line_failure(name_, "read", errno);
   }
 }
 
@@ -115,7 +118,7 @@ int LineIo::chars_waiting() {
 
 int LineIo::read_char() {
   fill();
-  if (next_ == buffer_.size()) throw RuntimeFailure(failure_device_io, name_ + ": no character waiting");
+  if (next_ == buffer_.size()) throw_line_failure(name_, "no character waiting");
   return static_cast<unsigned char>(buffer_[next_++]);
 }
 
@@ -125,59 +128,99 @@ bool LineIo::carrier() {
   if (lost_) return false;
   pollfd p{in_fd_, POLLIN, 0};
   while (::poll(&p, 1, 0) < 0) {
-    if (errno != EINTR) line_failure(name_, "poll", errno);
+    if (errno != EINTR) throw_line_failure(name_, "poll", errno);
   }
-  if (p.revents & POLLNVAL) throw RuntimeFailure(failure_device_io, name_ + ": the descriptor was closed");
+  if (p.revents & POLLNVAL) throw_line_failure(name_, "the descriptor was closed");
   // A hung-up tty reports POLLERR beside POLLHUP, and a reset socket POLLERR alone.
   if (p.revents & (POLLHUP | POLLERR)) lost_ = true;
   return !lost_;
 }
 
 void LineIo::send(std::string_view bytes, bool line_end) {
-  if (closed_) throw RuntimeFailure(failure_device_io, name_ + ": send on a closed line");
-  if (lost_) return;
-  std::string joined;
-  if (line_end) {
-    // The serial channel's line end is a CR; it leaves in the same write as the text.
-    joined.reserve(bytes.size() + 1);
-    joined.append(bytes);
-    joined += '\r';
-    bytes = joined;
-  }
-  auto deadline = std::chrono::steady_clock::now() + stall_limit_;
-  while (!bytes.empty()) {
-    // On a socket a vanished caller must not raise SIGPIPE, whoever handles signals.
-    const ssize_t n = out_is_socket_ ? ::send(out_fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL)
-                                     : ::write(out_fd_, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-      deadline = std::chrono::steady_clock::now() + stall_limit_;
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
-      wait_writable(deadline);
-      continue;
-    }
-    if (caller_gone(errno)) {
-      lost_ = true;
-      return;
-    }
-    line_failure(name_, "send", errno);
-  }
+  if (closed_) throw_line_failure(name_, "send on a closed line");
+  // The serial channel's line end is a CR; it leaves in the same write as the text.
+  unsent_.assign(bytes);
+  if (line_end) unsent_ += '\r';
+  write_unsent();
 }
 
-void LineIo::wait_writable(std::chrono::steady_clock::time_point deadline) {
-  using std::chrono::milliseconds;
-  const auto left = std::chrono::ceil<milliseconds>(deadline - std::chrono::steady_clock::now());
-  if (left.count() <= 0) {
-    throw RuntimeFailure(failure_device_io, name_ + ": the line has taken nothing for " +
-                                                std::to_string(stall_limit_.count() / 1000) + " seconds");
+void LineIo::finish_send() {
+  if (unsent_.empty()) return;
+  if (closed_) throw_line_failure(name_, "send on a closed line");
+  write_unsent();
+}
+
+void LineIo::write_unsent() {
+  std::size_t done = 0;
+  try {
+    const auto started = std::chrono::steady_clock::now();
+    auto deadline = started + stall_limit_;
+    while (done < unsent_.size() && !lost_ && !dropping_) {
+      const char* rest = unsent_.data() + done;
+      const std::size_t size = unsent_.size() - done;
+      // On a socket a vanished caller must not raise SIGPIPE, whoever handles signals.
+      const ssize_t n =
+          out_is_socket_ ? ::send(out_fd_, rest, size, MSG_NOSIGNAL) : ::write(out_fd_, rest, size);
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+        deadline = std::chrono::steady_clock::now() + stall_limit_;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
+        wait_writable(started, deadline);
+        continue;
+      }
+      if (caller_gone(errno)) {
+        lost_ = true;
+        break;
+      }
+      throw_line_failure(name_, "send", errno);
+    }
+  } catch (...) {
+    unsent_.erase(0, done);
+    throw;
   }
-  pollfd p{out_fd_, POLLOUT, 0};
+  unsent_.clear();  // all sent, or nowhere to go
+}
+
+// `deadline` is when the line counts as stalled; the send began at `started`.
+void LineIo::wait_writable(std::chrono::steady_clock::time_point started,
+                           std::chrono::steady_clock::time_point deadline) {
+  using std::chrono::milliseconds;
+  // A hang-up is the caller gone: the next carrier check ends the visit.
+  if (signals_->hangup_received()) {
+    lost_ = true;
+    return;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  bool leaving = false;
+  // Once the host has asked the door to end, a full line gets only the short bound;
+  // then its output goes nowhere, the carrier kept, and the leaving sequence runs on.
+  if (signals_->terminate_received()) {
+    if (!leave_seen_) leave_seen_ = now;
+    const auto leave_deadline = std::max(started, *leave_seen_) + leave_limit_;
+    if (leave_deadline <= deadline) {
+      deadline = leave_deadline;
+      leaving = true;
+    }
+  }
+  const auto left = std::chrono::ceil<milliseconds>(deadline - now);
+  if (left.count() <= 0) {
+    if (leaving) {
+      dropping_ = true;
+      return;
+    }
+    throw_line_failure(
+        name_, "the line has taken nothing for " + std::to_string(stall_limit_.count() / 1000) + " seconds");
+  }
+  pollfd p[2] = {{out_fd_, POLLOUT, 0}, {signals_->poll_fd(), POLLIN, 0}};
+  const nfds_t count = p[1].fd >= 0 ? 2 : 1;
   // A poll that returns early for any reason sends the caller back to write(), which
-  // tells a full line (EAGAIN) from a broken one.
-  if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) line_failure(name_, "poll", errno);
+  // tells a full line (EAGAIN) from a broken one, and back here to look at the signals.
+  if (::poll(p, count, static_cast<int>(left.count())) < 0 && errno != EINTR) {
+    throw_line_failure(name_, "poll", errno);
+  }
 }
 
 }  // namespace platform

@@ -24,7 +24,11 @@ class SerialLine {
   // One received character, 0..255; only called when chars_waiting() > 0.
   virtual int read_char() = 0;
   // Sends the bytes in one write; with `line_end`, the channel's line end (CR) follows.
+  // A send that fails keeps the bytes the line did not take, until the next send.
   virtual void send(std::string_view bytes, bool line_end) = 0;
+  // Sends what the last failed send left unsent; nothing when none is left. This is
+  // how a failed send is tried again without repeating what already went out.
+  virtual void finish_send() = 0;
   virtual int modem_status() = 0;
   virtual int modem_control() = 0;
   virtual void set_modem_control(int value) = 0;

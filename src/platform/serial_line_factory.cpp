@@ -71,20 +71,21 @@ LineChoice choose_line(std::string_view port, const std::vector<std::string>& en
 }
 
 std::unique_ptr<SerialLine> open_serial_line(std::string_view port, std::string_view speed_text,
-                                             const std::vector<std::string>& environment) {
+                                             const std::vector<std::string>& environment,
+                                             const LineOptions& options) {
   const LineChoice choice = choose_line(port, environment);
   using Kind = LineChoice::Kind;
   switch (choice.kind) {
     case Kind::device:
-      return std::make_unique<TtyLine>(choice.device, speed_text);
+      return std::make_unique<TtyLine>(choice.device, speed_text, options);
     case Kind::descriptor:
-      return std::make_unique<FdLine>(choice.fd);
+      return std::make_unique<FdLine>(choice.fd, options);
     case Kind::telnet_descriptor:
-      return std::make_unique<TelnetLine>(std::make_unique<FdLine>(choice.fd));
+      return std::make_unique<TelnetLine>(std::make_unique<FdLine>(choice.fd, options));
     case Kind::stdio:
-      return std::make_unique<StdioLine>();
+      return std::make_unique<StdioLine>(STDIN_FILENO, STDOUT_FILENO, options);
     case Kind::telnet_stdio:
-      return std::make_unique<TelnetLine>(std::make_unique<StdioLine>());
+      return std::make_unique<TelnetLine>(std::make_unique<StdioLine>(STDIN_FILENO, STDOUT_FILENO, options));
   }
   return nullptr;
 }

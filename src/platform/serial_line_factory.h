@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/line_io.h"
 #include "platform/serial_line.h"
 
 namespace platform {
@@ -26,8 +27,10 @@ LineChoice choose_line(std::string_view port, const std::vector<std::string>& en
 
 // Opens the chosen line; the speed applies to a device only. A descriptor that is not
 // open is failure 68; a device is the failure its open error maps to (a missing path 53).
+// The options reach the descriptor line under a telnet line as well.
 std::unique_ptr<SerialLine> open_serial_line(std::string_view port, std::string_view speed_text,
-                                             const std::vector<std::string>& environment);
+                                             const std::vector<std::string>& environment,
+                                             const LineOptions& options = {});
 
 // Whether the caller is on the door's standard streams, so that the local console must
 // stay off them. A port name that names no line gives false.

@@ -5,28 +5,26 @@
 #include <termios.h>
 
 #include <cerrno>
-#include <cstring>
 
-#include "platform/failure.h"
+#include "platform/line_failure.h"
 
 namespace platform {
 
-StdioLine::StdioLine(int in_fd, int out_fd, std::chrono::milliseconds stall_limit)
-    : mode_(in_fd), io_(in_fd, out_fd, "stdio", stall_limit), poll_fd_(in_fd) {
+StdioLine::StdioLine(int in_fd, int out_fd, const LineOptions& options)
+    : DescriptorLine(in_fd, out_fd, "stdio", options), mode_(in_fd) {
   if (!mode_.is_tty()) return;
   termios settings{};
   if (::tcgetattr(in_fd, &settings) == 0) {
     make_raw(settings);
     if (::tcsetattr(in_fd, TCSANOW, &settings) == 0) return;
   }
-  throw RuntimeFailure(failure_device_io,
-                       std::string("stdio: set the terminal raw: ") + std::strerror(errno));
+  throw_line_failure("stdio", "set the terminal raw", errno);
 }
 
+// The descriptors' flags go back first, then the terminal's settings.
 void StdioLine::close() {
-  io_.close();
+  DescriptorLine::close();
   mode_.restore();
-  poll_fd_ = -1;
 }
 
 }  // namespace platform

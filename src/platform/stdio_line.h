@@ -6,34 +6,21 @@
 
 #include <unistd.h>
 
-#include <chrono>
-
-#include "platform/line_io.h"
-#include "platform/serial_line.h"
+#include "platform/descriptor_line.h"
 #include "platform/tty_settings.h"
 
 namespace platform {
 
-class StdioLine : public SerialLine {
+class StdioLine : public DescriptorLine {
  public:
   // The descriptors are borrowed, never closed.
-  explicit StdioLine(int in_fd = STDIN_FILENO, int out_fd = STDOUT_FILENO,
-                     std::chrono::milliseconds stall_limit = line_stall_limit);
+  explicit StdioLine(int in_fd = STDIN_FILENO, int out_fd = STDOUT_FILENO, const LineOptions& options = {});
+  ~StdioLine() override { close(); }
 
-  int chars_waiting() override { return io_.chars_waiting(); }
-  int read_char() override { return io_.read_char(); }
-  void send(std::string_view bytes, bool line_end) override { io_.send(bytes, line_end); }
-  int modem_status() override { return io_.carrier() ? msr_dcd : 0; }
-  int modem_control() override { return control_; }
-  void set_modem_control(int value) override { control_ = value; }
   void close() override;
-  int poll_fd() const override { return poll_fd_; }
 
  private:
-  TtyModeGuard mode_;  // declared before io_, so it is put back after the flags are
-  LineIo io_;
-  int poll_fd_;
-  int control_ = mcr_dtr | mcr_rts;
+  TtyModeGuard mode_;
 };
 
 }  // namespace platform

@@ -3,7 +3,7 @@
 // to poll(): the bytes were taken off the descriptor, so it does not spin.
 #include "platform/telnet_line.h"
 
-#include "platform/failure.h"
+#include "platform/line_failure.h"
 
 namespace platform {
 namespace {
@@ -40,7 +40,7 @@ int TelnetLine::chars_waiting() {
 
 int TelnetLine::read_char() {
   pump();
-  if (next_ == data_.size()) throw RuntimeFailure(failure_device_io, "telnet: no character waiting");
+  if (next_ == data_.size()) throw_line_failure("telnet", "no character waiting");
   return static_cast<unsigned char>(data_[next_++]);
 }
 

@@ -19,6 +19,8 @@ class TelnetLine : public SerialLine {
   int chars_waiting() override;
   int read_char() override;
   void send(std::string_view bytes, bool line_end) override;
+  // The wire keeps the rest already escaped, so it is sent as it stands.
+  void finish_send() override { wire_->finish_send(); }
   int modem_status() override { return wire_->modem_status(); }
   int modem_control() override { return wire_->modem_control(); }
   void set_modem_control(int value) override { wire_->set_modem_control(value); }

@@ -9,9 +9,9 @@
 #include <termios.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/failure.h"
+#include "platform/line_failure.h"
 #include "platform/tty_settings.h"
 
 namespace platform {
@@ -23,10 +23,6 @@ UniqueFd open_device(const std::string& path) {
     if (fd >= 0) return UniqueFd(fd);
     if (errno != EINTR) throw_errno(errno, "open the caller's line " + path);
   }
-}
-
-[[noreturn]] void device_failure(const std::string& path, const std::string& what, int err) {
-  throw RuntimeFailure(failure_device_io, path + ": " + what + ": " + std::strerror(err));
 }
 
 // Errors by which a driver says it has no modem lines at all.
@@ -45,14 +41,14 @@ int status_from_lines(int lines) {
 
 }  // namespace
 
-TtyLine::TtyLine(const std::string& path, std::string_view speed_text)
-    : path_(path), fd_(open_device(path)), io_(fd_.get(), fd_.get(), path) {
+TtyLine::TtyLine(const std::string& path, std::string_view speed_text, const LineOptions& options)
+    : DescriptorLine(open_device(path), path, options), path_(path) {
   configure(speed_text);
   int lines = 0;
-  if (::ioctl(fd_.get(), TIOCMGET, &lines) == 0) {
+  if (::ioctl(owned_fd(), TIOCMGET, &lines) == 0) {
     modem_lines_ = true;
   } else if (!no_modem_lines(errno)) {
-    device_failure(path_, "read the modem lines", errno);
+    throw_line_failure(path_, "read the modem lines", errno);
   }
 }
 
@@ -62,9 +58,9 @@ void TtyLine::configure(std::string_view speed_text) {
       path_ + ": the line cannot be set to the speed \"" + std::string(speed_text) + "\"";
   if (!speed) throw RuntimeFailure(failure_bad_file_name, bad_speed);
   termios settings{};
-  if (::tcgetattr(fd_.get(), &settings) < 0) {
+  if (::tcgetattr(owned_fd(), &settings) < 0) {
     if (errno == ENOTTY) throw RuntimeFailure(failure_device_unavailable, path_ + ": not a terminal");
-    device_failure(path_, "read the line settings", errno);
+    throw_line_failure(path_, "read the line settings", errno);
   }
   make_raw(settings);
   // Linux has no DSR flow control to clear; CRTSCTS is its only hardware flow control.
@@ -72,30 +68,30 @@ void TtyLine::configure(std::string_view speed_text) {
   settings.c_cflag |= CREAD | CLOCAL;
   ::cfsetispeed(&settings, *speed);
   ::cfsetospeed(&settings, *speed);
-  while (::tcsetattr(fd_.get(), TCSANOW, &settings) < 0) {
+  while (::tcsetattr(owned_fd(), TCSANOW, &settings) < 0) {
     if (errno == EINVAL) throw RuntimeFailure(failure_bad_file_name, bad_speed);
-    if (errno != EINTR) device_failure(path_, "set the line", errno);
+    if (errno != EINTR) throw_line_failure(path_, "set the line", errno);
   }
   // tcsetattr() succeeds when any part of the change took; a driver that kept its old
   // rate shows it only when read back.
   termios applied{};
-  if (::tcgetattr(fd_.get(), &applied) < 0) device_failure(path_, "read the line settings", errno);
+  if (::tcgetattr(owned_fd(), &applied) < 0) throw_line_failure(path_, "read the line settings", errno);
   if (::cfgetospeed(&applied) != *speed) throw RuntimeFailure(failure_bad_file_name, bad_speed);
 }
 
 int TtyLine::modem_status() {
-  if (!fd_) return last_status_;
-  const bool carrier = io_.carrier();
+  if (owned_fd() < 0) return last_status_;
+  const bool carrier = io().carrier();
   int status = carrier ? msr_dcd : 0;
   if (modem_lines_) {
     int lines = 0;
-    if (::ioctl(fd_.get(), TIOCMGET, &lines) == 0) {
+    if (::ioctl(owned_fd(), TIOCMGET, &lines) == 0) {
       status = status_from_lines(lines);
       if (!carrier) status &= ~msr_dcd;
     } else if (errno == EIO || errno == ENODEV || errno == ENXIO) {
       status = 0;  // the adapter has gone, and the call with it
     } else {
-      device_failure(path_, "read the modem lines", errno);
+      throw_line_failure(path_, "read the modem lines", errno);
     }
   }
   last_status_ = status;
@@ -103,22 +99,22 @@ int TtyLine::modem_status() {
 }
 
 int TtyLine::control_fd(UniqueFd& reopened) const {
-  if (fd_) return fd_.get();
+  if (owned_fd() >= 0) return owned_fd();
   reopened = open_device(path_);
   return reopened.get();
 }
 
 int TtyLine::modem_control() {
-  if (!modem_lines_) return control_;
+  if (!modem_lines_) return DescriptorLine::modem_control();
   UniqueFd reopened;
   int lines = 0;
   if (::ioctl(control_fd(reopened), TIOCMGET, &lines) < 0)
-    device_failure(path_, "read the modem lines", errno);
+    throw_line_failure(path_, "read the modem lines", errno);
   return ((lines & TIOCM_DTR) ? mcr_dtr : 0) | ((lines & TIOCM_RTS) ? mcr_rts : 0);
 }
 
 void TtyLine::set_modem_control(int value) {
-  control_ = value & (mcr_dtr | mcr_rts);
+  DescriptorLine::set_modem_control(value & (mcr_dtr | mcr_rts));
   if (!modem_lines_) return;
   // After close() the device is opened once more just for this: raising DTR at the
   // very end is what keeps the modem on the call for the host. HUPCL is off, so
@@ -129,12 +125,12 @@ void TtyLine::set_modem_control(int value) {
   int drop = 0;
   ((value & mcr_dtr) ? raise : drop) |= TIOCM_DTR;
   ((value & mcr_rts) ? raise : drop) |= TIOCM_RTS;
-  if (::ioctl(fd, TIOCMBIS, &raise) < 0) device_failure(path_, "raise the modem lines", errno);
-  if (::ioctl(fd, TIOCMBIC, &drop) < 0) device_failure(path_, "drop the modem lines", errno);
+  if (::ioctl(fd, TIOCMBIS, &raise) < 0) throw_line_failure(path_, "raise the modem lines", errno);
+  if (::ioctl(fd, TIOCMBIC, &drop) < 0) throw_line_failure(path_, "drop the modem lines", errno);
 }
 
 void TtyLine::close() {
-  if (!fd_) return;
+  if (owned_fd() < 0) return;
   // The reading taken now is the one the close-down sees after the line is shut; a
   // line that fails even to be read on its way out has no carrier to report.
   try {
@@ -142,8 +138,7 @@ void TtyLine::close() {
   } catch (const RuntimeFailure&) {
     last_status_ &= ~msr_dcd;
   }
-  io_.close();
-  fd_.reset();
+  DescriptorLine::close();
 }
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 // matching PC colour; before the line is open, output goes to the local screen only.
 #include "term/output.h"
 
+#include <utility>
+
 #include "platform/failure.h"
 
 namespace term {
@@ -105,7 +107,15 @@ void Output::show_local_line(std::string_view text) {
 }
 
 void Output::send(std::string_view bytes, bool line_end) {
-  on_line([&] { line_->send(bytes, line_end); });
+  // A retry sends only what the failed attempt left, never again what went out.
+  bool retry = false;
+  on_line([&] {
+    if (std::exchange(retry, true)) {
+      line_->finish_send();
+    } else {
+      line_->send(bytes, line_end);
+    }
+  });
 }
 
 int Output::chars_waiting() {

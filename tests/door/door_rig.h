@@ -43,6 +43,7 @@ class LineProxy : public platform::SerialLine {
   int chars_waiting() override { return line_.chars_waiting(); }
   int read_char() override { return line_.read_char(); }
   void send(std::string_view bytes, bool line_end) override { line_.send(bytes, line_end); }
+  void finish_send() override { line_.finish_send(); }
   int modem_status() override { return line_.modem_status(); }
   int modem_control() override { return line_.modem_control(); }
   void set_modem_control(int value) override { line_.set_modem_control(value); }

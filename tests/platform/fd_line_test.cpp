@@ -94,8 +94,62 @@ TEST(FdLine, ALineThatTakesNothingFailsWith57) {
   Pair pair = socket_pair();
   // A stall limit of zero: the first time the full line refuses a byte is the failure,
   // which is what thirty seconds of refusal are on a real line.
-  FdLine line(pair.line_end.release(), std::chrono::milliseconds(0));
+  FdLine line(pair.line_end.release(), {.stall_limit = std::chrono::milliseconds(0)});
   EXPECT_EQ(failure_code([&] { line.send(std::string(1 << 22, 'x'), false); }), platform::failure_device_io);
+}
+
+// Everything the caller's side can read now, without waiting.
+std::string read_waiting(int fd) {
+  std::string data;
+  char buffer[65536];
+  ssize_t n;
+  while ((n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
+    data.append(buffer, static_cast<std::size_t>(n));
+  return data;
+}
+
+// 40,000 numbered markers, so a byte sent twice or out of order shows.
+std::string numbered_screen() {
+  std::string screen;
+  for (int i = 0; i < 40000; ++i) screen += "<" + std::to_string(i) + ">\xff";
+  return screen;
+}
+
+TEST(FdLine, FinishingAStalledSendDeliversEveryByteOnceAndInOrder) {
+  const std::string screen = numbered_screen();
+  std::string doubled;  // the screen as telnet puts it on the wire
+  for (char c : screen) doubled += c == '\xff' ? std::string("\xff\xff") : std::string(1, c);
+  for (bool telnet : {false, true}) {
+    SCOPED_TRACE(telnet ? "telnet" : "plain");
+    Pair pair = socket_pair();
+    // A stall limit of zero: the line fails the moment it is full, as it would after
+    // thirty seconds of a caller who does not read.
+    auto wire = std::make_unique<FdLine>(pair.line_end.release(),
+                                         platform::LineOptions{.stall_limit = std::chrono::milliseconds(0)});
+    std::unique_ptr<platform::SerialLine> line = std::move(wire);
+    if (telnet) line = std::make_unique<platform::TelnetLine>(std::move(line));
+    const std::string offer = telnet ? read_waiting(pair.peer.get()) : "";
+    EXPECT_EQ(failure_code([&] { line->send(screen, true); }), platform::failure_device_io);
+    std::string received = read_waiting(pair.peer.get());
+    ASSERT_LT(received.size(), screen.size());
+    // The caller reads again; each retry goes on from where the line stopped taking bytes.
+    int retries = 0;
+    for (;; ++retries) {
+      ASSERT_LT(retries, 1000);
+      try {
+        line->finish_send();
+        break;
+      } catch (const RuntimeFailure& failure) {
+        ASSERT_EQ(failure.code(), platform::failure_device_io);
+        received += read_waiting(pair.peer.get());
+      }
+    }
+    received += read_waiting(pair.peer.get());
+    EXPECT_TRUE(received == (telnet ? doubled : screen) + "\r") << received.size() << " bytes";
+    line->finish_send();  // nothing is left to send
+    line->send("next", false);
+    EXPECT_EQ(read_waiting(pair.peer.get()), "next");
+  }
 }
 
 TEST(FdLine, CarrierIsLostWhenTheCallerGoes) {

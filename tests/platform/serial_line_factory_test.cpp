@@ -2,6 +2,7 @@
 // each kind of line the environment can name.
 #include "platform/serial_line_factory.h"
 #include "support/failure_code.h"
+#include "support/fakes.h"
 
 #include <fcntl.h>
 #include <pty.h>
@@ -94,6 +95,22 @@ TEST(OpenSerialLine, TelnetDescriptorOpensWithTheOffer) {
   char buffer[32];
   ASSERT_EQ(::read(peer.get(), buffer, sizeof buffer), 6);
   EXPECT_EQ(std::string(buffer, 6), "\xff\xfb\x01\xff\xfb\x03");
+}
+
+TEST(OpenSerialLine, TheHostsSignalsReachTheDescriptorUnderEveryKind) {
+  for (const char* kind : {"fd:", "telnet:"}) {
+    SCOPED_TRACE(kind);
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    UniqueFd peer(fds[1]);
+    fakes::FakeSignals signals;
+    signals.hangup = true;
+    auto line = platform::open_serial_line(
+        "COM1:", "2400", {"DICEY_COM1=" + std::string(kind) + std::to_string(fds[0])}, {.signals = &signals});
+    // A caller who does not read: the full line sees the hang-up instead of waiting.
+    line->send(std::string(4 << 20, 'x'), false);
+    EXPECT_EQ(line->modem_status() & platform::msr_dcd, 0);
+  }
 }
 
 TEST(OpenSerialLine, ADescriptorThatIsNotOpenIsFailure68) {

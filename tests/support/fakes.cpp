@@ -42,17 +42,26 @@ int ScriptedLine::read_char() {
 }
 
 void ScriptedLine::send(std::string_view bytes, bool line_end) {
+  std::string out(bytes);
+  if (line_end) out += '\r';
+  unsent_.clear();
   if (failing_sends_ > 0 && sends_before_failing_ > 0) {
     --sends_before_failing_;
   } else if (failing_sends_ > 0) {
     --failing_sends_;
     ++failed_sends;
+    unsent_ = out;
     throw platform::RuntimeFailure(platform::failure_device_io, "scripted send failure");
   }
-  std::string out(bytes);
-  if (line_end) out += '\r';
   sent += out;
   writes.push_back(out);
+}
+
+// Counts as a send, for the failures it injects too.
+void ScriptedLine::finish_send() {
+  if (unsent_.empty()) return;
+  const std::string rest = unsent_;
+  send(rest, false);
 }
 
 int ScriptedLine::modem_status() {

@@ -70,6 +70,7 @@ class ScriptedLine : public platform::SerialLine, public Scripted {
   int chars_waiting() override;
   int read_char() override;
   void send(std::string_view bytes, bool line_end) override;
+  void finish_send() override;
   int modem_status() override;
   int modem_control() override { return mcr; }
   void set_modem_control(int value) override { mcr = value; }
@@ -87,6 +88,7 @@ class ScriptedLine : public platform::SerialLine, public Scripted {
 
  private:
   double carrier_lost_at_ = -1;
+  std::string unsent_;  // a failed send takes nothing
   int failing_sends_ = 0;
   int sends_before_failing_ = 0;
   int failing_reads_ = 0;
