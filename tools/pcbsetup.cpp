@@ -2,6 +2,7 @@
 // the door reads at start-up: the caller record PCBOARD.SYS, a PCBOARD.DAT whose lines 44
 // and 45 name the port and the modem speed, and a door configuration file DOOR.CFG.
 // DOOR.CFG names the other files relative to its own folder, so the door runs there.
+// With --from it takes the caller from a host's drop file instead and prints the line.
 #include <getopt.h>
 
 #include <charconv>
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include "door/pcboard_sys.h"
+#include "tools/door_files.h"
+#include "tools/drop_file.h"
 
 namespace {
 
@@ -34,13 +37,19 @@ struct Caller {
   std::string port;  // empty: NONE for a local caller, COM1 otherwise
   std::string dte_speed = "19200";
   std::string accounts = "PLAYERS.DAT";
+  std::string from;             // a host's drop file, when the caller comes from one
+  bool caller_options = false;  // an option that --from would contradict
 };
 
 constexpr const char* usage_text =
     "usage: pcbsetup [options]\n"
     "Writes PCBOARD.SYS, PCBOARD.DAT and DOOR.CFG for one visit to the door.\n"
     "Run the door in the same folder: dicey DOOR.CFG\n"
+    "   or: pcbsetup --from DROPFILE [--dir DIR] [--accounts PATH]\n"
+    "Writes the same files for the caller of a host's DOOR32.SYS, DOOR.SYS or DORINFOn.DEF\n"
+    "and prints the caller's line for DICEY_COM1 (fd:N, telnet:N, stdio, local or a device).\n"
     "\n"
+    "  --from DROPFILE    the drop file the host wrote for this visit\n"
     "  --dir DIR          folder to write into (default: the current one)\n"
     "  --first NAME       caller's first name (default: first word of --name, or SYSOP)\n"
     "  --name NAME        caller's full name, e.g. \"JOHN DOE\" (default: the first name)\n"
@@ -61,7 +70,9 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-[[noreturn]] void usage_error(const std::string& message) { throw UsageError(message); }
+[[noreturn]] void usage_error(const std::string& message) {
+  throw UsageError(message);
+}
 
 bool all_digits(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
@@ -83,43 +94,105 @@ std::string upper(std::string text) {
 }
 
 Caller parse(int argc, char** argv) {
-  enum Opt { dir = 1, first, name, speed, ansi, no_ansi, display, no_display, minutes, extra, fixed, port, dte,
-             accounts, help };
+  enum Opt {
+    dir = 1,
+    first,
+    name,
+    speed,
+    ansi,
+    no_ansi,
+    display,
+    no_display,
+    minutes,
+    extra,
+    fixed,
+    port,
+    dte,
+    accounts,
+    from,
+    help
+  };
   static const option options[] = {
-      {"dir", required_argument, nullptr, dir},         {"first", required_argument, nullptr, first},
-      {"name", required_argument, nullptr, name},       {"speed", required_argument, nullptr, speed},
-      {"ansi", no_argument, nullptr, ansi},             {"no-ansi", no_argument, nullptr, no_ansi},
-      {"display", no_argument, nullptr, display},       {"no-display", no_argument, nullptr, no_display},
-      {"minutes", required_argument, nullptr, minutes}, {"extra", required_argument, nullptr, extra},
-      {"fixed-speed", no_argument, nullptr, fixed},     {"port", required_argument, nullptr, port},
-      {"dte-speed", required_argument, nullptr, dte},   {"accounts", required_argument, nullptr, accounts},
-      {"help", no_argument, nullptr, help},             {nullptr, 0, nullptr, 0},
+      {"dir", required_argument, nullptr, dir},
+      {"first", required_argument, nullptr, first},
+      {"name", required_argument, nullptr, name},
+      {"speed", required_argument, nullptr, speed},
+      {"ansi", no_argument, nullptr, ansi},
+      {"no-ansi", no_argument, nullptr, no_ansi},
+      {"display", no_argument, nullptr, display},
+      {"no-display", no_argument, nullptr, no_display},
+      {"minutes", required_argument, nullptr, minutes},
+      {"extra", required_argument, nullptr, extra},
+      {"fixed-speed", no_argument, nullptr, fixed},
+      {"port", required_argument, nullptr, port},
+      {"dte-speed", required_argument, nullptr, dte},
+      {"accounts", required_argument, nullptr, accounts},
+      {"from", required_argument, nullptr, from},
+      {"help", no_argument, nullptr, help},
+      {nullptr, 0, nullptr, 0},
   };
   Caller c;
   opterr = 0;  // our own message, with the option's name
   for (int opt; (opt = getopt_long(argc, argv, "", options, nullptr)) != -1;) {
     const std::string arg = optarg ? optarg : "";
+    if (opt != dir && opt != accounts && opt != from && opt != help) c.caller_options = true;
     switch (opt) {
-      case dir: c.dir = arg; break;
-      case first: c.first_name = arg; break;
-      case name: c.full_name = arg; break;
-      case speed: c.speed = arg; break;
-      case ansi: c.ansi = true; break;
-      case no_ansi: c.ansi = false; break;
-      case display: c.display = true; break;
-      case no_display: c.display = false; break;
+      case dir:
+        c.dir = arg;
+        break;
+      case first:
+        c.first_name = arg;
+        break;
+      case name:
+        c.full_name = arg;
+        break;
+      case speed:
+        c.speed = arg;
+        break;
+      case ansi:
+        c.ansi = true;
+        break;
+      case no_ansi:
+        c.ansi = false;
+        break;
+      case display:
+        c.display = true;
+        break;
+      case no_display:
+        c.display = false;
+        break;
       // A day at most: the door measures its time within one wrap of midnight.
-      case minutes: c.minutes = whole_number("minutes", arg, 0, 1440); break;
-      case extra: c.extra_minutes = whole_number("extra", arg, -1440, 1440); break;
-      case fixed: c.fixed_speed = true; break;
-      case port: c.port = upper(arg); break;
-      case dte: c.dte_speed = arg; break;
-      case accounts: c.accounts = arg; break;
-      case help: c.help = true; return c;
-      default: usage_error("unknown option or missing value: " + std::string(argv[optind - 1]));
+      case minutes:
+        c.minutes = whole_number("minutes", arg, 0, 1440);
+        break;
+      case extra:
+        c.extra_minutes = whole_number("extra", arg, -1440, 1440);
+        break;
+      case fixed:
+        c.fixed_speed = true;
+        break;
+      case port:
+        c.port = upper(arg);
+        break;
+      case dte:
+        c.dte_speed = arg;
+        break;
+      case accounts:
+        c.accounts = arg;
+        break;
+      case from:
+        c.from = arg;
+        break;
+      case help:
+        c.help = true;
+        return c;
+      default:
+        usage_error("unknown option or missing value: " + std::string(argv[optind - 1]));
     }
   }
   if (optind < argc) usage_error("unexpected argument: " + std::string(argv[optind]));
+  if (!c.from.empty() && c.caller_options)
+    usage_error("--from takes the caller from the drop file; only --dir and --accounts go with it");
 
   if (c.full_name.empty()) c.full_name = c.first_name.empty() ? "SYSOP" : c.first_name;
   if (c.first_name.empty()) c.first_name = c.full_name.substr(0, c.full_name.find(' '));
@@ -194,6 +267,15 @@ int main(int argc, char** argv) {
       return 0;
     }
     const std::filesystem::path dir(c.dir);
+    if (!c.from.empty()) {
+      const bridge::DropCaller caller = bridge::read_drop_file(c.from);
+      std::filesystem::create_directories(dir);
+      // The door may run in any folder, so DOOR.CFG names the record by its full path.
+      const bridge::DoorFileNames names{(std::filesystem::absolute(dir) / "PCBOARD.SYS").string(),
+                                        c.accounts};
+      std::cout << bridge::write_door_files(caller, dir, names) << "\n";
+      return 0;
+    }
     std::filesystem::create_directories(dir);
     write_file(dir / "PCBOARD.SYS", caller_record(c).bytes());
     write_file(dir / "PCBOARD.DAT", system_file(c));

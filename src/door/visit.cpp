@@ -24,7 +24,7 @@ void Visit::start_up_and_play() {
   terminal.screen().set_scroll_region(1, 23);
   machine_.random.seed(std::floor(std::fmod(terminal.now(), 3600.0) / 60.0));
 
-  const CommandLine command = parse_command_line(argument_text_);
+  const CommandLine command = parse_command_line(argument_text_, names_existing_file);
   door.config_path = command.config_path;
   door.network_mode = command.network_mode;
   terminal.set_network_mode(door.network_mode);

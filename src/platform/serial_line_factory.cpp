@@ -4,11 +4,13 @@
 
 #include <climits>
 
+#include "platform/connect_line.h"
 #include "platform/failure.h"
 #include "platform/fd_line.h"
 #include "platform/stdio_line.h"
 #include "platform/telnet_line.h"
 #include "platform/tty_line.h"
+#include "platform/utf8_line.h"
 
 namespace platform {
 namespace {
@@ -44,6 +46,13 @@ int descriptor_number(std::string_view digits, const std::string& setting) {
   return static_cast<int>(value);
 }
 
+// The caller's terminal shows UTF-8 rather than code page 437.
+bool wants_utf8(const std::vector<std::string>& environment) {
+  std::string value = environment_value(environment, "DICEY_CHARSET");
+  for (char& c : value) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return value == "utf-8" || value == "utf8";
+}
+
 }  // namespace
 
 LineChoice choose_line(std::string_view port, const std::vector<std::string>& environment) {
@@ -64,6 +73,10 @@ LineChoice choose_line(std::string_view port, const std::vector<std::string>& en
   if (v == "telnet:stdio") return {Kind::telnet_stdio, {}, -1};
   if (v.starts_with(fd_prefix))
     return {Kind::descriptor, {}, descriptor_number(v.substr(fd_prefix.size()), setting)};
+  for (const auto& [prefix, kind] : {std::pair{std::string_view("connect:"), Kind::connect},
+                                     std::pair{std::string_view("telnet-connect:"), Kind::telnet_connect}}) {
+    if (v.starts_with(prefix)) return {kind, value.substr(prefix.size()), -1};
+  }
   if (v.starts_with(telnet_prefix)) {
     return {Kind::telnet_descriptor, {}, descriptor_number(v.substr(telnet_prefix.size()), setting)};
   }
@@ -74,20 +87,34 @@ std::unique_ptr<SerialLine> open_serial_line(std::string_view port, std::string_
                                              const std::vector<std::string>& environment,
                                              const LineOptions& options) {
   const LineChoice choice = choose_line(port, environment);
+  std::unique_ptr<SerialLine> line;
   using Kind = LineChoice::Kind;
   switch (choice.kind) {
     case Kind::device:
-      return std::make_unique<TtyLine>(choice.device, speed_text, options);
+      line = std::make_unique<TtyLine>(choice.device, speed_text, options);
+      break;
     case Kind::descriptor:
-      return std::make_unique<FdLine>(choice.fd, options);
+      line = std::make_unique<FdLine>(choice.fd, options);
+      break;
     case Kind::telnet_descriptor:
-      return std::make_unique<TelnetLine>(std::make_unique<FdLine>(choice.fd, options));
+      line = std::make_unique<TelnetLine>(std::make_unique<FdLine>(choice.fd, options));
+      break;
     case Kind::stdio:
-      return std::make_unique<StdioLine>(STDIN_FILENO, STDOUT_FILENO, options);
+      line = std::make_unique<StdioLine>(STDIN_FILENO, STDOUT_FILENO, options);
+      break;
     case Kind::telnet_stdio:
-      return std::make_unique<TelnetLine>(std::make_unique<StdioLine>(STDIN_FILENO, STDOUT_FILENO, options));
+      line = std::make_unique<TelnetLine>(std::make_unique<StdioLine>(STDIN_FILENO, STDOUT_FILENO, options));
+      break;
+    case Kind::connect:
+      line = connect_line(choice.device, options);
+      break;
+    case Kind::telnet_connect:
+      line = std::make_unique<TelnetLine>(connect_line(choice.device, options));
+      break;
   }
-  return nullptr;
+  // Outermost, so that the telnet line escapes the UTF-8 bytes, not the code page.
+  if (line && wants_utf8(environment)) line = std::make_unique<Utf8Line>(std::move(line));
+  return line;
 }
 
 bool line_uses_stdio(std::string_view port, const std::vector<std::string>& environment) {

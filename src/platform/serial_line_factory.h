@@ -1,7 +1,8 @@
 // Which line a port name stands for, and opening it. COM1 and COM2 (any case, the
 // colon optional) are /dev/ttyS0 and /dev/ttyS1 unless DICEY_COM1 or DICEY_COM2 in the
-// environment names another line: a device path, fd:N, telnet:N, stdio or
-// telnet:stdio. The last definition in the environment wins; an empty one counts as none.
+// environment names another line: a device path, fd:N, telnet:N, stdio, telnet:stdio,
+// connect:HOST:PORT or telnet-connect:HOST:PORT. The last definition in the environment
+// wins; an empty one counts as none. DICEY_CHARSET=utf-8 sends the caller UTF-8.
 #pragma once
 
 #include <memory>
@@ -15,9 +16,9 @@
 namespace platform {
 
 struct LineChoice {
-  enum class Kind { device, descriptor, telnet_descriptor, stdio, telnet_stdio };
+  enum class Kind { device, descriptor, telnet_descriptor, stdio, telnet_stdio, connect, telnet_connect };
   Kind kind = Kind::device;
-  std::string device;  // for a device
+  std::string device;  // for a device; HOST:PORT for the two connect kinds
   int fd = -1;         // for the two descriptor kinds
   bool operator==(const LineChoice&) const = default;
 };

@@ -1,0 +1,250 @@
+// Whole visits through dicey-launch, as a host's door entry runs them: a telnet socket
+// handed over as DOOR32.SYS says, standard streams under a pseudo-terminal, a port to
+// connect back to, four nodes at once on one player file, a UTF-8 caller, and drop
+// files or homes that never start a door.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include "e2e/launched_door.h"
+#include "platform/unique_fd.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::UniqueFd;
+
+const std::string prompt = "Select Bet  or  (?)  > ";
+const std::string leaving = "Leaving The DICEY table...";
+
+std::string door32(const std::string& type, const std::string& handle, const std::string& name,
+                   const std::string& minutes = "30", const std::string& emulation = "1") {
+  return type + "\r\n" + handle + "\r\n38400\r\nTest BBS\r\n1\r\n" + name + "\r\n\r\n20\r\n" + minutes +
+         "\r\n" + emulation + "\r\n1\r\n";
+}
+
+// The 25-character names in the player file, one per record.
+std::set<std::string> players(const e2e::DoorHome& home) {
+  const std::string bytes = home.dir().read("PLAYERS.DAT");
+  std::set<std::string> names;
+  for (std::size_t at = 0; at + 45 <= bytes.size(); at += 45) {
+    std::string name = bytes.substr(at, 25);
+    name.erase(name.find_last_not_of(' ') + 1);
+    names.insert(name);
+  }
+  EXPECT_EQ(bytes.size() % 45, 0u);
+  return names;
+}
+
+void expect_node_cleared(const e2e::DoorHome& home, int node) {
+  const fs::path dir = fs::path(home.path()) / ("node" + std::to_string(node));
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  for (const char* name : {"PCBOARD.SYS", "PCBOARD.DAT", "DOOR.CFG"})
+    EXPECT_FALSE(fs::exists(dir / name)) << name;
+}
+
+struct SocketPair {
+  UniqueFd caller;
+  UniqueFd door;
+  SocketPair() {
+    int pair[2];
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    caller.reset(pair[0]);
+    door.reset(pair[1]);
+  }
+};
+
+TEST(Launcher, ATelnetSocketFromDoor32Sys) {
+  e2e::DoorHome home;
+  home.dir().write("door32.sys", door32("2", "5", "Jane Roe"));
+  SocketPair line;
+  e2e::LaunchedDoor door;
+  door.start({"--home", home.path(), home.dir().file("DOOR32.SYS")}, {line.door.get()});
+  line.door.reset();
+
+  const std::string opening = e2e::read_until(line.caller.get(), prompt);
+  EXPECT_NE(opening.find("\xff\xfb\x01"), std::string::npos);  // the door speaks telnet on it
+  EXPECT_NE(opening.find("In Your Wallet"), std::string::npos);
+  const std::vector<std::string> env = door.door_environment();
+  const auto has = [&](const std::string& entry) {
+    return std::find(env.begin(), env.end(), entry) != env.end();
+  };
+  EXPECT_TRUE(has("DICEY_COM1=telnet:5"));
+  EXPECT_TRUE(has("DICEY_CONSOLE=" + home.path() + "/node1/console.sock"));
+
+  e2e::send(line.caller.get(), "q\r\n");
+  EXPECT_NE(e2e::read_until(line.caller.get(), leaving).find(leaving), std::string::npos);
+  EXPECT_EQ(door.wait_exit(), 0) << door.errors();
+  EXPECT_EQ(players(home), std::set<std::string>{"JANE Roe"});
+  EXPECT_NE(home.dir().read("hicard.scr").find("JANE Roe"), std::string::npos);
+  EXPECT_FALSE(home.dir().exists("DOORPCH.ERR"));
+  expect_node_cleared(home, 1);
+}
+
+TEST(Launcher, StandardStreamsUnderAPseudoTerminal) {
+  e2e::DoorHome home;
+  std::string sys;
+  for (int n = 1; n <= 52; ++n) {
+    sys += n == 1 ? "COM1:" : n == 10 ? "Joe Bloggs" : n == 19 ? "45" : n == 20 ? "GR" : "0";
+    sys += "\r\n";
+  }
+  home.dir().write("DOOR.SYS", sys);
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  UniqueFd master_fd(master);
+  e2e::LaunchedDoor door;
+  e2e::LaunchedDoor::Setup setup;
+  setup.tty = slave;
+  door.start({"--home", home.path(), "--node", "3", "--stdio", home.dir().file("DOOR.SYS")}, setup);
+  ::close(slave);
+
+  EXPECT_NE(e2e::read_until(master, prompt).find("In Your Wallet"), std::string::npos);
+  e2e::send(master, "q\r");
+  EXPECT_NE(e2e::read_until(master, leaving).find(leaving), std::string::npos);
+  EXPECT_EQ(door.wait_exit(), 0) << door.errors();
+  EXPECT_EQ(players(home), std::set<std::string>{"JOE Bloggs"});
+  expect_node_cleared(home, 3);
+}
+
+TEST(Launcher, APortToConnectBackTo) {
+  e2e::DoorHome home;
+  home.dir().write(
+      "DORINFO2.DEF",
+      "BBS\r\nSy\r\nSop\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nAda\r\nLovelace\r\nHere\r\n1\r\n10\r\n30\r\n");
+  UniqueFd listener(::socket(AF_INET, SOCK_STREAM, 0));
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(listener.get(), 1), 0);
+  socklen_t size = sizeof a;
+  ::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&a), &size);
+
+  e2e::LaunchedDoor door;
+  door.start({"--home", home.path(), "--connect", "127.0.0.1:" + std::to_string(ntohs(a.sin_port)),
+              home.dir().file("DORINFO2.DEF")},
+             {});
+  pollfd p{listener.get(), POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 10000), 1) << door.errors();
+  UniqueFd caller(::accept(listener.get(), nullptr, nullptr));
+  const std::string opening = e2e::read_until(caller.get(), prompt);
+  EXPECT_NE(opening.find("In Your Wallet"), std::string::npos);
+  EXPECT_EQ(opening.find('\xff'), std::string::npos);  // a plain connection: no telnet
+  e2e::send(caller.get(), "q\r");
+  EXPECT_NE(e2e::read_until(caller.get(), leaving).find(leaving), std::string::npos);
+  EXPECT_EQ(door.wait_exit(), 0) << door.errors();
+  EXPECT_EQ(players(home), std::set<std::string>{"ADA Lovelace"});
+  expect_node_cleared(home, 2);  // the node from the file's name
+}
+
+TEST(Launcher, FourNodesAtOnceShareOnePlayerFile) {
+  e2e::DoorHome home;
+  const std::array<std::string, 4> names{"Ann Able", "Ben Baker", "Cy Cole", "Di Dunn"};
+  std::array<SocketPair, 4> lines;
+  std::array<e2e::LaunchedDoor, 4> doors;
+  for (int i = 0; i < 4; ++i) {
+    const std::string file = "drop" + std::to_string(i + 1);
+    fs::create_directory(home.dir().file(file));
+    home.dir().write(file + "/DOOR32.SYS", door32("2", "5", names[static_cast<std::size_t>(i)]));
+    doors[static_cast<std::size_t>(i)].start(
+        {"--home", home.path(), "--node", std::to_string(i + 1), home.dir().file(file + "/DOOR32.SYS")},
+        {lines[static_cast<std::size_t>(i)].door.get()});
+    lines[static_cast<std::size_t>(i)].door.reset();
+  }
+  for (auto& line : lines)
+    EXPECT_NE(e2e::read_until(line.caller.get(), prompt).find(prompt), std::string::npos);
+  for (auto& line : lines) e2e::send(line.caller.get(), "q\r\n");
+  for (auto& line : lines) e2e::read_until(line.caller.get(), leaving);
+  for (auto& door : doors) EXPECT_EQ(door.wait_exit(), 0) << door.errors();
+  EXPECT_EQ(players(home), (std::set<std::string>{"ANN Able", "BEN Baker", "CY Cole", "DI Dunn"}));
+  for (int node = 1; node <= 4; ++node) expect_node_cleared(home, node);
+}
+
+// Whether `bytes` is well-formed UTF-8 throughout.
+bool valid_utf8(const std::string& bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    const std::size_t length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (length == 0 || i + length > bytes.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(bytes[i + k]) >> 6) != 2) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+TEST(Launcher, AUtf8CallerSeesTheDiceFaces) {
+  e2e::DoorHome home;
+  home.dir().write("DOOR32.SYS", door32("1", "5", "Uma Utf"));
+  SocketPair line;
+  e2e::LaunchedDoor door;
+  door.start({"--home", home.path(), "--utf8", home.dir().file("DOOR32.SYS")}, {line.door.get()});
+  line.door.reset();
+  std::string seen = e2e::read_until(line.caller.get(), prompt);
+  e2e::send(line.caller.get(), "t\r");
+  seen += e2e::read_until(line.caller.get(), prompt);
+  e2e::send(line.caller.get(), "q\r");
+  seen += e2e::read_until(line.caller.get(), leaving);
+  EXPECT_EQ(door.wait_exit(), 0) << door.errors();
+
+  EXPECT_TRUE(valid_utf8(seen));
+  // A die's corners and edges, in the box-drawing glyphs of code page 437.
+  for (const char* glyph : {"\u250c", "\u2510", "\u2514", "\u2518", "\u2502", "\u2500"})
+    EXPECT_NE(seen.find(glyph), std::string::npos) << glyph;
+  EXPECT_NE(seen.find("\x1b[1;33;40m"), std::string::npos);  // ANSI untouched
+  EXPECT_EQ(players(home), std::set<std::string>{"UMA Utf"});
+}
+
+TEST(Launcher, NoTimeLeftEndsTheVisitAtOnceWithTheAccountSaved) {
+  e2e::DoorHome home;
+  home.dir().write("DOOR32.SYS", door32("2", "5", "Tim Late", "0"));
+  SocketPair line;
+  e2e::LaunchedDoor door;
+  door.start({"--home", home.path(), home.dir().file("DOOR32.SYS")}, {line.door.get()});
+  line.door.reset();
+  const std::string seen = e2e::read_until(line.caller.get(), leaving);
+  EXPECT_NE(seen.find("Sorry but your time has expired!"), std::string::npos);
+  EXPECT_EQ(door.wait_exit(), 0) << door.errors();
+  EXPECT_EQ(players(home), std::set<std::string>{"TIM Late"});
+}
+
+TEST(Launcher, ABadDropFileOrAMissingHomeStartsNoDoor) {
+  e2e::DoorHome home;
+  home.dir().write("DOOR32.SYS", "2\r\n5\r\n38400\r\nBBS\r\n1\r\n\r\n\r\n");
+  home.dir().write("OK/DOOR32.SYS", "");
+  fs::create_directory(home.dir().file("OK"));
+  home.dir().write("OK/DOOR32.SYS", door32("2", "5", "Jane Roe"));
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  for (const Case& c : {
+           Case{{"--home", home.path(), home.dir().file("DOOR32.SYS")}, "DOOR32.SYS line 6"},
+           Case{{"--home", home.path(), home.dir().file("DOOR.SYS")}, "no such file"},
+           Case{{"--home", home.dir().file("nowhere"), home.dir().file("OK/DOOR32.SYS")}, "no home folder"},
+       }) {
+    e2e::LaunchedDoor door;
+    door.start(c.args, {});
+    EXPECT_NE(door.wait_exit(5), 0) << c.says;
+    EXPECT_NE(door.errors().find(c.says), std::string::npos) << door.errors();
+  }
+  EXPECT_FALSE(home.dir().exists("PLAYERS.DAT"));
+  EXPECT_FALSE(home.dir().exists("node1"));
+  EXPECT_FALSE(home.dir().exists("nowhere"));
+}
+
+}  // namespace

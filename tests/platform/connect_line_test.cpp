@@ -1,0 +1,85 @@
+// The connect-back line: the door connects to a port the host opened for it and plays
+// on that connection; an address that is wrong or not listening is a failure.
+#include "platform/connect_line.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/serial_line_factory.h"
+#include "platform/unique_fd.h"
+#include "support/failure_code.h"
+
+namespace {
+
+using platform::UniqueFd;
+
+// A listening socket on a free port of the loopback address.
+struct Listener {
+  UniqueFd fd{::socket(AF_INET, SOCK_STREAM, 0)};
+  int port = 0;
+  Listener() {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    EXPECT_EQ(::listen(fd.get(), 1), 0);
+    socklen_t size = sizeof a;
+    ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&a), &size);
+    port = ntohs(a.sin_port);
+  }
+  std::string address() const { return "127.0.0.1:" + std::to_string(port); }
+};
+
+TEST(ConnectLine, PlaysOnTheConnectionItMakes) {
+  Listener host;
+  auto line = platform::connect_line(host.address());
+  UniqueFd caller(::accept(host.fd.get(), nullptr, nullptr));
+  ASSERT_TRUE(caller);
+  line->send("Hi", true);
+  char buf[16];
+  ASSERT_EQ(::read(caller.get(), buf, sizeof buf), 3);
+  EXPECT_EQ(std::string(buf, 3), "Hi\r");
+  ASSERT_EQ(::write(caller.get(), "q", 1), 1);
+  for (int i = 0; i < 100 && line->chars_waiting() == 0; ++i) ::usleep(1000);
+  ASSERT_EQ(line->chars_waiting(), 1);
+  EXPECT_EQ(line->read_char(), 'q');
+  EXPECT_NE(line->modem_status() & platform::msr_dcd, 0);
+  caller.reset();
+  for (int i = 0; i < 100 && (line->modem_status() & platform::msr_dcd) != 0; ++i) ::usleep(1000);
+  EXPECT_EQ(line->modem_status() & platform::msr_dcd, 0);  // the host hung up
+}
+
+TEST(ConnectLine, TheEnvironmentNamesIt) {
+  Listener host;
+  for (const char* kind : {"connect:", "telnet-connect:"}) {
+    const std::vector<std::string> env{std::string("DICEY_COM1=") + kind + host.address()};
+    auto line = platform::open_serial_line("COM1:", "2400", env);
+    UniqueFd caller(::accept(host.fd.get(), nullptr, nullptr));
+    ASSERT_TRUE(caller) << kind;
+    line->send("x", false);
+    char buf[16];
+    const ssize_t n = ::read(caller.get(), buf, sizeof buf);
+    // The telnet kind opens with its offer before the text.
+    EXPECT_EQ(std::string(buf, static_cast<std::size_t>(std::max<ssize_t>(n, 0))).back(), 'x') << kind;
+    EXPECT_EQ(n > 1, std::string(kind) == "telnet-connect:") << kind;
+  }
+}
+
+TEST(ConnectLine, AWrongOrSilentAddressFails) {
+  int closed_port = 0;
+  {
+    Listener gone;
+    closed_port = gone.port;
+  }
+  using fakes::failure_code;
+  EXPECT_EQ(failure_code([&] { platform::connect_line("127.0.0.1:" + std::to_string(closed_port)); }),
+            platform::failure_device_unavailable);
+  for (const char* bad : {"localhost", ":23", "localhost:"}) {
+    EXPECT_EQ(failure_code([&] { platform::connect_line(bad); }), platform::failure_bad_file_name) << bad;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// A drop-file caller becomes a PCBoard caller: names in the record's two name fields,
+// "LOCA" or the speed, the graphics flag, the display off, and the time as the door
+// counts it. Files are written whole; a failure names the file.
+#include "tools/door_files.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <fstream>
+#include <stdexcept>
+
+namespace bridge {
+namespace {
+
+// A caller on a socket or the standard streams has no modem speed; PCBoard needs one.
+constexpr const char* speed_without_modem = "38400";
+// The door measures its time within one wrap of midnight.
+constexpr int most_minutes = 1440;
+// The door keeps this much of the allowed time back for the return to the BBS.
+constexpr double seconds_kept_back = 120;
+
+std::string speed_of(const DropCaller& caller) {
+  return caller.speed.empty() ? speed_without_modem : caller.speed;
+}
+
+// The largest single not above `value`: a logon a hair in the future would read to the
+// door as a logon just before the last midnight.
+float single_at_or_below(double value) {
+  float single = static_cast<float>(value);
+  if (static_cast<double>(single) > value) single = std::nextafter(single, 0.0f);
+  return single;
+}
+
+void write_file(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+}  // namespace
+
+double seconds_since_midnight() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&t, &local);
+  const auto fraction = now - std::chrono::system_clock::from_time_t(t);
+  return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec +
+         std::chrono::duration<double>(fraction).count();
+}
+
+door::SysRecord caller_record(const DropCaller& caller, double now) {
+  using namespace door;
+  SysRecord r;  // all blanks: the fields the door keeps but never reads stay harmless
+  r.set_field(sys::display, " 0");
+  // Four characters, as PCBoard writes 14400 as "1440".
+  r.set_field(sys::speed, caller.local() ? "LOCA" : speed_of(caller).substr(0, 4));
+  r.set_field(sys::full_name, caller.full_name);
+  r.set_field(sys::first_name, caller.first_name);
+  r.set_field(sys::graphics, caller.ansi ? "-1" : " 0");
+  r.set_raw(sys::logon_time, encode_ieee_single(single_at_or_below(now)));
+  // No time at all still leaves the door its 120 s, and so nothing for the caller.
+  const int minutes = std::clamp(caller.minutes_left, 0, most_minutes);
+  r.set_raw(sys::time_allowed, encode_ieee_single(static_cast<float>(minutes * 60 + seconds_kept_back)));
+  r.set_field(sys::fixed_speed, " 0");
+  return r;
+}
+
+std::string write_door_files(const DropCaller& caller, const std::filesystem::path& dir,
+                             const DoorFileNames& names) {
+  // The configuration reads its items up to a comma, so no path in it may hold one.
+  for (const std::string* path : {&names.sys_path_in_config, &names.accounts}) {
+    if (path->find(',') != std::string::npos)
+      throw std::runtime_error("a comma in " + *path + " would end the item in DOOR.CFG");
+  }
+  const std::string port = caller.local() ? "NONE" : "COM1";
+  write_file(dir / "PCBOARD.SYS", caller_record(caller, seconds_since_midnight()).bytes());
+  // Only lines 44 and 45 mean anything to the door; the rest just hold their places.
+  std::string dat;
+  for (int line = 1; line <= 43; ++line)
+    dat += (line == 1 ? "DICEY drop-file bridge" : "0") + std::string("\r\n");
+  dat += port + "\r\n" + speed_of(caller) + "\r\n";
+  write_file(dir / "PCBOARD.DAT", dat);
+  write_file(dir / "DOOR.CFG",
+             port + "\r\n" + names.sys_path_in_config + "\r\nDICEY\r\n" + names.accounts + "\r\n");
+  return caller.line;
+}
+
+}  // namespace bridge

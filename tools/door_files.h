@@ -1,0 +1,31 @@
+// Turns a caller from a host's drop file into the door's own files: the caller record
+// PCBOARD.SYS, a PCBOARD.DAT and a DOOR.CFG, written into one folder for one visit.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "door/pcboard_sys.h"
+#include "tools/drop_file.h"
+
+namespace bridge {
+
+struct DoorFileNames {
+  // PCBOARD.SYS as DOOR.CFG names it: where the door, in its own folder, finds it.
+  std::string sys_path_in_config;
+  std::string accounts = "PLAYERS.DAT";
+};
+
+// The caller record. The door keeps back 120 s of the time it is given and counts the
+// time since logon, so the record holds the minutes left plus those 120 s, logged on
+// `now` (seconds since midnight): the door then gives exactly the minutes left.
+door::SysRecord caller_record(const DropCaller& caller, double now);
+
+// Writes the three files into `dir` (which must exist) and returns the DICEY_COM1 line.
+std::string write_door_files(const DropCaller& caller, const std::filesystem::path& dir,
+                             const DoorFileNames& names);
+
+// Local seconds since midnight, with fractions.
+double seconds_since_midnight();
+
+}  // namespace bridge

@@ -1,0 +1,250 @@
+// Hosts differ in the small things: line ends, trailing blanks, files cut short after
+// the last field they fill, names in any case. Only the fields the door needs are read;
+// a missing name or comm field is refused with the line it should have been on.
+#include "tools/drop_file.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+namespace bridge {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+// The file's lines, counted from 1, each without its line end and outer blanks. A
+// Ctrl-Z ends the text, as DOS editors left it.
+class Lines {
+ public:
+  Lines(std::string_view text, std::string name) : name_(std::move(name)) {
+    if (const auto eof = text.find('\x1a'); eof != std::string_view::npos) text = text.substr(0, eof);
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find_first_of("\r\n", start);
+      if (end == std::string_view::npos) end = text.size();
+      lines_.push_back(trimmed(text.substr(start, end - start)));
+      if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+      start = end + 1;
+    }
+  }
+
+  // Line n, or nothing when the file stops before it.
+  std::optional<std::string> at(int n) const {
+    if (n < 1 || static_cast<std::size_t>(n) > lines_.size()) return std::nullopt;
+    return lines_[static_cast<std::size_t>(n) - 1];
+  }
+  std::string text(int n) const { return at(n).value_or(std::string()); }
+
+  [[noreturn]] void refuse(int n, const std::string& what) const {
+    throw DropFileError(name_ + " line " + std::to_string(n) + ": " + what);
+  }
+
+ private:
+  std::string name_;
+  std::vector<std::string> lines_;
+};
+
+// The whole number at the start of `text` ("2400 BAUD,N,8,1" gives 2400), if any.
+std::optional<long> leading_number(std::string_view text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
+  long value = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+    if (value < 100000000) value = value * 10 + (text[i] - '0');
+  }
+  return negative ? -value : value;
+}
+
+std::string speed_text(const std::string& text) {
+  const auto value = leading_number(text);
+  return value && *value > 0 ? std::to_string(*value) : std::string();
+}
+
+// A time left in minutes; a host that leaves it out gives the stand-in's hour.
+int minutes_from(const Lines& lines, int n) {
+  const auto text = lines.at(n);
+  if (!text || text->empty()) return 60;
+  const auto value = leading_number(*text);
+  if (!value) lines.refuse(n, "minutes left \"" + *text + "\" is not a number");
+  return static_cast<int>(*value);
+}
+
+void set_names(DropCaller& caller, std::string name) {
+  name = upper(trimmed(name));
+  if (name.size() > 27) name = trimmed(name.substr(0, 27));  // PCBoard's full-name field
+  caller.full_name = name;
+  caller.first_name = name.substr(0, std::min<std::size_t>(name.find(' '), 15));
+}
+
+// The name from the real-name line, else the alias line (0: the form has none).
+void names_from(DropCaller& caller, const Lines& lines, int real, int alias) {
+  std::string name = lines.text(real);
+  if (name.empty() && alias > 0) name = lines.text(alias);
+  if (name.empty())
+    lines.refuse(
+        real, alias > 0 ? "no caller name, and no alias on line " + std::to_string(alias) : "no caller name");
+  set_names(caller, name);
+}
+
+// A DOOR.SYS or DORINFO port line: COM0 (or 0, LOCAL) for a local caller, COMn for a
+// serial port, STDIO for the standard streams, SOCKET:n or TELNET:n for an inherited
+// telnet socket and FD:n or HANDLE:n for another inherited descriptor.
+std::string port_line(const Lines& lines, int n) {
+  const auto given = lines.at(n);
+  if (!given || given->empty()) lines.refuse(n, "no comm port");
+  std::string text = upper(*given);
+  if (text.back() == ':') text.pop_back();
+  const auto handle = [&](std::string_view prefix) -> std::optional<std::string> {
+    if (!text.starts_with(prefix)) return std::nullopt;
+    const std::string rest = text.substr(prefix.size());
+    if (rest.empty() || rest.find_first_not_of("0123456789") != std::string::npos || rest.size() > 9)
+      lines.refuse(n, "comm handle in \"" + *given + "\" is not a number");
+    return std::to_string(std::stol(rest));
+  };
+  if (text == "LOCAL" || text == "COM0" || text == "0") return "local";
+  if (text == "STDIO") return "stdio";
+  for (const char* prefix : {"SOCKET:", "TELNET:"}) {
+    if (auto h = handle(prefix)) return "telnet:" + *h;
+  }
+  for (const char* prefix : {"FD:", "HANDLE:"}) {
+    if (auto h = handle(prefix)) return "fd:" + *h;
+  }
+  std::string digits = text.starts_with("COM") ? text.substr(3) : text;
+  if (!digits.empty() && digits.size() <= 3 && digits.find_first_not_of("0123456789") == std::string::npos) {
+    const int port = std::stoi(digits);
+    return port == 0 ? "local" : "/dev/ttyS" + std::to_string(port - 1);
+  }
+  lines.refuse(n, "comm port \"" + *given + "\" is none this door knows");
+}
+
+DropCaller parse_door32(const Lines& lines) {
+  DropCaller caller;
+  const auto type = leading_number(lines.text(1));
+  if (!type || *type < 0 || *type > 2)
+    lines.refuse(1, "comm type is not 0 (local), 1 (serial) or 2 (telnet)");
+  if (*type == 0) {
+    caller.line = "local";
+  } else {
+    const auto handle = leading_number(lines.text(2));
+    if (!handle || *handle < 0) lines.refuse(2, "no comm handle");
+    caller.line = (*type == 1 ? "fd:" : "telnet:") + std::to_string(*handle);
+    caller.speed = speed_text(lines.text(3));
+  }
+  names_from(caller, lines, 6, 7);
+  caller.minutes_left = minutes_from(lines, 9);
+  // Emulation 0 is plain ASCII; ANSI, Avatar, RIP and Max Graphics terminals all take ANSI.
+  const auto emulation = lines.at(10);
+  caller.ansi = !emulation || emulation->empty() || leading_number(*emulation).value_or(1) != 0;
+  caller.node = static_cast<int>(leading_number(lines.text(11)).value_or(0));
+  return caller;
+}
+
+DropCaller parse_door_sys(const Lines& lines) {
+  DropCaller caller;
+  caller.line = port_line(lines, 1);
+  if (!caller.local()) caller.speed = speed_text(lines.text(2));
+  caller.node = static_cast<int>(leading_number(lines.text(4)).value_or(0));
+  names_from(caller, lines, 10, 36);  // the alias is only in the 52-line form
+  caller.minutes_left = minutes_from(lines, 19);
+  const std::string graphics = upper(lines.text(20));
+  caller.ansi = graphics.empty() || graphics == "GR";
+  return caller;
+}
+
+DropCaller parse_dorinfo(const Lines& lines, const std::string& name) {
+  DropCaller caller;
+  caller.line = port_line(lines, 4);
+  if (!caller.local()) caller.speed = speed_text(lines.text(5));
+  const std::string first = lines.text(7);
+  if (first.empty()) lines.refuse(7, "no caller name");
+  const std::string last = lines.text(8);
+  set_names(caller, last.empty() ? first : first + " " + last);
+  // RBBS wrote 2 for ANSI, QuickBBS and its followers 1; 0 is plain ASCII.
+  const auto graphics = lines.at(10);
+  caller.ansi = !graphics || graphics->empty() || leading_number(*graphics).value_or(1) != 0;
+  caller.minutes_left = minutes_from(lines, 12);
+  // DORINFO1.DEF to DORINFO9.DEF, then DORINFOA.DEF for node 10 and on.
+  const std::string file = upper(fs::path(name).filename().string());
+  if (file.size() == 12) {
+    const char n = file[7];
+    caller.node = std::isdigit(static_cast<unsigned char>(n)) ? n - '0' : n - 'A' + 10;
+  }
+  return caller;
+}
+
+}  // namespace
+
+DropKind drop_kind(std::string_view file_name) {
+  const std::string name = upper(std::string(file_name));
+  if (name == "DOOR32.SYS") return DropKind::door32;
+  if (name == "DOOR.SYS") return DropKind::door_sys;
+  if (name.starts_with("DORINFO") && name.ends_with(".DEF") && name.size() <= 12) {
+    const bool numbered = name.size() == 11 || std::isalnum(static_cast<unsigned char>(name[7]));
+    if (numbered) return DropKind::dorinfo;
+  }
+  throw DropFileError(std::string(file_name) +
+                      ": not a drop file this door reads (DOOR32.SYS, DOOR.SYS or "
+                      "DORINFOn.DEF)");
+}
+
+DropCaller parse_drop_file(DropKind kind, std::string_view text, const std::string& name) {
+  const Lines lines(text, name);
+  switch (kind) {
+    case DropKind::door32:
+      return parse_door32(lines);
+    case DropKind::door_sys:
+      return parse_door_sys(lines);
+    case DropKind::dorinfo:
+      return parse_dorinfo(lines, name);
+  }
+  throw DropFileError(name + ": unknown kind of drop file");
+}
+
+DropCaller read_drop_file(const std::string& path) {
+  fs::path found(path);
+  std::error_code ec;
+  if (!fs::exists(found, ec)) {
+    const fs::path dir = found.has_parent_path() ? found.parent_path() : fs::path(".");
+    const std::string wanted = found.filename().string();
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+      if (::strcasecmp(entry.path().filename().c_str(), wanted.c_str()) == 0) {
+        found = entry.path();
+        break;
+      }
+    }
+  }
+  const DropKind kind = drop_kind(found.filename().string());
+  std::ifstream in(found, std::ios::binary);
+  if (!in) {
+    const int error = errno;
+    throw DropFileError(path + ": " +
+                        (fs::exists(found, ec) ? std::string("cannot read it: ") + std::strerror(error)
+                                               : std::string("no such file")));
+  }
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  if (in.bad()) throw DropFileError(path + ": cannot read it");
+  return parse_drop_file(kind, text, found.string());
+}
+
+}  // namespace bridge

@@ -1,0 +1,45 @@
+// The drop files today's BBS hosts write for a door: DOOR32.SYS, DOOR.SYS (52 and 31
+// lines) and DORINFOn.DEF, read leniently into the one caller the door needs to know.
+// The format is told by the file's name, matched without regard to case.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace bridge {
+
+// The caller as a drop file describes them.
+struct DropCaller {
+  // The caller's line as the door's DICEY_COM1 names it ("telnet:5", "fd:5", "stdio", a
+  // device path), or "local" for a caller at the host's own console.
+  std::string line;
+  std::string speed;       // digits; empty for a local caller or one the host gave no speed
+  std::string full_name;   // capitals, real name or else alias
+  std::string first_name;  // its first word
+  bool ansi = false;
+  int minutes_left = 0;  // may be zero or negative
+  int node = 0;          // 0 when the file does not say
+  bool operator==(const DropCaller&) const = default;
+  bool local() const { return line == "local"; }
+};
+
+// A drop file that cannot be used; the text names the file and, where it can, the line.
+struct DropFileError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+enum class DropKind { door32, door_sys, dorinfo };
+
+// The kind of drop file `file_name` (the last path component) names, or throws.
+DropKind drop_kind(std::string_view file_name);
+
+// The caller from the text of a drop file; `name` is used in messages and, for
+// DORINFOn.DEF, gives the node.
+DropCaller parse_drop_file(DropKind kind, std::string_view text, const std::string& name);
+
+// Finds `path` (its last component matched without regard to case when not found as
+// written) and reads it.
+DropCaller read_drop_file(const std::string& path);
+
+}  // namespace bridge

@@ -1,0 +1,275 @@
+// The drop files of today's hosts turned into the door's caller: a table of the odd
+// cases hosts write, the refusals that name the line, the time the door then gives,
+// and the bridge command writing the door's files from a drop file.
+#include "tools/drop_file.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "door/pcboard_sys.h"
+#include "tools/door_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using bridge::DropCaller;
+using bridge::DropKind;
+
+std::string joined(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
+  std::string text;
+  for (const std::string& line : lines) text += line + end;
+  return text;
+}
+
+// A DOOR.SYS of `count` lines with the given lines filled in and the rest "0".
+std::string door_sys(int count, const std::vector<std::pair<int, std::string>>& filled) {
+  std::vector<std::string> lines(static_cast<std::size_t>(count), "0");
+  for (const auto& [n, text] : filled) lines[static_cast<std::size_t>(n) - 1] = text;
+  return joined(lines);
+}
+
+struct Case {
+  const char* what;
+  DropKind kind;
+  const char* name;
+  std::string text;
+  DropCaller expected;
+};
+
+TEST(DropFile, ReadsWhatEachHostWrites) {
+  const std::vector<Case> cases = {
+      {"door32 telnet socket",
+       DropKind::door32,
+       "DOOR32.SYS",
+       joined({"2", "7", "38400", "Mystic BBS", "12", "John Doe", "JD", "20", "45", "1", "3"}),
+       {"telnet:7", "38400", "JOHN DOE", "JOHN", true, 45, 3}},
+      {"door32 alias only",
+       DropKind::door32,
+       "DOOR32.SYS",
+       joined({"2", "7", "115200", "BBS", "1", "", "Sk8r Boi", "20", "30", "1", "1"}),
+       {"telnet:7", "115200", "SK8R BOI", "SK8R", true, 30, 1}},
+      {"door32 local, LF ends, trailing blanks, emulation 0",
+       DropKind::door32,
+       "door32.sys",
+       joined({"0   ", "0", "0", "BBS", "1", "Jane Roe  ", "", "255", "10  ", "0", "2"}, "\n"),
+       {"local", "", "JANE ROE", "JANE", false, 10, 2}},
+      {"door32 serial handle",
+       DropKind::door32,
+       "DOOR32.SYS",
+       joined({"1", "4", "2400", "BBS", "1", "Ann Lee", "", "10", "5", "1", "1"}),
+       {"fd:4", "2400", "ANN LEE", "ANN", true, 5, 1}},
+      {"door32 one-word name, no time left",
+       DropKind::door32,
+       "DOOR32.SYS",
+       joined({"2", "5", "0", "BBS", "1", "SYSOP", "", "255", "0", "1", "1"}),
+       {"telnet:5", "", "SYSOP", "SYSOP", true, 0, 1}},
+      {"door32 negative minutes",
+       DropKind::door32,
+       "DOOR32.SYS",
+       joined({"2", "5", "9600", "BBS", "1", "Bo Diddley", "", "10", "-5", "1", "1"}),
+       {"telnet:5", "9600", "BO DIDDLEY", "BO", true, -5, 1}},
+      {"door32 cut short after the time",
+       DropKind::door32,
+       "DOOR32.SYS",
+       joined({"2", "5", "9600", "BBS", "1", "Al Bundy", "", "10", "20"}),
+       {"telnet:5", "9600", "AL BUNDY", "AL", true, 20, 0}},
+      {"door32 long name",
+       DropKind::door32,
+       "DOOR32.SYS",
+       joined({"2", "5", "9600", "BBS", "1", "Maximilian Alexander Featherstonehaugh", "", "10", "20", "1",
+               "1"}),
+       {"telnet:5", "9600", "MAXIMILIAN ALEXANDER FEATHE", "MAXIMILIAN", true, 20, 1}},
+      {"door.sys 52 lines, local port line",
+       DropKind::door_sys,
+       "DOOR.SYS",
+       door_sys(
+           52, {{1, "COM0:"}, {2, "0"}, {4, "2"}, {10, "Rick Greer"}, {19, "126"}, {20, "GR"}, {36, "Stud"}}),
+       {"local", "", "RICK GREER", "RICK", true, 126, 2}},
+      {"door.sys 31 lines, serial port, no graphics",
+       DropKind::door_sys,
+       "door.sys",
+       door_sys(31, {{1, "COM2:"}, {2, "14400"}, {4, "1"}, {10, "Rick Greer"}, {19, "30"}, {20, "NG"}}),
+       {"/dev/ttyS1", "14400", "RICK GREER", "RICK", false, 30, 1}},
+      {"door.sys standard streams",
+       DropKind::door_sys,
+       "DOOR.SYS",
+       door_sys(52, {{1, "STDIO"}, {2, "38400"}, {4, "4"}, {10, "Rick Greer"}, {19, "60"}, {20, "GR"}}),
+       {"stdio", "38400", "RICK GREER", "RICK", true, 60, 4}},
+      {"door.sys inherited socket, alias only",
+       DropKind::door_sys,
+       "DOOR.SYS",
+       door_sys(52,
+                {{1, "SOCKET:9"}, {2, "38400"}, {4, "1"}, {10, ""}, {19, "60"}, {20, "GR"}, {36, "Stud"}}),
+       {"telnet:9", "38400", "STUD", "STUD", true, 60, 1}},
+      {"door.sys inherited handle",
+       DropKind::door_sys,
+       "DOOR.SYS",
+       door_sys(31, {{1, "fd:6"}, {2, "38400"}, {4, "1"}, {10, "Rick Greer"}, {19, "60"}, {20, "GR"}}),
+       {"fd:6", "38400", "RICK GREER", "RICK", true, 60, 1}},
+      {"dorinfo remote",
+       DropKind::dorinfo,
+       "DORINFO1.DEF",
+       joined({"Gates BBS", "Dick", "Dennison", "COM1", "2400 BAUD,N,8,1", "0", "jose", "canseco",
+               "Middletown NY", "1", "10", "60", "-1"}),
+       {"/dev/ttyS0", "2400", "JOSE CANSECO", "JOSE", true, 60, 1}},
+      {"dorinfo local, one name, no graphics",
+       DropKind::dorinfo,
+       "dorinfo3.def",
+       joined({"Gates BBS", "Dick", "Dennison", "COM0", "0 BAUD,N,8,1", "0", "SYSOP", "", "Here", "0", "10",
+               "15"},
+              "\n"),
+       {"local", "", "SYSOP", "SYSOP", false, 15, 3}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(bridge::drop_kind(c.name), c.kind) << c.what;
+    EXPECT_EQ(bridge::parse_drop_file(c.kind, c.text, c.name), c.expected) << c.what;
+  }
+}
+
+TEST(DropFile, RefusalsNameTheFileAndTheLine) {
+  struct Refusal {
+    DropKind kind;
+    std::string text;
+    const char* says;
+  };
+  const std::vector<Refusal> refusals = {
+      {DropKind::door32, joined({"2", "7", "38400", "BBS", "1", "", "", "10", "30"}),
+       "NODE9.SYS line 6: no caller name"},
+      {DropKind::door32, joined({"telnet", "7", "38400", "BBS", "1", "Jo", "", "10", "30"}),
+       "NODE9.SYS line 1:"},
+      {DropKind::door32, joined({"2", "", "38400", "BBS", "1", "Jo", "", "10", "30"}), "NODE9.SYS line 2:"},
+      {DropKind::door32, joined({"2", "7", "38400", "BBS", "1", "Jo", "", "10", "lots"}),
+       "NODE9.SYS line 9:"},
+      {DropKind::door32, "", "NODE9.SYS line 1:"},
+      {DropKind::door_sys, door_sys(52, {{1, ""}, {10, "Jo"}}), "NODE9.SYS line 1:"},
+      {DropKind::door_sys, door_sys(52, {{1, "COMX:"}, {10, "Jo"}}), "NODE9.SYS line 1:"},
+      {DropKind::door_sys, door_sys(9, {{1, "COM1:"}}), "NODE9.SYS line 10:"},
+      {DropKind::dorinfo, joined({"BBS", "A", "B", "COM1", "2400", "0", "", "", "X", "1", "10", "60"}),
+       "NODE9.SYS line 7:"},
+  };
+  for (const Refusal& r : refusals) {
+    try {
+      bridge::parse_drop_file(r.kind, r.text, "NODE9.SYS");
+      ADD_FAILURE() << "accepted: " << r.text;
+    } catch (const bridge::DropFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(r.says), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_THROW(bridge::drop_kind("CHAIN.TXT"), bridge::DropFileError);
+}
+
+// What the door makes of the record: the time allowed less the time since logon and the
+// 120 s it keeps back.
+double door_time_limit(const door::SysRecord& r, double now) {
+  const double logon = r.seconds_field(door::sys::logon_time);
+  const double elapsed = now < logon ? 86400 - logon + now : now - logon;
+  return r.seconds_field(door::sys::time_allowed) - elapsed - 120;
+}
+
+TEST(DoorFiles, TheDoorGivesExactlyTheMinutesLeft) {
+  DropCaller caller{"telnet:5", "2400", "JOHN DOE", "JOHN", true, 45, 1};
+  // Late in the day a single's step is nearly 8 ms: the logon never lands after now.
+  for (double now : {0.0, 3600.25, 43210.123, 86399.996}) {
+    EXPECT_NEAR(door_time_limit(bridge::caller_record(caller, now), now), 45 * 60, 0.01) << now;
+  }
+  // Nothing left, or less than nothing: the caller's time is up at once.
+  for (int minutes : {0, -5}) {
+    caller.minutes_left = minutes;
+    EXPECT_LE(door_time_limit(bridge::caller_record(caller, 500.5), 500.5), 0.0) << minutes;
+    EXPECT_GT(door_time_limit(bridge::caller_record(caller, 500.5), 500.5), -0.01) << minutes;
+  }
+}
+
+class Bridge : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "bridge-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  std::string read(const fs::path& path) const {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  // pcbsetup's standard output and exit status; its errors go to err.txt.
+  std::pair<std::string, int> run(const std::string& options) const {
+    const std::string command =
+        std::string(PCBSETUP_PATH) + " " + options + " 2>'" + (dir_ / "err.txt").string() + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string out;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, pipe) != nullptr) out += buf;
+    const int status = ::pclose(pipe);
+    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(Bridge, WritesTheDoorsFilesAndPrintsTheLine) {
+  write("door32.sys", joined({"2", "7", "19200", "BBS", "1", "Jane Roe", "", "10", "30", "1", "2"}, "\n"));
+  const fs::path out = dir_ / "node2";
+  // Named in capitals, found in small letters.
+  const auto [line, status] =
+      run("--from '" + (dir_ / "DOOR32.SYS").string() + "' --dir '" + out.string() + "'");
+  ASSERT_EQ(status, 0) << read(dir_ / "err.txt");
+  EXPECT_EQ(line, "telnet:7\n");
+
+  std::string bytes = read(out / "PCBOARD.SYS");
+  ASSERT_EQ(bytes.size(), door::sys_record_length);
+  const door::SysRecord r(bytes);
+  EXPECT_EQ(r.field(door::sys::display), " 0");
+  EXPECT_EQ(r.field(door::sys::speed), "1920");
+  EXPECT_EQ(r.field(door::sys::full_name), "JANE ROE" + std::string(19, ' '));
+  EXPECT_EQ(r.field(door::sys::first_name), "JANE" + std::string(11, ' '));
+  EXPECT_EQ(r.field(door::sys::graphics), "-1");
+  EXPECT_EQ(r.seconds_field(door::sys::time_allowed), 30 * 60 + 120.0f);
+  EXPECT_EQ(r.field(door::sys::extra_minutes_1), "  ");
+  EXPECT_EQ(r.field(door::sys::extra_minutes_2), "  ");
+  EXPECT_EQ(r.field(door::sys::fixed_speed), " 0");
+
+  const std::string dat = read(out / "PCBOARD.DAT");
+  EXPECT_NE(dat.find("\r\nCOM1\r\n19200\r\n"), std::string::npos);
+  EXPECT_EQ(read(out / "DOOR.CFG"),
+            "COM1\r\n" + (fs::absolute(out) / "PCBOARD.SYS").string() + "\r\nDICEY\r\nPLAYERS.DAT\r\n");
+}
+
+TEST_F(Bridge, ALocalCallerNeedsNoPort) {
+  write("DOOR.SYS", door_sys(31, {{1, "COM0:"}, {10, "SYSOP"}, {19, "60"}, {20, "GR"}}));
+  const auto [line, status] =
+      run("--from '" + (dir_ / "DOOR.SYS").string() + "' --dir '" + dir_.string() + "'");
+  ASSERT_EQ(status, 0) << read(dir_ / "err.txt");
+  EXPECT_EQ(line, "local\n");
+  EXPECT_EQ(door::SysRecord(read(dir_ / "PCBOARD.SYS")).field(door::sys::speed), "LOCA");
+  EXPECT_EQ(read(dir_ / "DOOR.CFG").substr(0, 6), "NONE\r\n");
+}
+
+TEST_F(Bridge, ABadDropFileIsNamedAndWritesNothing) {
+  write("DOOR32.SYS", joined({"2", "7", "19200", "BBS", "1", "", "", "10", "30"}));
+  for (const std::string file : {"DOOR32.SYS", "DORINFO1.DEF"}) {
+    const auto [line, status] =
+        run("--from '" + (dir_ / file).string() + "' --dir '" + (dir_ / "out").string() + "'");
+    EXPECT_NE(status, 0) << file;
+    EXPECT_EQ(line, "") << file;
+    EXPECT_NE(read(dir_ / "err.txt").find(file), std::string::npos) << read(dir_ / "err.txt");
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "PCBOARD.SYS")) << file;
+  }
+  EXPECT_NE(read(dir_ / "err.txt").find("no such file"), std::string::npos) << read(dir_ / "err.txt");
+}
+
+}  // namespace
