@@ -13,6 +13,7 @@
 
 #include "door/pcboard_sys.h"
 #include "door/visit.h"
+#include "support/line_proxy.h"
 #include "support/term_rig.h"
 
 namespace fakes {
@@ -35,24 +36,6 @@ door::SysRecord make_sys_record(const Caller& caller);
 
 // One 45-byte record of the player account file, saved on 01-02-1996.
 std::string account_record(const std::string& name, float wallet);
-
-// Forwards to the rig's scripted line, which the visit may close and drop.
-class LineProxy : public platform::SerialLine {
- public:
-  explicit LineProxy(ScriptedLine& line) : line_(line) {}
-  int chars_waiting() override { return line_.chars_waiting(); }
-  int read_char() override { return line_.read_char(); }
-  void send(std::string_view bytes, bool line_end) override { line_.send(bytes, line_end); }
-  void finish_send() override { line_.finish_send(); }
-  int modem_status() override { return line_.modem_status(); }
-  int modem_control() override { return line_.modem_control(); }
-  void set_modem_control(int value) override { line_.set_modem_control(value); }
-  void close() override { line_.close(); }
-  int poll_fd() const override { return -1; }
-
- private:
-  ScriptedLine& line_;
-};
 
 // While it lives, no file may grow past `bytes`: a write beyond fails as on a full disk.
 class FileSizeLimit {

@@ -1,7 +1,10 @@
 // What the caller and the sysop see from show_line, show_text and clear_screen.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/failure.h"
+#include "support/line_proxy.h"
 #include "support/term_rig.h"
 
 namespace {
@@ -128,6 +131,38 @@ TEST(Output, ALineSendFailureIsRetriedNineTimesAVisit) {
     EXPECT_EQ(f.code(), 57);
     EXPECT_TRUE(f.comm_retries_exhausted);
   }
+}
+
+// A line whose next send stalls after taking its first half, as a caller who stops
+// reading in the middle of a long line.
+class HalfStalledLine : public fakes::LineProxy {
+ public:
+  using LineProxy::LineProxy;
+  void send(std::string_view bytes, bool line_end) override {
+    if (!stall_next) return LineProxy::send(bytes, line_end);
+    stall_next = false;
+    std::string all(bytes);
+    if (line_end) all += '\r';
+    LineProxy::send(all.substr(0, all.size() / 2), false);
+    unsent_ = all.substr(all.size() / 2);
+    throw platform::RuntimeFailure(platform::failure_device_io, "stalled");
+  }
+  void finish_send() override { LineProxy::send(std::exchange(unsent_, {}), false); }
+  bool stall_next = true;
+
+ private:
+  std::string unsent_;
+};
+
+TEST(Output, ARetriedSendGoesOnWithWhatTheLineHasNotTaken) {
+  fakes::TermRig rig;
+  rig.make_remote();
+  HalfStalledLine line(rig.line);
+  rig.term.attach_line(&line);
+  rig.term.set_output_line("0123456789");
+  rig.term.show_line();
+  EXPECT_EQ(rig.take_sent(), yellow + "0123456789\r\n\r");
+  EXPECT_EQ(rig.term.comm_failures(), 1);
 }
 
 }  // namespace
