@@ -24,8 +24,8 @@ std::string speed_of(const DropCaller& caller) {
   return caller.speed.empty() ? speed_without_modem : caller.speed;
 }
 
-// The largest single not above `value`: a logon a hair in the future would read to the
-// door as a logon just before the last midnight.
+}  // namespace
+
 float single_at_or_below(double value) {
   float single = static_cast<float>(value);
   if (static_cast<double>(single) > value) single = std::nextafter(single, 0.0f);
@@ -38,8 +38,6 @@ void write_file(const std::filesystem::path& path, const std::string& bytes) {
   out.close();
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
-
-}  // namespace
 
 double seconds_since_midnight() {
   const auto now = std::chrono::system_clock::now();

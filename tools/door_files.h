@@ -27,5 +27,10 @@ std::string write_door_files(const DropCaller& caller, const std::filesystem::pa
 
 // Local seconds since midnight, with fractions.
 double seconds_since_midnight();
+// The largest single not above `value`: a logon a hair in the future would read to the
+// door as a logon just before the last midnight, with no time left.
+float single_at_or_below(double value);
+// Writes `bytes` as the whole file; a failure names it.
+void write_file(const std::filesystem::path& path, const std::string& bytes);
 
 }  // namespace bridge

@@ -209,16 +209,6 @@ Caller parse(int argc, char** argv) {
   return c;
 }
 
-float seconds_since_midnight() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&t, &local);
-  const auto fraction = now - std::chrono::system_clock::from_time_t(t);
-  return static_cast<float>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) +
-         std::chrono::duration<float>(fraction).count();
-}
-
 door::SysRecord caller_record(const Caller& c) {
   using namespace door;
   const auto flag = [](bool on) { return on ? "-1" : " 0"; };
@@ -229,7 +219,8 @@ door::SysRecord caller_record(const Caller& c) {
   r.set_field(sys::full_name, c.full_name);
   r.set_field(sys::first_name, c.first_name);
   r.set_field(sys::graphics, flag(c.ansi));
-  r.set_raw(sys::logon_time, encode_ieee_single(seconds_since_midnight()));
+  r.set_raw(sys::logon_time,
+            encode_ieee_single(bridge::single_at_or_below(bridge::seconds_since_midnight())));
   r.set_raw(sys::time_allowed, encode_ieee_single(static_cast<float>(c.minutes * 60)));
   if (c.extra_minutes) r.set_raw(sys::extra_minutes_1, encode_int16(*c.extra_minutes));
   r.set_field(sys::fixed_speed, flag(c.fixed_speed));
@@ -248,13 +239,6 @@ std::string system_file(const Caller& c) {
 
 std::string door_config(const Caller& c) {
   return c.port + "\r\nPCBOARD.SYS\r\nDICEY\r\n" + c.accounts + "\r\n";
-}
-
-void write_file(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
 }  // namespace
@@ -277,9 +261,9 @@ int main(int argc, char** argv) {
       return 0;
     }
     std::filesystem::create_directories(dir);
-    write_file(dir / "PCBOARD.SYS", caller_record(c).bytes());
-    write_file(dir / "PCBOARD.DAT", system_file(c));
-    write_file(dir / "DOOR.CFG", door_config(c));
+    bridge::write_file(dir / "PCBOARD.SYS", caller_record(c).bytes());
+    bridge::write_file(dir / "PCBOARD.DAT", system_file(c));
+    bridge::write_file(dir / "DOOR.CFG", door_config(c));
     return 0;
   } catch (const UsageError& e) {
     std::cerr << "pcbsetup: " << e.what() << "\nTry 'pcbsetup --help'.\n";
