@@ -13,22 +13,22 @@ constexpr int reads_per_pump = 4;
 
 }  // namespace
 
-TelnetLine::TelnetLine(std::unique_ptr<SerialLine> wire) : wire_(std::move(wire)) {
-  wire_->send(TelnetFilter::offer(), false);
+TelnetLine::TelnetLine(std::unique_ptr<SerialLine> wire) : WrappedLine(std::move(wire)) {
+  this->wire().send(TelnetFilter::offer(), false);
 }
 
 void TelnetLine::pump() {
   for (int round = 0; round < reads_per_pump && next_ == data_.size(); ++round) {
-    const int waiting = wire_->chars_waiting();
+    const int waiting = wire().chars_waiting();
     if (waiting <= 0) break;
     raw_.clear();
-    for (int i = 0; i < waiting; ++i) raw_ += static_cast<char>(wire_->read_char());
+    for (int i = 0; i < waiting; ++i) raw_ += static_cast<char>(wire().read_char());
     data_.clear();
     next_ = 0;
     filter_.receive(raw_, data_, replies_);
   }
   if (!replies_.empty()) {
-    wire_->send(replies_, false);
+    wire().send(replies_, false);
     replies_.clear();
   }
 }
@@ -47,7 +47,7 @@ int TelnetLine::read_char() {
 void TelnetLine::send(std::string_view bytes, bool line_end) {
   std::string wire_bytes;
   TelnetFilter::escape(bytes, wire_bytes);
-  wire_->send(wire_bytes, line_end);
+  wire().send(wire_bytes, line_end);
 }
 
 }  // namespace platform
