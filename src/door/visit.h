@@ -29,6 +29,8 @@ struct Machine {
   platform::RandomSource& random;
   LineOpener open_line;
   std::vector<std::string> environment;
+  // Told the caller's name, door_start_time and door_time_limit once they are known.
+  std::function<void(const std::string&, double, double)> time_limit_known = {};
 };
 
 struct FailureRecord {
