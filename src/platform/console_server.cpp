@@ -226,6 +226,8 @@ void ConsoleServer::accept_connections() {
     if (newcomers_.size() >= max_newcomers) newcomers_.erase(newcomers_.begin());
     if (!add_to_epoll(epoll_.get(), fd.get(), EPOLLIN)) continue;
     newcomers_.push_back(Newcomer{std::move(fd), {}});
+    // A watcher sends its hello with the connect, so it is usually here already.
+    read_newcomer(newcomers_.size() - 1);
   }
 }
 
