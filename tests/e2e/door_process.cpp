@@ -63,7 +63,7 @@ void DoorProcess::start(int caller_fd, const std::string& line, const std::vecto
   int null = ::open("/dev/null", O_RDWR);
   ::dup2(null, 0);
   ::dup2(null, 1);
-  ::dup2(null, 2);
+  ::dup2(stderr_name_.empty() ? null : ::open(stderr_name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
   if (caller_fd >= 0) {
     ::dup2(caller_fd, 3);
     ::setenv("DICEY_COM1", line.c_str(), 1);

@@ -23,6 +23,9 @@ class DoorProcess {
   // Starts the door on `tty` as its controlling terminal and standard streams: the
   // sysop's console, with the caller at it.
   void start_on_console(int tty);
+  // The door's standard error goes to `name` in its folder instead of nowhere; call
+  // before starting it.
+  void keep_stderr_in(const std::string& name) { stderr_name_ = name; }
 
   // Reads from `fd` until `marker` has arrived (or the line closes, or `seconds` pass).
   std::string read_until(int fd, const std::string& marker, double seconds = 10);
@@ -41,6 +44,7 @@ class DoorProcess {
  private:
   fakes::TempDir dir_;
   pid_t pid_ = -1;
+  std::string stderr_name_;
 };
 
 }  // namespace e2e
