@@ -155,7 +155,7 @@ Ending watch_session(int fd, console::FrameReader& reader, const std::string& pa
   platform::PosixSignals signals;
   platform::CursesConsole terminal;
   const std::string node = node_name(path);
-  terminal.set_title("DICEY console: node " + node + " (" + path + ")   Ctrl-] detaches");
+  terminal.set_title("DICEY console: node " + node + "   Ctrl-] detaches   " + path);
   platform::ScreenModel model;
   console::ScreenState screen;
 
