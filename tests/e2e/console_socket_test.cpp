@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <linux/securebits.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -259,6 +260,34 @@ TEST(ConsoleSocket, ALocalCallerWithoutATerminalPlaysFromTheWatcher) {
   watcher->key(f8);
   EXPECT_TRUE(door.wait_exit());
   EXPECT_EQ(door.dir().read("PLAYERS.DAT").substr(25, 4), std::string("\x00\xa0\x39\x45", 4));  // 2970
+}
+
+TEST(ConsoleSocket, ADoorOnItsOwnTerminalServesTheWatcherToo) {
+  e2e::DoorProcess door{{}};  // a local visit at the door's terminal
+  const std::string socket_path = make_node_folder(door) + "/console.sock";
+  int master = -1;
+  int slave = -1;
+  winsize size{25, 80, 0, 0};
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  door.start_on_console(slave, {"DICEY_CONSOLE=" + socket_path});
+  door.read_until(master, "Select");
+  Watcher watcher(socket_path);
+  ASSERT_TRUE(watcher.wait_for_text("Select Bet  or  (?)  >"));
+  // Keys from both consoles go into the same answer.
+  door.send(master, "d");
+  watcher.key("\r");
+  EXPECT_TRUE(watcher.wait_for_text("Amount  $"));
+  watcher.key("3");
+  EXPECT_TRUE(watcher.wait_for_text("Amount  $3"));
+  door.send(master, "0\r");
+  EXPECT_NE(door.read_until(master, "2970").find("2970"), std::string::npos);
+  EXPECT_TRUE(watcher.wait_for_text("$2970"));
+  watcher.key("q");
+  watcher.key("\r");
+  EXPECT_TRUE(door.drain_until_exit(master));
+  EXPECT_FALSE(door.dir().exists("node1/console.sock"));
+  ::close(slave);
+  ::close(master);
 }
 
 TEST(ConsoleSocket, ADoorKilledLeavesItsSocketForTheNextDoorToReplace) {

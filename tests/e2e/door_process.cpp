@@ -74,7 +74,7 @@ void DoorProcess::start(int caller_fd, const std::string& line, const std::vecto
   ::_exit(127);
 }
 
-void DoorProcess::start_on_console(int tty) {
+void DoorProcess::start_on_console(int tty, const std::vector<std::string>& env) {
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ != 0) return;
@@ -86,6 +86,7 @@ void DoorProcess::start_on_console(int tty) {
   ::dup2(tty, 2);
   for (int fd = 3; fd < 256; ++fd) ::close(fd);
   ::setenv("TERM", "xterm", 1);
+  for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
   ::execl(DICEY_PATH, DICEY_PATH, "DOOR.CFG", static_cast<char*>(nullptr));
   ::_exit(127);
 }

@@ -21,8 +21,8 @@ class DoorProcess {
   // DICEY_COM1 value; "fd:3" unless given), or with no line at all (`caller_fd` -1).
   void start(int caller_fd, const std::string& line = "fd:3", const std::vector<std::string>& env = {});
   // Starts the door on `tty` as its controlling terminal and standard streams: the
-  // sysop's console, with the caller at it.
-  void start_on_console(int tty);
+  // sysop's console, with the caller at it; `env` is added to its environment.
+  void start_on_console(int tty, const std::vector<std::string>& env = {});
   // The door's standard error goes to `name` in its folder instead of nowhere; call
   // before starting it.
   void keep_stderr_in(const std::string& name) { stderr_name_ = name; }
