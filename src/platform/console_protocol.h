@@ -22,8 +22,8 @@ namespace platform::console {
 //   'H' hello    "DICEY" (5 bytes), version (1), purpose (1): 1 watch, 2 status.
 // The door answers a hello to watch with welcome and a whole screen, or with refused:
 //   'W' welcome  version (1).
-//   'R' refused  reason (1): 1 another watcher is attached, 2 another version,
-//                then a text for the sysop (the rest).
+//   'R' refused  reason (1): 1 another watcher is attached, 2 another version, 3 a
+//                user other than the door's or root; then a text for the sysop.
 // and then, while the watcher stays, every change of the screen:
 //   'S' screen   cursor row (1), cursor column (1), then 25 rows of 80 cells, each the
 //                code page 437 byte and the PC attribute (background << 4 | foreground).
@@ -58,7 +58,7 @@ enum class FrameType : std::uint8_t {
 };
 
 enum class Purpose : std::uint8_t { watch = 1, status = 2 };
-enum class Refusal : std::uint8_t { busy = 1, version = 2 };
+enum class Refusal : std::uint8_t { busy = 1, version = 2, user = 3 };
 
 struct Frame {
   FrameType type{};

@@ -221,6 +221,8 @@ void ConsoleServer::accept_connections() {
     if (peer.uid != ::geteuid() && peer.uid != 0) {
       log_ << "dicey: the console at " << path_ << " refused a watcher of uid " << peer.uid << " (pid "
            << peer.pid << "): only uid " << ::geteuid() << " and root may watch\n";
+      send_now(fd.get(),
+               console::encode_refused(console::Refusal::user, "only the door's user or root may watch"));
       continue;
     }
     if (newcomers_.size() >= max_newcomers) newcomers_.erase(newcomers_.begin());

@@ -199,7 +199,8 @@ TEST_F(WatchedDoor, ASecondWatcherAndAWatcherOfAnotherUserAreRefused) {
     Watcher stranger(socket_path);
     if (!stranger.connected()) ::_exit(2);
     stranger.read_until([&] { return stranger.hung_up; });
-    ::_exit(stranger.welcomed || stranger.whole_screens > 0 ? 1 : 0);
+    const bool turned_away = stranger.refused && stranger.refused->reason == platform::console::Refusal::user;
+    ::_exit(turned_away && !stranger.welcomed && stranger.whole_screens == 0 ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -75,8 +75,10 @@ struct ConsoleTool : ::testing::Test {
 
 TEST_F(ConsoleTool, AttachesChatsAndDetachesLeavingTheVisitAndTheTerminalAsTheyWere) {
   start_tool(25, 80);
-  const std::string drawn = door.read_until(master, "[F8]=Return");
+  // The title follows the first drawing.
+  const std::string drawn = door.read_until(master, "Ctrl-] detaches");
   EXPECT_NE(drawn.find("Select"), std::string::npos);
+  EXPECT_NE(drawn.find("[F8]=Return"), std::string::npos);
   // No 26th row: the node is named in the terminal's title.
   EXPECT_NE(drawn.find("\x1b]2;DICEY console: node node1"), std::string::npos);
 
