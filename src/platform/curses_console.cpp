@@ -360,7 +360,7 @@ void CursesConsole::present(ScreenModel& screen) {
   }
   const bool title_row = height > ScreenModel::rows;
   const bool title_due = s.redraw_all || s.title_changed;
-  if (title_due && title_row) s.draw_title_row(ScreenModel::rows, width);
+  if (title_due && title_row && !s.title.empty()) s.draw_title_row(ScreenModel::rows, width);
   if (height < ScreenModel::rows || width < ScreenModel::cols) {
     const std::string notice = "This terminal is " + std::to_string(width) + "x" + std::to_string(height) +
                                "; the console needs 80x25.";
