@@ -36,6 +36,10 @@ void Visit::read_door_files() {
   door.caller_last_name =
       trim_trailing_blanks(blank == std::string::npos ? full_name : full_name.substr(blank + 1));
   terminal.set_caller(door.caller_first_name, door.caller_last_name);
+  if (machine_.time_limit_known) {
+    machine_.time_limit_known(door.caller_first_name + " " + door.caller_last_name,
+                              terminal.timers().door_start_time(), terminal.timers().door_time_limit());
+  }
 
   door.config_port = trim_trailing_blanks(item1);
   set_up_port();

@@ -6,14 +6,17 @@
 
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "door/visit.h"
 #include "platform/clock.h"
+#include "platform/console_server.h"
 #include "platform/curses_console.h"
 #include "platform/files.h"
+#include "platform/joined_console.h"
 #include "platform/keyboard.h"
 #include "platform/posix_signals.h"
 #include "platform/random_source.h"
@@ -40,9 +43,9 @@ std::string argument_text(int argc, char** argv) {
   return text;
 }
 
-// The sysop's console, or none where the door has no terminal (a host that gives it
+// The sysop's terminal, or none where the door has no terminal (a host that gives it
 // none, output into a pipe or a file, a caller on the standard streams, an unknown
-// TERM). This is the one place that decides: a remote caller's visit then keeps the
+// TERM). Without it, and without a console socket, a remote caller's visit keeps the
 // screen in memory only, and a local caller's cannot take place.
 std::unique_ptr<platform::CursesConsole> open_console(const std::vector<std::string>& env) {
   for (const char* port : {"COM1", "COM2"}) {
@@ -56,6 +59,53 @@ std::unique_ptr<platform::CursesConsole> open_console(const std::vector<std::str
   }
 }
 
+// The sysop's consoles: the terminal's, the console socket's (DICEY_CONSOLE=PATH), both
+// or neither, offered to the terminal as one display and one keyboard.
+class SysopConsoles {
+ public:
+  SysopConsoles(const std::vector<std::string>& env, platform::Clock& clock) : terminal_(open_console(env)) {
+    const std::string path = console_socket_path(env);
+    if (!path.empty()) socket_ = platform::ConsoleServer::open(path, clock, std::cerr);
+    if (terminal_ && socket_) {
+      joined_display_ = std::make_unique<platform::JoinedDisplay>(*terminal_, *socket_);
+      joined_keyboard_ = std::make_unique<platform::JoinedKeyboard>(*terminal_, *socket_);
+      display_ = joined_display_.get();
+      keyboard_ = joined_keyboard_.get();
+    } else if (terminal_ || socket_) {
+      display_ = terminal_ ? static_cast<platform::Display*>(terminal_.get()) : socket_.get();
+      keyboard_ = terminal_ ? static_cast<platform::Keyboard*>(terminal_.get()) : socket_.get();
+    }
+  }
+
+  platform::Display& display() { return *display_; }
+  platform::Keyboard& keyboard() { return *keyboard_; }
+  // Whether a sysop can see the door and type at it: on its terminal, or by attaching
+  // to its console socket. A local caller needs one of them.
+  bool exists() const { return terminal_ || socket_; }
+  // What --list reports for this node, once the visit knows it.
+  void caller_known(const std::string& name, double door_start_time, double door_time_limit) {
+    if (socket_) socket_->set_caller(name, door_start_time, door_time_limit);
+  }
+
+ private:
+  static std::string console_socket_path(const std::vector<std::string>& env) {
+    const std::string prefix = "DICEY_CONSOLE=";
+    for (const std::string& e : env) {
+      if (e.compare(0, prefix.size(), prefix) == 0) return e.substr(prefix.size());
+    }
+    return {};
+  }
+
+  std::unique_ptr<platform::CursesConsole> terminal_;
+  std::unique_ptr<platform::ConsoleServer> socket_;
+  std::unique_ptr<platform::JoinedDisplay> joined_display_;
+  std::unique_ptr<platform::JoinedKeyboard> joined_keyboard_;
+  platform::NoDisplay no_display_;
+  platform::NoKeyboard no_keyboard_;
+  platform::Display* display_ = &no_display_;
+  platform::Keyboard* keyboard_ = &no_keyboard_;
+};
+
 struct Ending {
   int status = door::exit_failed;
   std::string report;
@@ -68,22 +118,22 @@ Ending run_door(const std::string& arguments) {
   platform::PollWaiter waiter;
   platform::FileSystem files(".");
   platform::ScreenModel screen;
-  platform::NoDisplay no_display;
-  platform::NoKeyboard no_keyboard;
   const std::vector<std::string> environment = environment_strings();
-  std::unique_ptr<platform::CursesConsole> console = open_console(environment);
-  platform::Display& display = console ? static_cast<platform::Display&>(*console) : no_display;
-  platform::Keyboard& keyboard = console ? static_cast<platform::Keyboard&>(*console) : no_keyboard;
+  SysopConsoles consoles(environment, clock);
 
   door::Machine machine{
-      term::Devices{clock, screen, display, keyboard, waiter, files, signals},
+      term::Devices{clock, screen, consoles.display(), consoles.keyboard(), waiter, files, signals},
       random,
       [&environment, &signals](const std::string& port, const std::string& speed) {
         // A send held up by a caller who stopped reading still hears the host's signals.
         return platform::open_serial_line(port, speed, environment, {.signals = &signals});
       },
       environment,
-      console != nullptr,
+      consoles.exists(),
+      platform::LockWait{},
+      [&consoles](const std::string& name, double door_start_time, double door_time_limit) {
+        consoles.caller_known(name, door_start_time, door_time_limit);
+      },
   };
   door::Visit visit(machine, arguments);
   visit.run();

@@ -35,6 +35,8 @@ struct Machine {
   bool has_console = false;
   // How long to wait for an account file that another node holds locked.
   platform::LockWait account_lock_wait{};
+  // Told the caller's name, door_start_time and door_time_limit once they are known.
+  std::function<void(const std::string&, double, double)> time_limit_known = {};
 };
 
 // Exit statuses of the door program.

@@ -12,11 +12,14 @@
 #include <atomic>
 #include <cassert>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <string_view>
 #include <utility>
 
 #include <curses.h>
+#include <term.h>
 
 #include "platform/cp437.h"
 #include "platform/curses_keys.h"
@@ -106,6 +109,22 @@ void bind_application_keypad() {
   }
 }
 
+// Terminals that take xterm's title sequence though their descriptions do not say so.
+bool takes_xterm_title(const char* term) {
+  if (term == nullptr) return false;
+  const std::string_view name(term);
+  for (std::string_view family : {"xterm", "screen", "tmux", "rxvt"}) {
+    if (name.substr(0, family.size()) == family) return true;
+  }
+  return false;
+}
+
+// A terminfo string capability, or nullptr where the terminal has none.
+const char* capability(const char* name) {
+  char* value = tigetstr(name);
+  return value == reinterpret_cast<char*>(-1) ? nullptr : value;
+}
+
 }  // namespace
 
 std::string door_key_for_curses(int code, bool is_key_code) {
@@ -162,8 +181,16 @@ struct CursesConsole::State {
   int shown_cursor_row = 0;
   int shown_cursor_col = 0;
 
+  std::string title;
+  bool title_changed = false;
+  // How the title went into the terminal's own title, so it can be put back.
+  enum class WindowTitle { untouched, status_line, xterm } window_title = WindowTitle::untouched;
+
   short pair_for(short fg, short bg);
   void draw_cell(int row, int col, Cell cell);
+  void draw_title_row(int row, int width);
+  void set_window_title();
+  void restore_window_title();
 };
 
 short CursesConsole::State::pair_for(short fg, short bg) {
@@ -202,6 +229,40 @@ void CursesConsole::State::draw_cell(int row, int col, Cell cell) {
   // At the bottom right corner curses reports that the cursor cannot advance; the cell
   // is written all the same.
   (void)mvadd_wch(row, col, &cc);
+}
+
+void CursesConsole::State::draw_title_row(int row, int width) {
+  attrset(A_BOLD);
+  mvaddnstr(row, 0, title.c_str(), width);
+  clrtoeol();
+  attrset(A_NORMAL);
+}
+
+// Written after a refresh, when curses has sent all it had.
+void CursesConsole::State::set_window_title() {
+  const char* to_status = capability("tsl");
+  const char* from_status = capability("fsl");
+  if (tigetflag("hs") > 0 && to_status != nullptr && from_status != nullptr) {
+    putp(tiparm(to_status, 0));
+    putp(title.c_str());
+    putp(from_status);
+    window_title = WindowTitle::status_line;
+  } else if (takes_xterm_title(std::getenv("TERM"))) {
+    // The terminal keeps the sysop's own title on its stack until we leave.
+    if (window_title == WindowTitle::untouched) std::fputs("\x1b[22;2t", stdout);
+    std::fputs(("\x1b]2;" + title + "\x07").c_str(), stdout);
+    window_title = WindowTitle::xterm;
+  }
+  std::fflush(stdout);
+}
+
+void CursesConsole::State::restore_window_title() {
+  if (window_title == WindowTitle::status_line) {
+    if (const char* disable = capability("dsl")) putp(disable);
+  } else if (window_title == WindowTitle::xterm) {
+    std::fputs("\x1b]2;\x07\x1b[23;2t", stdout);
+  }
+  std::fflush(stdout);
 }
 
 CursesConsole::CursesConsole() : state_(std::make_unique<State>()) {
@@ -257,7 +318,13 @@ CursesConsole::~CursesConsole() {
     sigaction(fatal_signals[i], &state_->saved_actions[i], nullptr);
   }
   if (curses_active.exchange(false)) endwin();
+  state_->restore_window_title();
   delscreen(state_->terminal);
+}
+
+void CursesConsole::set_title(std::string title) {
+  state_->title = std::move(title);
+  state_->title_changed = true;
 }
 
 bool CursesConsole::usable() {
@@ -269,7 +336,10 @@ void CursesConsole::present(ScreenModel& screen) {
   const int bells = screen.take_bells();
   const bool cursor_moved =
       screen.cursor_row() != s.shown_cursor_row || screen.cursor_col() != s.shown_cursor_col;
-  if (!s.redraw_all && !cursor_moved && bells == 0 && screen.generation() == s.shown_generation) return;
+  if (!s.redraw_all && !s.title_changed && !cursor_moved && bells == 0 &&
+      screen.generation() == s.shown_generation) {
+    return;
+  }
 
   int height = 0;
   int width = 0;
@@ -288,7 +358,18 @@ void CursesConsole::present(ScreenModel& screen) {
       s.shown[r][c] = cell;
     }
   }
+  const bool title_row = height > ScreenModel::rows;
+  const bool title_due = s.redraw_all || s.title_changed;
+  if (title_due && title_row && !s.title.empty()) s.draw_title_row(ScreenModel::rows, width);
+  if (height < ScreenModel::rows || width < ScreenModel::cols) {
+    const std::string notice = "This terminal is " + std::to_string(width) + "x" + std::to_string(height) +
+                               "; the console needs 80x25.";
+    attrset(A_REVERSE);
+    mvaddnstr(height - 1, 0, notice.c_str(), width);
+    attrset(A_NORMAL);
+  }
   s.redraw_all = false;
+  s.title_changed = false;
   s.shown_generation = screen.generation();
   s.shown_cursor_row = screen.cursor_row();
   s.shown_cursor_col = screen.cursor_col();
@@ -299,6 +380,7 @@ void CursesConsole::present(ScreenModel& screen) {
   // Bells in one burst would sound as one anyway.
   if (bells > 0) beep();
   refresh();
+  if (title_due && !title_row && !s.title.empty()) s.set_window_title();
 }
 
 std::string CursesConsole::poll_key() {

@@ -25,6 +25,11 @@ class CursesConsole : public Display, public Keyboard {
   // Whether there is a terminal to take over: standard input and output both are one.
   static bool usable();
 
+  // A line shown besides the screen (a watcher names its node there): on a 26th row
+  // when the terminal has one, else in the terminal's title where it has one.
+  void set_title(std::string title);
+
+  // Draws the model; a terminal smaller than it is told so on its last row.
   void present(ScreenModel& screen) override;
   std::string poll_key() override;
   int poll_fd() const override;

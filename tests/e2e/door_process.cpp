@@ -94,7 +94,13 @@ void DoorProcess::start(int caller_fd, const std::string& line, const std::vecto
   int null = ::open("/dev/null", O_RDWR);
   ::dup2(null, 0);
   ::dup2(null, 1);
-  ::dup2(stderr_write_ >= 0 ? stderr_write_ : null, 2);
+  if (stderr_write_ >= 0) {
+    ::dup2(stderr_write_, 2);
+  } else if (!stderr_name_.empty()) {
+    ::dup2(::open(stderr_name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+  } else {
+    ::dup2(null, 2);
+  }
   apply_limits();
   if (caller_fd >= 0) {
     ::dup2(caller_fd, 3);
@@ -106,7 +112,7 @@ void DoorProcess::start(int caller_fd, const std::string& line, const std::vecto
   ::_exit(127);
 }
 
-void DoorProcess::start_on_console(int tty, const std::string& term) {
+void DoorProcess::start_on_console(int tty, const std::string& term, const std::vector<std::string>& env) {
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ != 0) return;
@@ -118,6 +124,7 @@ void DoorProcess::start_on_console(int tty, const std::string& term) {
   ::dup2(tty, 2);
   for (int fd = 3; fd < 256; ++fd) ::close(fd);
   ::setenv("TERM", term.c_str(), 1);
+  for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
   ::execl(DICEY_PATH, DICEY_PATH, "DOOR.CFG", static_cast<char*>(nullptr));
   ::_exit(127);
 }

@@ -22,13 +22,15 @@ class DoorProcess {
   // DICEY_COM1 value; "fd:3" unless given), or with no line at all (`caller_fd` -1).
   void start(int caller_fd, const std::string& line = "fd:3", const std::vector<std::string>& env = {});
   // Starts the door on `tty` as its controlling terminal and standard streams: the
-  // sysop's console, with the caller at it.
-  void start_on_console(int tty, const std::string& term = "xterm");
+  // sysop's console, with the caller at it; `env` is added to its environment.
+  void start_on_console(int tty, const std::string& term = "xterm", const std::vector<std::string>& env = {});
 
   // Before start: the door's standard error goes to a pipe that stderr_text() reads.
   void capture_stderr();
   // Everything the door wrote to its standard error; call once it has ended.
   std::string stderr_text();
+  // Before start: the door's standard error goes to `name` in its folder instead.
+  void keep_stderr_in(const std::string& name) { stderr_name_ = name; }
   // Before start: no file of the door's may grow past `bytes`, as on a full disk.
   void limit_file_size(rlim_t bytes) { file_size_limit_ = bytes; }
   // The exit status once wait_exit has seen the door end; -1 if a signal ended it.
@@ -58,6 +60,7 @@ class DoorProcess {
   int stderr_read_ = -1;
   int stderr_write_ = -1;
   rlim_t file_size_limit_ = RLIM_INFINITY;
+  std::string stderr_name_;
 };
 
 }  // namespace e2e

@@ -1,0 +1,235 @@
+// dicey-console: the sysop's console for a door that serves one on a socket.
+//   dicey-console PATH          attach to the door at PATH: its screen as the local
+//                               console showed it, the sysop's keys, Ctrl-] detaches
+//   dicey-console --list [HOME] the nodes under HOME (default: here) with a live console
+// The terminal is restored on every way out: detaching, the door ending, a signal.
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/console_protocol.h"
+#include "platform/curses_console.h"
+#include "platform/posix_signals.h"
+#include "platform/screen_model.h"
+#include "platform/unique_fd.h"
+
+namespace {
+
+namespace console = platform::console;
+using platform::UniqueFd;
+
+constexpr const char* usage = "usage: dicey-console PATH\n       dicey-console --list [HOME]\n";
+// Ctrl-], as telnet has it: a key no door dialogue wants.
+constexpr char detach_key = 0x1d;
+// The launcher puts each node's socket under this name in the node's folder.
+constexpr const char* socket_name = "console.sock";
+constexpr double answer_wait = 5.0;
+
+double seconds_now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A connection to the socket at `path`, or nothing with `error` saying why.
+UniqueFd connect_to(const std::string& path, std::string& error) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.empty() || path.size() >= sizeof address.sun_path) {
+    error = "the path is empty or too long";
+    return {};
+  }
+  std::memcpy(address.sun_path, path.data(), path.size());
+  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd || ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    error = errno == ECONNREFUSED ? "no door is serving it" : std::strerror(errno);
+    return {};
+  }
+  return fd;
+}
+
+bool send_all(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Reads what is there into `reader`; false when the door has hung up.
+bool read_some(int fd, console::FrameReader& reader) {
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    reader.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    return !reader.broken();
+  }
+}
+
+// The next frame, waiting up to `seconds` for it.
+std::optional<console::Frame> await_frame(int fd, console::FrameReader& reader, double seconds) {
+  const double end = seconds_now() + seconds;
+  for (;;) {
+    if (auto frame = reader.next()) return frame;
+    const double left = end - seconds_now();
+    if (left <= 0) return std::nullopt;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left * 1000) + 1) <= 0) continue;
+    if (!read_some(fd, reader)) return std::nullopt;
+  }
+}
+
+// The node a socket belongs to: the name of its folder.
+std::string node_name(const std::string& path) {
+  const std::filesystem::path folder = std::filesystem::absolute(path).parent_path();
+  const std::string name = folder.filename().string();
+  return name.empty() ? path : name;
+}
+
+std::string time_left_text(std::int32_t seconds) {
+  if (seconds <= 0) return "time is up";
+  char text[32];
+  std::snprintf(text, sizeof text, "%d:%02d left", seconds / 60, seconds % 60);
+  return text;
+}
+
+int list_nodes(const std::string& home) {
+  std::vector<std::string> nodes;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(home, error)) {
+    std::error_code ignored;
+    if (entry.is_directory(ignored) && std::filesystem::is_socket(entry.path() / socket_name, ignored)) {
+      nodes.push_back(entry.path().filename().string());
+    }
+  }
+  if (error) {
+    std::fprintf(stderr, "dicey-console: cannot read %s: %s\n", home.c_str(), error.message().c_str());
+    return 1;
+  }
+  std::sort(nodes.begin(), nodes.end());
+  int live = 0;
+  for (const std::string& node : nodes) {
+    std::string why;
+    UniqueFd fd = connect_to((std::filesystem::path(home) / node / socket_name).string(), why);
+    if (!fd || !send_all(fd.get(), console::encode_hello(console::Purpose::status))) continue;
+    console::FrameReader reader;
+    const auto frame = await_frame(fd.get(), reader, answer_wait);
+    const auto status = frame ? console::decode_status(*frame) : std::nullopt;
+    if (!status) continue;
+    ++live;
+    const std::string caller = status->caller_known ? status->caller_name : "(no caller yet)";
+    const std::string left = status->caller_known ? time_left_text(status->seconds_left) : "";
+    std::printf("%-16s %-32s %-14s%s\n", node.c_str(), caller.c_str(), left.c_str(),
+                status->watched ? " watched" : "");
+  }
+  if (live == 0) {
+    std::fprintf(stderr, "dicey-console: no node under %s has a live console\n", home.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+// Why the session at the console ended, told once the terminal is the sysop's again.
+struct Ending {
+  std::string message;
+  int status = 0;
+};
+
+Ending watch_session(int fd, console::FrameReader& reader, const std::string& path) {
+  platform::PosixSignals signals;
+  platform::CursesConsole terminal;
+  const std::string node = node_name(path);
+  terminal.set_title("DICEY console: node " + node + "   Ctrl-] detaches   " + path);
+  platform::ScreenModel model;
+  console::ScreenState screen;
+
+  for (;;) {
+    while (auto frame = reader.next()) {
+      if (frame->type == console::FrameType::bell) {
+        model.write("\a");
+      } else {
+        console::apply_screen(*frame, screen);
+      }
+    }
+    if (reader.broken()) return {"dicey-console: the door on node " + node + " sent what no door sends", 1};
+    console::draw_into(screen, model);
+    terminal.present(model);
+
+    pollfd polled[3] = {{fd, POLLIN, 0}, {terminal.poll_fd(), POLLIN, 0}, {signals.poll_fd(), POLLIN, 0}};
+    // A resize interrupts the wait; curses then reports it as a key.
+    (void)::poll(polled, 3, -1);
+    if (signals.hangup_received() || signals.terminate_received())
+      return {"dicey-console: ended by a signal", 1};
+    if ((polled[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && !read_some(fd, reader)) {
+      return {"The visit on node " + node + " has ended.", 0};
+    }
+    for (std::string key = terminal.poll_key(); !key.empty(); key = terminal.poll_key()) {
+      if (key.size() == 1 && key[0] == detach_key) return {"Detached from node " + node + ".", 0};
+      if (!send_all(fd, console::encode_key(key))) return {"The visit on node " + node + " has ended.", 0};
+    }
+  }
+}
+
+int watch(const std::string& path) {
+  if (!platform::CursesConsole::usable()) {
+    std::fprintf(stderr, "dicey-console: the console needs a terminal\n");
+    return 1;
+  }
+  std::string why;
+  UniqueFd fd = connect_to(path, why);
+  if (!fd) {
+    std::fprintf(stderr, "dicey-console: cannot attach to %s: %s\n", path.c_str(), why.c_str());
+    return 1;
+  }
+  console::FrameReader reader;
+  const auto answer = send_all(fd.get(), console::encode_hello(console::Purpose::watch))
+                          ? await_frame(fd.get(), reader, answer_wait)
+                          : std::nullopt;
+  if (answer && answer->type == console::FrameType::refused) {
+    const auto refused = console::decode_refused(*answer);
+    std::fprintf(stderr, "dicey-console: %s refused: %s\n", path.c_str(),
+                 refused ? refused->text.c_str() : "");
+    return 1;
+  }
+  if (!answer || !console::decode_welcome(*answer)) {
+    std::fprintf(stderr, "dicey-console: %s did not answer as a door's console\n", path.c_str());
+    return 1;
+  }
+  Ending ending;
+  try {
+    ending = watch_session(fd.get(), reader, path);
+  } catch (const std::exception& e) {
+    ending = {std::string("dicey-console: ") + e.what(), 1};
+  }
+  std::fprintf(ending.status == 0 ? stdout : stderr, "%s\n", ending.message.c_str());
+  return ending.status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() >= 1 && args.size() <= 2 && args[0] == "--list")
+    return list_nodes(args.size() == 2 ? args[1] : ".");
+  if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
+    std::fputs(usage, stderr);
+    return 2;
+  }
+  return watch(args[0]);
+}
