@@ -69,6 +69,10 @@ struct ChoiceCase {
   bool found;
 };
 
+void PrintTo(const ChoiceCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
 class RecordChoice : public account_rig::AccountsTest, public testing::WithParamInterface<ChoiceCase> {};
 
 TEST_P(RecordChoice, FindsTheExactNameOrPlacesTheNewPlayer) {

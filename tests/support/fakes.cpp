@@ -2,15 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
 
 #include "platform/failure.h"
 
 namespace fakes {
 
 void TestClock::advance(double seconds) {
+  const double before = now_;
   now_ += seconds;
+  if (seconds > 0 && now_ <= before) now_ = std::nextafter(before, HUGE_VAL);
   while (now_ >= 86400.0) {
     now_ -= 86400.0;
+    ++midnights_;
     ++date_.day;
   }
 }
@@ -21,7 +27,7 @@ double Scripted::next_arrival() const {
 
 void ScriptedLine::type(const std::string& bytes, double delay) {
   if (bytes.empty()) return;  // an empty item would never drain
-  items_.push_back(Item{clock_.seconds_since_midnight() + delay, bytes});
+  add(bytes, delay);
 }
 
 int ScriptedLine::chars_waiting() {
@@ -72,12 +78,11 @@ int ScriptedLine::modem_status() {
 }
 
 void ScriptedKeyboard::type(const std::string& keys, double delay) {
-  const double at = clock_.seconds_since_midnight() + delay;
-  for (char c : keys) items_.push_back(Item{at, std::string(1, c)});
+  for (char c : keys) add(std::string(1, c), delay);
 }
 
 void ScriptedKeyboard::press(char scan, double delay) {
-  items_.push_back(Item{clock_.seconds_since_midnight() + delay, platform::extended_key(scan)});
+  add(platform::extended_key(scan), delay);
 }
 
 std::string ScriptedKeyboard::poll_key() {
@@ -91,12 +96,21 @@ void FakeWaiter::wait(std::span<const int>, double timeout_seconds) {
   ++waits;
   longest = std::max(longest, timeout_seconds);
   double step = timeout_seconds;
-  const double now = clock_.seconds_since_midnight();
+  const double now = clock_.since_start();
   for (const Scripted* s : sources_) {
     double at = s->next_arrival();
     if (at >= 0) step = std::min(step, std::max(0.0, at - now));
   }
   clock_.advance(std::max(step, 0.0));
+  if (clock_.since_start() != now) {
+    still_waits_ = 0;
+  } else if (++still_waits_ >= spin_limit) {
+    // Once stuck, every further still wait throws, so the visit cannot spin on in its close-down.
+    if (still_waits_ == spin_limit) {
+      ADD_FAILURE() << "the door waited " << spin_limit << " times in a row without letting time pass";
+    }
+    throw std::runtime_error("fake wait makes no progress");
+  }
 }
 
 double ScriptedRandom::next() {

@@ -25,11 +25,15 @@ class TestClock : public platform::Clock {
 
   void set(double seconds) { now_ = seconds; }
   void set_date(platform::Date d) { date_ = d; }
-  // Moves time on, across midnight if need be.
+  // Moves time on, across midnight if need be. A positive step always moves the
+  // reading, by one ulp at least, so a wait for a tiny step cannot stand still.
   void advance(double seconds);
+  // Seconds since the midnight the clock started after: keeps counting past midnight.
+  double since_start() const { return midnights_ * 86400.0 + now_; }
 
  private:
   double now_;
+  long midnights_ = 0;
   platform::Date date_{3, 15, 1997};
 };
 
@@ -37,15 +41,18 @@ class TestClock : public platform::Clock {
 class Scripted {
  public:
   explicit Scripted(TestClock& clock) : clock_(clock) {}
-  // The earliest time at which more input arrives, or a negative number.
+  // When more input arrives, on the clock's since_start() scale, or a negative number.
   double next_arrival() const;
 
  protected:
   struct Item {
-    double at;
+    double at;  // since_start(), so that input due after midnight still arrives
     std::string bytes;
   };
-  bool ready() const { return !items_.empty() && items_.front().at <= clock_.seconds_since_midnight(); }
+  void add(std::string bytes, double delay) {
+    items_.push_back(Item{clock_.since_start() + delay, std::move(bytes)});
+  }
+  bool ready() const { return !items_.empty() && items_.front().at <= clock_.since_start(); }
   TestClock& clock_;
   std::deque<Item> items_;
 };
@@ -113,10 +120,14 @@ class FakeWaiter : public platform::Waiter {
   void wait(std::span<const int> fds, double timeout_seconds) override;
   int waits = 0;
   double longest = 0;
+  // Waits in a row that let no time pass: the door is spinning on input it never takes
+  // or on a timer that never falls due, and the test fails instead of hanging.
+  static constexpr int spin_limit = 100000;
 
  private:
   TestClock& clock_;
   std::vector<const Scripted*> sources_;
+  int still_waits_ = 0;
 };
 
 class ScriptedRandom : public platform::RandomSource {
