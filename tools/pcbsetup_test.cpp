@@ -33,8 +33,8 @@ class PcbSetup : public ::testing::Test {
 
   // The exit status of pcbsetup --dir <scratch> <options>.
   int run(const std::string& options) {
-    const std::string command = std::string(PCBSETUP_PATH) + " --dir '" + dir_.string() + "' " + options +
-                                " >/dev/null 2>&1";
+    const std::string command =
+        std::string(PCBSETUP_PATH) + " --dir '" + dir_.string() + "' " + options + " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -78,7 +78,8 @@ TEST_F(PcbSetup, DefaultsMakeALocalSysopVisitOfAnHour) {
   EXPECT_EQ(r.field(sys::first_name), "SYSOP" + std::string(10, ' '));
   EXPECT_EQ(r.field(sys::graphics), "-1");
   // Logged on just now, midnight possibly in between.
-  const float ago = std::fmod(seconds_since_midnight() - r.seconds_field(sys::logon_time) + 86400.0f, 86400.0f);
+  const float ago =
+      std::fmod(seconds_since_midnight() - r.seconds_field(sys::logon_time) + 86400.0f, 86400.0f);
   EXPECT_TRUE(ago < 5 || ago > 86400 - 2) << ago;
   EXPECT_EQ(r.seconds_field(sys::time_allowed), 3600.0f);
   // Two blanks say "no extra minutes"; a zero would be read as a number.

@@ -50,7 +50,8 @@ void Visit::handle_failure(const platform::RuntimeFailure& failure, Place place)
     default:
       break;
   }
-  door.last_failure = FailureRecord{failure.code(), location_of(place), failure.what(), terminal.output_line()};
+  door.last_failure =
+      FailureRecord{failure.code(), location_of(place), failure.what(), terminal.output_line()};
   attempt(Place::report, [this] {
     terminal.show_line();
     terminal.set_output_line("Please notify SYSOP: Pgm failure in " + door.program_name);
