@@ -51,7 +51,9 @@ void put(std::string& file, std::size_t record_no, const std::string& bytes) {
 std::string high_rollers(const std::string& file) {
   std::vector<std::pair<float, std::size_t>> ranked;
   for (std::size_t n = 1; n <= file.size() / length; ++n) {
-    if (wallet_at(file, n) > 0) ranked.emplace_back(wallet_at(file, n), n);
+    // A wallet that is no finite number counts as 0, and 0 is never listed.
+    const float wallet = wallet_at(file, n);
+    if (std::isfinite(wallet) && wallet > 0) ranked.emplace_back(wallet, n);
   }
   std::stable_sort(ranked.begin(), ranked.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -69,10 +71,6 @@ std::string high_rollers(const std::string& file) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
   std::string model = in.ConsumeRandomLengthString(length * 24);
-  bool finite = true;
-  for (std::size_t n = 1; n <= model.size() / length; ++n)
-    finite = finite && std::isfinite(wallet_at(model, n));
-
   const fakes::TempDir dir;
   dir.write("PLAYERS.DAT", model);
   const std::string keys[] = {"JOHN Doe", "ANN Lee", "BOB%Ray", "ABCDEFGHIJKLMNOPQRSTUVWXY",
@@ -97,8 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     accounts::AccountFile file(dir.file("PLAYERS.DAT"), false);
     file.open_account(key, today);
     fuzz::check(file.record_no() == record_no, "the caller's record is the one the model chooses");
-    if (std::isfinite(stored_wallet))
-      fuzz::check(file.wallet() == stored_wallet, "the wallet is the stored one");
+    const float counted = std::isfinite(stored_wallet) ? stored_wallet : 0.0f;
+    fuzz::check(file.wallet() == counted, "the wallet is the stored one, 0 when it is no finite number");
     fuzz::check(dir.read("PLAYERS.DAT") == model, "finding or creating touches only a new record");
 
     const float wallet = static_cast<float>(in.ConsumeIntegralInRange<int>(-100, 2000000)) / 4;
@@ -108,9 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     file.update_high_rollers(dir.file("hicard.scr"), [] {});
     file.close();
-    // Wallets that are not numbers are left to their own tests.
-    if (finite)
-      fuzz::check(dir.read("hicard.scr") == high_rollers(model), "the list holds the ten largest wallets");
+    fuzz::check(dir.read("hicard.scr") == high_rollers(model), "the list holds the ten largest wallets");
   }
   return 0;
 }

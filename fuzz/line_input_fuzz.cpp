@@ -39,18 +39,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  // The term layer's use: the prompt in output_line, read_answer, the answer.
+  // The term layer's use: the prompt as the output line, read_answer, the answer.
   try {
     for (int question = 0; question < 10000; ++question) {
-      rig.term.output_line = "? ";
+      rig.term.set_output_line("? ");
       rig.term.read_answer();
-      check_answer(rig.term.answer);
+      check_answer(rig.term.answer());
     }
     fuzz::check(false, "the input runs out before ten thousand answers");
   } catch (const term::LeaveDoor&) {
   } catch (const term::SysopReturn&) {
   } catch (const term::CarrierLost&) {
   }
-  check_answer(rig.term.answer);
+  check_answer(rig.term.answer());
   return 0;
 }

@@ -57,10 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expected.push_back("\r\n\r");
   }
 
-  // The term layer's use: file_to_show, show_file, and the line's writes.
-  rig.term.file_to_show = "SHOW.TXT";
+  // The term layer's use: show_file and the line's writes.
   try {
-    rig.term.show_file();
+    rig.term.show_file("SHOW.TXT");
   } catch (const term::LeaveDoor&) {
     fuzz::check(false, "the display ends without a timeout");
   }

@@ -10,6 +10,7 @@
 
 #include "accounts/player_record.h"
 #include "door/door_rig.h"
+#include "support/line_proxy.h"
 #include "fuzz_check.h"
 #include "platform/telnet_line.h"
 #include "table/table_state.h"
@@ -28,11 +29,12 @@ struct Watch {
   void check_slots() const {
     int empty = 0;
     for (const table::BetSlot& slot : state->slots) {
-      if (slot.bet_kind == 0) {
+      if (slot.bet_kind == table::BetKind::none) {
         ++empty;
         fuzz::check(slot.bet_amount == 0, "an empty slot holds 0");
       } else {
-        fuzz::check(slot.bet_kind >= 1 && slot.bet_kind <= 30, "a bet is one of the thirty kinds");
+        const int kind = static_cast<int>(slot.bet_kind);
+        fuzz::check(kind >= 1 && kind <= 30, "a bet is one of the thirty kinds");
         fuzz::check(slot.bet_amount > 0, "a bet stakes money");
       }
     }
@@ -64,26 +66,19 @@ struct Watch {
 };
 
 // The caller's line as the door sees it, watched on every key and every send.
-class WatchedLine : public platform::SerialLine {
+class WatchedLine : public fakes::LineProxy {
  public:
-  WatchedLine(fakes::ScriptedLine& line, Watch& watch) : line_(line), watch_(watch) {}
-  int chars_waiting() override { return line_.chars_waiting(); }
+  WatchedLine(fakes::ScriptedLine& line, Watch& watch) : LineProxy(line), watch_(watch) {}
   int read_char() override {
     if (watch_.state) watch_.check_slots();
-    return line_.read_char();
+    return LineProxy::read_char();
   }
   void send(std::string_view bytes, bool line_end) override {
     if (watch_.state && bytes.find("Select Bet  or  (?)  > ") != std::string_view::npos) watch_.at_prompt();
-    line_.send(bytes, line_end);
+    LineProxy::send(bytes, line_end);
   }
-  int modem_status() override { return line_.modem_status(); }
-  int modem_control() override { return line_.modem_control(); }
-  void set_modem_control(int value) override { line_.set_modem_control(value); }
-  void close() override { line_.close(); }
-  int poll_fd() const override { return -1; }
 
  private:
-  fakes::ScriptedLine& line_;
   Watch& watch_;
 };
 
