@@ -9,9 +9,6 @@
 namespace door {
 namespace {
 
-// A modem status reading below this has lost its carrier.
-constexpr int carrier_threshold = 127;
-
 std::string error_text(const FailureRecord& failure) {
   return "Error " + platform::number_text(failure.code) + " in line " +
          platform::number_text(failure.location);
@@ -110,7 +107,7 @@ void Visit::close_down() {
     });
     line_.reset();
   }
-  if (!terminal.local_mode() && register_chosen && modem_status < carrier_threshold) {
+  if (!terminal.local_mode() && register_chosen && modem_status < platform::carrier_threshold) {
     terminal.show_local_line("");
     terminal.show_local_line("No Carrier  -  Recycling...");
     terminal.color_yellow();

@@ -9,6 +9,9 @@ namespace platform {
 
 // Modem status register bits.
 inline constexpr int msr_dcd = 0x80;
+// A modem status reading below this has lost its carrier; 127 itself passes, as the
+// door has always tested it.
+inline constexpr int carrier_threshold = 127;
 inline constexpr int msr_ring = 0x40;
 inline constexpr int msr_dsr = 0x20;
 inline constexpr int msr_cts = 0x10;

@@ -103,11 +103,9 @@ void Terminal::show_warning() {
 }
 
 void Terminal::check_carrier() {
-  // A modem status reading below this has lost its carrier; 127 itself passes.
-  constexpr int carrier_threshold = 127;
   if (!output_.sends_to_line()) return;
   if (devices_.signals.hangup_received()) throw CarrierLost{};
-  if (output_.modem_status() < carrier_threshold) throw CarrierLost{};
+  if (output_.modem_status() < platform::carrier_threshold) throw CarrierLost{};
 }
 
 void Terminal::pause(double seconds) {

@@ -73,7 +73,7 @@ void ScriptedLine::finish_send() {
 int ScriptedLine::modem_status() {
   ++status_reads;
   if (msr_override >= 0) return msr_override;
-  if (carrier_lost_at_ >= 0 && clock_.seconds_since_midnight() >= carrier_lost_at_) carrier = false;
+  if (carrier_lost_at_ >= 0 && clock_.since_start() >= carrier_lost_at_) carrier = false;
   return carrier ? 0xB0 : 0x30;
 }
 

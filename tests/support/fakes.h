@@ -65,7 +65,7 @@ class ScriptedLine : public platform::SerialLine, public Scripted {
   void type(const std::string& bytes, double delay = 0);
   void drop_carrier() { carrier = false; }
   // The carrier goes `delay` seconds from now.
-  void drop_carrier_after(double delay) { carrier_lost_at_ = clock_.seconds_since_midnight() + delay; }
+  void drop_carrier_after(double delay) { carrier_lost_at_ = clock_.since_start() + delay; }
   // The next `count` sends fail with a line failure.
   // The next `count` sends fail, once `after` more have gone through.
   void fail_sends(int count, int after = 0) {
