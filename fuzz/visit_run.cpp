@@ -10,9 +10,9 @@
 
 #include "accounts/player_record.h"
 #include "door/door_rig.h"
-#include "support/line_proxy.h"
 #include "fuzz_check.h"
 #include "platform/telnet_line.h"
+#include "support/line_proxy.h"
 #include "table/table_state.h"
 
 namespace fuzz {
