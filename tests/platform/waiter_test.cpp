@@ -29,9 +29,11 @@ TEST(PollWaiter, InputEndsTheWaitWhateverTheTimeout) {
 TEST(PollWaiter, AWaitTheSystemRefusesIsAFailure) {
   // More descriptors than the process may have open: poll() refuses with EINVAL.
   const int code = testing_child::run_in_child([] {
-    const rlimit limit{2, 2};
+    // Room enough for the sanitizers' own files, but fewer than the descriptors asked.
+    const rlimit limit{64, 64};
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 97;
-    const std::array<int, 3> polled{0, 1, 2};
+    std::array<int, 100> polled{};
+    polled.fill(0);
     platform::PollWaiter waiter;
     return fakes::failure_code([&] { waiter.wait(polled, 0); });
   });
