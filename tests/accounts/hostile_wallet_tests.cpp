@@ -18,6 +18,10 @@ struct HostileCase {
   float wallet;
 };
 
+void PrintTo(const HostileCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
 class HostileWallet : public account_rig::AccountsTest, public testing::WithParamInterface<HostileCase> {};
 
 TEST_P(HostileWallet, CountsAsNoMoneyAndIsNotListed) {

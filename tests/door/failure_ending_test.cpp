@@ -95,6 +95,10 @@ struct SecondFailure {
   bool written_back;
 };
 
+void PrintTo(const SecondFailure& c, std::ostream* os) {
+  *os << c.what;
+}
+
 class AfterTheReport : public testing::TestWithParam<SecondFailure> {};
 
 TEST_P(AfterTheReport, EveryOtherStepOfTheEndingIsStillTried) {

@@ -58,6 +58,10 @@ struct PlaceCase {
   std::string command = "DOOR.CFG";
 };
 
+void PrintTo(const PlaceCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
 class FailurePlace : public testing::TestWithParam<PlaceCase> {};
 
 TEST_P(FailurePlace, IsTheStepOfTheVisit) {

@@ -142,6 +142,10 @@ struct Malformed {
   std::string payload;
 };
 
+void PrintTo(const Malformed& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class MalformedFrame : public ::testing::TestWithParam<Malformed> {};
 
 TEST_P(MalformedFrame, IsRefusedAndChangesNothing) {

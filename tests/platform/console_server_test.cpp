@@ -107,6 +107,10 @@ struct Folder {
   uid_t owner;
 };
 
+void PrintTo(const Folder& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ConsoleFolder : public ConsoleSocket, public ::testing::WithParamInterface<Folder> {};
 
 TEST_P(ConsoleFolder, AFolderOthersCouldEnterIsRefused) {

@@ -43,6 +43,10 @@ struct Case {
   const char* expected;
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class TextReaderRules : public ::testing::TestWithParam<Case> {};
 
 TEST_P(TextReaderRules, FromMemoryAndFromAFileAlike) {
