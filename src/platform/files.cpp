@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <limits>
 #include <span>
 #include <vector>
 
@@ -52,8 +51,8 @@ UniqueFd open_or_throw(const std::string& path, int flags, std::string_view name
   }
 }
 
-// Reading a file whole or in part grows the string a block at a time, so memory
-// follows the bytes actually there, not a size someone asked for.
+// A prefix is read into a string grown a block at a time, so memory follows the
+// bytes actually there, not a size someone asked for.
 constexpr std::size_t read_block = 64 * 1024;
 
 }  // namespace
@@ -105,15 +104,7 @@ TextReader FileSystem::open_text(std::string_view name) const {
   return TextReader(open_or_throw(resolve(name), O_RDONLY, name), std::string(name));
 }
 
-std::string FileSystem::read_file(std::string_view name) const {
-  return read_prefix_of(name, std::numeric_limits<std::size_t>::max(), false);
-}
-
 std::string FileSystem::read_prefix(std::string_view name, std::size_t count) const {
-  return read_prefix_of(name, count, true);
-}
-
-std::string FileSystem::read_prefix_of(std::string_view name, std::size_t count, bool exact) const {
   const UniqueFd fd = open_or_throw(resolve(name), O_RDONLY, name);
   const std::string what(name);
   std::string data;
@@ -123,9 +114,7 @@ std::string FileSystem::read_prefix_of(std::string_view name, std::size_t count,
     data.resize(had + want);
     const std::size_t got = read_all(fd.get(), std::span<char>(data).subspan(had), what);
     data.resize(had + got);
-    if (got == want) continue;
-    if (exact) throw RuntimeFailure(failure_past_end, what + " is shorter than expected");
-    break;
+    if (got < want) throw RuntimeFailure(failure_past_end, what + " is shorter than expected");
   }
   return data;
 }

@@ -61,8 +61,6 @@ class Output {
   // --- the sysop's screen
   // A line for the sysop alone: written on the local screen, never sent.
   void show_local_line(std::string_view text);
-  void local_write(std::string_view text) { screen_.write(text); }
-  void local_new_line() { screen_.new_line(); }
   // Shows the local screen on the sysop's terminal.
   void present() { display_.present(screen_); }
 
