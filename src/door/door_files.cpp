@@ -4,11 +4,6 @@
 #include "door/visit.h"
 
 namespace door {
-namespace {
-
-constexpr double seconds_kept_back = 120;
-
-}  // namespace
 
 void Visit::read_door_files() {
   terminal_.set_door_start(terminal_.now());
