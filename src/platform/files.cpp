@@ -1,3 +1,5 @@
+// DOS-style names resolved on a case-sensitive file system, component by component,
+// and the few whole-file operations the door needs; every open retries after a signal.
 #include "platform/files.h"
 
 #include <dirent.h>
