@@ -135,7 +135,7 @@ void run_visit(const std::uint8_t* data, std::size_t size, bool telnet) {
   };
   // The door layer's use: a Visit on the machine, its table's state, run().
   door::Visit visit(rig.machine, "DOOR.CFG");
-  watch.state = &visit.table.state;
+  watch.state = &visit.table().state;
   visit.run();
 
   watch.check_slots();
@@ -144,7 +144,7 @@ void run_visit(const std::uint8_t* data, std::size_t size, bool telnet) {
   fuzz::check(file.size() == accounts::record_length, "the caller keeps the one record");
   const float saved =
       accounts::decode_wallet(std::span<const char, accounts::record_length>(file.data(), file.size()));
-  fuzz::check(saved == visit.table.state.wallet, "the wallet the visit ends with is saved");
+  fuzz::check(saved == visit.table().state.wallet, "the wallet the visit ends with is saved");
 }
 
 }  // namespace fuzz

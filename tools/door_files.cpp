@@ -4,11 +4,11 @@
 #include "tools/door_files.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <ctime>
 #include <fstream>
 #include <stdexcept>
+
+#include "platform/clock.h"
 
 namespace bridge {
 namespace {
@@ -17,8 +17,6 @@ namespace {
 constexpr const char* speed_without_modem = "38400";
 // The door measures its time within one wrap of midnight.
 constexpr int most_minutes = 1440;
-// The door keeps this much of the allowed time back for the return to the BBS.
-constexpr double seconds_kept_back = 120;
 
 std::string speed_of(const DropCaller& caller) {
   return caller.speed.empty() ? speed_without_modem : caller.speed;
@@ -39,16 +37,6 @@ void write_file(const std::filesystem::path& path, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-double seconds_since_midnight() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&t, &local);
-  const auto fraction = now - std::chrono::system_clock::from_time_t(t);
-  return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec +
-         std::chrono::duration<double>(fraction).count();
-}
-
 door::SysRecord caller_record(const DropCaller& caller, double now) {
   using namespace door;
   SysRecord r;  // all blanks: the fields the door keeps but never reads stay harmless
@@ -61,7 +49,8 @@ door::SysRecord caller_record(const DropCaller& caller, double now) {
   r.set_raw(sys::logon_time, encode_ieee_single(single_at_or_below(now)));
   // No time at all still leaves the door its 120 s, and so nothing for the caller.
   const int minutes = std::clamp(caller.minutes_left, 0, most_minutes);
-  r.set_raw(sys::time_allowed, encode_ieee_single(static_cast<float>(minutes * 60 + seconds_kept_back)));
+  r.set_raw(sys::time_allowed,
+            encode_ieee_single(static_cast<float>(minutes * 60 + door::seconds_kept_back)));
   r.set_field(sys::fixed_speed, " 0");
   return r;
 }
@@ -74,16 +63,23 @@ std::string write_door_files(const DropCaller& caller, const std::filesystem::pa
       throw std::runtime_error("a comma in " + *path + " would end the item in DOOR.CFG");
   }
   const std::string port = caller.local() ? "NONE" : "COM1";
-  write_file(dir / "PCBOARD.SYS", caller_record(caller, seconds_since_midnight()).bytes());
-  // Only lines 44 and 45 mean anything to the door; the rest just hold their places.
-  std::string dat;
-  for (int line = 1; line <= 43; ++line)
-    dat += (line == 1 ? "DICEY drop-file bridge" : "0") + std::string("\r\n");
-  dat += port + "\r\n" + speed_of(caller) + "\r\n";
-  write_file(dir / "PCBOARD.DAT", dat);
-  write_file(dir / "DOOR.CFG",
-             port + "\r\n" + names.sys_path_in_config + "\r\nDICEY\r\n" + names.accounts + "\r\n");
+  write_file(dir / "PCBOARD.SYS",
+             caller_record(caller, platform::SystemClock().seconds_since_midnight()).bytes());
+  write_file(dir / "PCBOARD.DAT", system_file("DICEY drop-file bridge", port, speed_of(caller)));
+  write_file(dir / "DOOR.CFG", door_config(port, names.sys_path_in_config, names.accounts));
   return caller.line;
+}
+
+std::string system_file(std::string_view title, std::string_view port, std::string_view speed) {
+  std::string text;
+  for (int line = 1; line <= 43; ++line) text += std::string(line == 1 ? title : "0") + "\r\n";
+  text += std::string(port) + "\r\n" + std::string(speed) + "\r\n";
+  return text;
+}
+
+std::string door_config(std::string_view port, std::string_view sys_path, std::string_view accounts) {
+  return std::string(port) + "\r\n" + std::string(sys_path) + "\r\nDICEY\r\n" + std::string(accounts) +
+         "\r\n";
 }
 
 }  // namespace bridge

@@ -1,9 +1,11 @@
 // Turns a caller from a host's drop file into the door's own files: the caller record
-// PCBOARD.SYS, a PCBOARD.DAT and a DOOR.CFG, written into one folder for one visit.
+// PCBOARD.SYS, a PCBOARD.DAT and a DOOR.CFG, written into one folder for one visit. The
+// writers of the last two serve the PCBoard stand-in as well.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "door/pcboard_sys.h"
 #include "tools/drop_file.h"
@@ -25,8 +27,13 @@ door::SysRecord caller_record(const DropCaller& caller, double now);
 std::string write_door_files(const DropCaller& caller, const std::filesystem::path& dir,
                              const DoorFileNames& names);
 
-// Local seconds since midnight, with fractions.
-double seconds_since_midnight();
+// PCBOARD.DAT: only lines 44 and 45, the port and the modem speed, mean anything to the
+// door; `title` fills line 1 and "0" the others. The door reads line 1 as an item, so
+// the title holds no comma.
+std::string system_file(std::string_view title, std::string_view port, std::string_view speed);
+// DOOR.CFG: the port, the path of PCBOARD.SYS, a word the door skips, the account file.
+std::string door_config(std::string_view port, std::string_view sys_path, std::string_view accounts);
+
 // The largest single not above `value`: a logon a hair in the future would read to the
 // door as a logon just before the last midnight, with no time left.
 float single_at_or_below(double value);

@@ -6,18 +6,15 @@
 #include <getopt.h>
 
 #include <charconv>
-#include <chrono>
-#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "door/pcboard_sys.h"
+#include "platform/clock.h"
 #include "tools/door_files.h"
 #include "tools/drop_file.h"
 
@@ -220,25 +217,11 @@ door::SysRecord caller_record(const Caller& c) {
   r.set_field(sys::first_name, c.first_name);
   r.set_field(sys::graphics, flag(c.ansi));
   r.set_raw(sys::logon_time,
-            encode_ieee_single(bridge::single_at_or_below(bridge::seconds_since_midnight())));
+            encode_ieee_single(bridge::single_at_or_below(platform::SystemClock().seconds_since_midnight())));
   r.set_raw(sys::time_allowed, encode_ieee_single(static_cast<float>(c.minutes * 60)));
   if (c.extra_minutes) r.set_raw(sys::extra_minutes_1, encode_int16(*c.extra_minutes));
   r.set_field(sys::fixed_speed, flag(c.fixed_speed));
   return r;
-}
-
-// Only lines 44 and 45 mean anything to the door; the rest just hold their places.
-// No commas anywhere, since the door reads line 1 as an item.
-std::string system_file(const Caller& c) {
-  std::string text;
-  for (int line = 1; line <= 43; ++line)
-    text += (line == 1 ? "PCBoard stand-in system file" : "0") + std::string("\r\n");
-  text += c.port + "\r\n" + c.dte_speed + "\r\n";
-  return text;
-}
-
-std::string door_config(const Caller& c) {
-  return c.port + "\r\nPCBOARD.SYS\r\nDICEY\r\n" + c.accounts + "\r\n";
 }
 
 }  // namespace
@@ -262,8 +245,9 @@ int main(int argc, char** argv) {
     }
     std::filesystem::create_directories(dir);
     bridge::write_file(dir / "PCBOARD.SYS", caller_record(c).bytes());
-    bridge::write_file(dir / "PCBOARD.DAT", system_file(c));
-    bridge::write_file(dir / "DOOR.CFG", door_config(c));
+    bridge::write_file(dir / "PCBOARD.DAT",
+                       bridge::system_file("PCBoard stand-in system file", c.port, c.dte_speed));
+    bridge::write_file(dir / "DOOR.CFG", bridge::door_config(c.port, "PCBOARD.SYS", c.accounts));
     return 0;
   } catch (const UsageError& e) {
     std::cerr << "pcbsetup: " << e.what() << "\nTry 'pcbsetup --help'.\n";

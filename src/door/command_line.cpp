@@ -1,3 +1,4 @@
+// The command line read two ways: a Linux path as written, else the DOS way, in capitals.
 #include "door/command_line.h"
 
 #include <strings.h>

@@ -26,42 +26,42 @@ std::string reason_line(const FailureRecord& failure) {
 }  // namespace
 
 void Visit::handle_failure(const platform::RuntimeFailure& failure, Place place) {
-  door.failure_engaged = true;
-  terminal.disable_sysop_return();
+  door_.failure_engaged = true;
+  terminal_.disable_sysop_return();
   switch (failure.code()) {
     case platform::failure_device_io:
       if (failure.comm_retries_exhausted) {
-        terminal.set_output_line("Comm Port I/O Error");
-        terminal.give_up_line();
+        terminal_.set_output_line("Comm Port I/O Error");
+        terminal_.give_up_line();
       }
       break;
     case platform::failure_bad_file_name:
-      terminal.set_output_line("Bad file name specified");
+      terminal_.set_output_line("Bad file name specified");
       break;
     case platform::failure_file_not_found:
-      terminal.set_output_line("File not found");
+      terminal_.set_output_line("File not found");
       break;
     case platform::failure_permission:
-      terminal.set_output_line("Permission denied");
+      terminal_.set_output_line("Permission denied");
       break;
     default:
       break;
   }
-  door.last_failure =
-      FailureRecord{failure.code(), location_of(place), failure.what(), terminal.output_line()};
+  door_.last_failure =
+      FailureRecord{failure.code(), location_of(place), failure.what(), terminal_.output_line()};
   attempt(Place::report, [this] {
-    terminal.show_line();
-    terminal.set_output_line("Please notify SYSOP: Pgm failure in " + door.program_name);
-    terminal.show_line();
-    terminal.set_output_line(error_text(door.last_failure));
-    terminal.show_line();
+    terminal_.show_line();
+    terminal_.set_output_line("Please notify SYSOP: Pgm failure in " + door_.program_name);
+    terminal_.show_line();
+    terminal_.set_output_line(error_text(door_.last_failure));
+    terminal_.show_line();
   });
-  terminal.set_output_line("");
+  terminal_.set_output_line("");
 }
 
 void Visit::attempt(Place place, const std::function<void()>& step) {
   place_ = place;
-  if (!door.failure_engaged) {
+  if (!door_.failure_engaged) {
     step();
     return;
   }
@@ -75,25 +75,25 @@ void Visit::attempt(Place place, const std::function<void()>& step) {
 }
 
 void Visit::note_unreported(const platform::RuntimeFailure& failure) {
-  door.unreported.push_back(
+  door_.unreported.push_back(
       FailureRecord{failure.code(), location_of(place_of_failure()), failure.what(), {}});
 }
 
 std::string Visit::error_log_line() const {
   auto field = [](int n) { return platform::number_text(n) + " "; };
-  return door.program_name + " ERROR " + field(door.last_failure.code) + " AT LINE " +
-         field(door.last_failure.location) + " ON " + platform::date_text(machine_.devices.clock.today()) +
+  return door_.program_name + " ERROR " + field(door_.last_failure.code) + " AT LINE " +
+         field(door_.last_failure.location) + " ON " + platform::date_text(machine_.devices.clock.today()) +
          " AT " + platform::time_text(machine_.devices.clock.seconds_since_midnight());
 }
 
 void Visit::close_down() {
-  if (door.last_failure.code != 0) {
-    attempt(Place::error_log, [this] { terminal.files().append_line("DOORPCH.ERR", error_log_line()); });
+  if (door_.last_failure.code != 0) {
+    attempt(Place::error_log, [this] { terminal_.files().append_line("DOORPCH.ERR", error_log_line()); });
   }
 
   // The line object keeps no registers once closed, so the status is read and DTR
   // raised while it is still there; with HUPCL cleared, closing leaves DTR alone.
-  const bool register_chosen = door.modem_control_port != 0;
+  const bool register_chosen = door_.modem_control_port != 0;
   int modem_status = 0xFF;
   if (line_) {
     attempt(Place::line_close, [&] {
@@ -102,33 +102,33 @@ void Visit::close_down() {
       line_->set_modem_control(line_->modem_control() | platform::mcr_dtr);
     });
     attempt(Place::line_close, [this] {
-      terminal.attach_line(nullptr);
+      terminal_.attach_line(nullptr);
       line_->close();
     });
     line_.reset();
   }
-  if (!terminal.local_mode() && register_chosen && modem_status < platform::carrier_threshold) {
-    terminal.show_local_line("");
-    terminal.show_local_line("No Carrier  -  Recycling...");
-    terminal.color_yellow();
+  if (!terminal_.local_mode() && register_chosen && modem_status < platform::carrier_threshold) {
+    terminal_.show_local_line("");
+    terminal_.show_local_line("No Carrier  -  Recycling...");
+    terminal_.color_yellow();
   }
-  terminal.present();
+  terminal_.present();
 }
 
 int Visit::exit_status() const {
-  if (door.last_failure.code != 0 || !door.unreported.empty()) return exit_failed;
-  return door.port_refused ? exit_port_refused : exit_left;
+  if (door_.last_failure.code != 0 || !door_.unreported.empty()) return exit_failed;
+  return door_.port_refused ? exit_port_refused : exit_left;
 }
 
 std::string Visit::sysop_report() const {
   std::string report;
-  if (door.last_failure.code != 0) {
-    if (!door.last_failure.first_line.empty()) report += door.last_failure.first_line + "\n";
-    report += "Please notify SYSOP: Pgm failure in " + door.program_name + "\n";
-    report += reason_line(door.last_failure);
+  if (door_.last_failure.code != 0) {
+    if (!door_.last_failure.first_line.empty()) report += door_.last_failure.first_line + "\n";
+    report += "Please notify SYSOP: Pgm failure in " + door_.program_name + "\n";
+    report += reason_line(door_.last_failure);
   }
-  for (const FailureRecord& later : door.unreported) report += "Then, not reported: " + reason_line(later);
-  if (door.port_refused) report += "Invalid Communications port [" + door.config_port + "] specified\n";
+  for (const FailureRecord& later : door_.unreported) report += "Then, not reported: " + reason_line(later);
+  if (door_.port_refused) report += "Invalid Communications port [" + door_.config_port + "] specified\n";
   return report;
 }
 

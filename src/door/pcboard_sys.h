@@ -37,6 +37,10 @@ inline constexpr int extra_minutes_2 = 20;
 inline constexpr int fixed_speed = 22;
 }  // namespace sys
 
+// Of the time the record allows, the door keeps this much back for the return to the
+// BBS; whoever writes a record for the door allows for it.
+inline constexpr double seconds_kept_back = 120;
+
 class SysRecord {
  public:
   SysRecord() : bytes_(sys_record_length, ' ') {}

@@ -31,36 +31,36 @@ bool one_of(const std::string& text, std::initializer_list<const char*> spelling
 }  // namespace
 
 void Visit::set_up_port() {
-  std::string& port = door.config_port;
+  std::string& port = door_.config_port;
   if (port.size() > 4 && port[4] == ':') {
     port[4] = ' ';
     port = trim_trailing_blanks(port);
   }
   if (one_of(port, {"COM1", "com1", "Com1"})) {
-    door.modem_control_port = com1_control;
+    door_.modem_control_port = com1_control;
   } else if (one_of(port, {"COM2", "com2", "Com2"})) {
-    door.modem_control_port = com2_control;
+    door_.modem_control_port = com2_control;
   }
 
-  const std::string speed_field = door.sys_record->field(sys::speed);
-  door.speed_text = speed_field;
+  const std::string speed_field = door_.sys_record->field(sys::speed);
+  door_.speed_text = speed_field;
   if (one_of(speed_field, {"LOCA", "loca", "Loca"})) {
-    door.speed_text = "Local";
-    terminal.set_local_mode(true);
+    door_.speed_text = "Local";
+    terminal_.set_local_mode(true);
   } else {
-    terminal.set_local_mode(false);
+    terminal_.set_local_mode(false);
     if (one_of(port.substr(0, 4), {"COM1", "com1", "COM2", "com2"})) {
       if (port.back() != ':') port += ':';
     } else {
-      terminal.set_output_line("Invalid Communications port [" + port + "] specified");
-      terminal.show_line();
-      door.port_refused = true;
+      terminal_.set_output_line("Invalid Communications port [" + port + "] specified");
+      terminal_.show_line();
+      door_.port_refused = true;
       throw term::LeaveDoor{};
     }
   }
-  terminal.set_speed_text(door.speed_text);
-  terminal.enable_sysop_keys();
-  if (terminal.local_mode()) {
+  terminal_.set_speed_text(door_.speed_text);
+  terminal_.enable_sysop_keys();
+  if (terminal_.local_mode()) {
     // Nobody could see the door or type to it: the visit ends at once instead.
     place_ = Place::console;
     if (!machine_.has_console) {
@@ -74,44 +74,44 @@ void Visit::set_up_port() {
   place_ = Place::system_file;
   check_pcboard_dat();
   choose_speed();
-  terminal.set_speed_text(door.speed_text);
+  terminal_.set_speed_text(door_.speed_text);
   place_ = Place::line;
-  line_ = machine_.open_line(port, door.speed_text);
-  terminal.attach_line(line_.get());
+  line_ = machine_.open_line(port, door_.speed_text);
+  terminal_.attach_line(line_.get());
 }
 
 void Visit::check_pcboard_dat() {
-  platform::TextReader dat(terminal.files().open_text(door.dat_path));
+  platform::TextReader dat(terminal_.files().open_text(door_.dat_path));
   dat.read_item();
   for (int i = 0; i < 42; ++i) dat.read_line();
   const std::string layout = dat.read_line().substr(0, 4);
   if (!one_of(layout, {"COM1", "COM2", "NONE"})) {
-    terminal.set_output_line("Out of Sync in PCBOARD.DAT");
-    terminal.show_line();
-    terminal.set_output_line("Door inoperable NOTIFY SYSOP");
-    terminal.show_line();
+    terminal_.set_output_line("Out of Sync in PCBOARD.DAT");
+    terminal_.show_line();
+    terminal_.set_output_line("Door inoperable NOTIFY SYSOP");
+    terminal_.show_line();
     throw platform::RuntimeFailure(platform::failure_layout, "PCBOARD.DAT out of sync");
   }
-  door.dte_speed = dat.read_line();
+  door_.dte_speed = dat.read_line();
 }
 
 void Visit::choose_speed() {
-  std::string& speed = door.speed_text;
+  std::string& speed = door_.speed_text;
   // The caller record has room for four characters of the speed.
   if (speed == "1440") speed = "14400";
   if (speed == "1920") speed = "19200";
   if (speed == "3840") speed = "38400";
-  door.speed_value = whole_speed(platform::number_value(speed));
+  door_.speed_value = whole_speed(platform::number_value(speed));
 
   for (const std::string& entry : machine_.environment) {
-    if (entry.compare(0, 4, "PCB=") == 0) door.dte_option = entry.find("/DTE", 4) != std::string::npos;
+    if (entry.compare(0, 4, "PCB=") == 0) door_.dte_option = entry.find("/DTE", 4) != std::string::npos;
   }
 
-  if (door.dte_option) {
-    if (door.sys_record->field(sys::fixed_speed) == "-1") speed = door.dte_speed;
-  } else if (door.dte_speed == "19200") {
+  if (door_.dte_option) {
+    if (door_.sys_record->field(sys::fixed_speed) == "-1") speed = door_.dte_speed;
+  } else if (door_.dte_speed == "19200") {
     speed = "19200";
-  } else if (door.dte_speed == "9600" && door.speed_value > 9600) {
+  } else if (door_.dte_speed == "9600" && door_.speed_value > 9600) {
     speed = "9600";
   }
 }

@@ -14,49 +14,49 @@
 namespace door {
 
 Visit::Visit(Machine& machine, std::string argument_text)
-    : terminal(machine.devices),
-      table(terminal, machine.random),
+    : terminal_(machine.devices),
+      table_(terminal_, machine.random),
       machine_(machine),
       argument_text_(std::move(argument_text)) {}
 
 void Visit::start_up_and_play() {
   place_ = Place::start_up;
-  terminal.screen().set_scroll_region(1, 23);
-  machine_.random.seed(std::floor(std::fmod(terminal.now(), 3600.0) / 60.0));
+  terminal_.screen().set_scroll_region(1, 23);
+  machine_.random.seed(std::floor(std::fmod(terminal_.now(), 3600.0) / 60.0));
 
   const CommandLine command = parse_command_line(argument_text_, names_existing_file);
-  door.config_path = command.config_path;
-  door.network_mode = command.network_mode;
-  terminal.set_network_mode(door.network_mode);
-  door.start_time_text = platform::time_text(terminal.now());
-  terminal.set_start_time_text(door.start_time_text);
+  door_.config_path = command.config_path;
+  door_.network_mode = command.network_mode;
+  terminal_.set_network_mode(door_.network_mode);
+  door_.start_time_text = platform::time_text(terminal_.now());
+  terminal_.set_start_time_text(door_.start_time_text);
 
   read_door_files();
-  door.visit_started = true;
+  door_.visit_started = true;
 
-  door.program_name = "DICEY";
-  door.program_version = "1.5";
-  terminal.set_program(door.program_name, door.program_version);
+  door_.program_name = "DICEY";
+  door_.program_version = "1.5";
+  terminal_.set_program(door_.program_name, door_.program_version);
   place_ = Place::first_screen;
-  terminal.clear_screen();
+  terminal_.clear_screen();
 
   place_ = Place::account_path;
-  door.account_path = config_->read_line();
+  door_.account_path = config_->read_line();
   config_.reset();
 
   place_ = Place::account_file;
-  const std::string key = accounts::make_player_key(door.caller_first_name, door.caller_last_name);
-  account_ = std::make_unique<accounts::AccountFile>(terminal.files().resolve(door.account_path),
-                                                     door.network_mode, machine_.account_lock_wait);
+  const std::string key = accounts::make_player_key(door_.caller_first_name, door_.caller_last_name);
+  account_ = std::make_unique<accounts::AccountFile>(terminal_.files().resolve(door_.account_path),
+                                                     door_.network_mode, machine_.account_lock_wait);
   place_ = Place::account_record;
-  account_->open_account(key, platform::date_text(terminal.clock().today()));
-  table.state.wallet = account_->wallet();
+  account_->open_account(key, platform::date_text(terminal_.clock().today()));
+  table_.state.wallet = account_->wallet();
 
   place_ = Place::opening_screen;
-  terminal.show_file("OPENSCR.");
+  terminal_.show_file("OPENSCR.");
 
   place_ = Place::play;
-  table.command_loop();
+  table_.command_loop();
 }
 
 void Visit::run() {
@@ -64,7 +64,7 @@ void Visit::run() {
   std::optional<platform::RuntimeFailure> failure;
   Place failure_place = Place::start_up;
   const auto failed = [&](const platform::RuntimeFailure& f) {
-    if (!door.failure_engaged) {
+    if (!door_.failure_engaged) {
       failure = f;
       failure_place = place_of_failure();
       stage = Stage::report;
@@ -120,8 +120,8 @@ void Visit::run() {
 
 Place Visit::place_of_failure() const {
   // The table shows its two screens through the terminal; the name tells them apart.
-  if (place_ == Place::play && terminal.file_on_show() == "DICEY.HLP") return Place::help_screen;
-  if (place_ == Place::play && terminal.file_on_show() == "DICEY.INF") return Place::information_screen;
+  if (place_ == Place::play && terminal_.file_on_show() == "DICEY.HLP") return Place::help_screen;
+  if (place_ == Place::play && terminal_.file_on_show() == "DICEY.INF") return Place::information_screen;
   return place_;
 }
 

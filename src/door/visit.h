@@ -92,9 +92,10 @@ class Visit {
   // system's reason and any later failure, or the refused port; empty otherwise.
   std::string sysop_report() const;
 
-  DoorState door;
-  term::Terminal terminal;
-  table::Table table;
+  // What the visit learnt and decided, for the tests and the fuzzers to read.
+  const DoorState& door() const { return door_; }
+  const term::Terminal& terminal() const { return terminal_; }
+  const table::Table& table() const { return table_; }
 
  private:
   enum class Stage { play, sysop_return, report, leave, close, end };
@@ -125,6 +126,9 @@ class Visit {
   void return_to_pcboard();
   void write_back_sys_record();
 
+  DoorState door_;
+  term::Terminal terminal_;
+  table::Table table_;
   Machine& machine_;
   std::string argument_text_;
   Place place_ = Place::start_up;

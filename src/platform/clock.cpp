@@ -1,3 +1,5 @@
+// The system clock in local time, and the texts of a clock reading and a date. Every
+// sleep resumes after a signal, so a pause is never cut short.
 #include "platform/clock.h"
 
 #include <cstdio>

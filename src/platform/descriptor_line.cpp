@@ -1,3 +1,4 @@
+// An owned descriptor outlives the descriptor half, so close() puts the flags back first.
 #include "platform/descriptor_line.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// errno values mapped onto the door's failure codes; whatever is not told apart is 75.
 #include "platform/failure.h"
 
 #include <cerrno>

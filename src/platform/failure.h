@@ -29,9 +29,8 @@ class RuntimeFailure : public std::runtime_error {
       : std::runtime_error(detail), code_(code), where_(where) {}
 
   int code() const { return code_; }
-  // The source line that raised it, for a developer; the report and the log name the
+  // The source place that raised it, for a developer; the report and the log name the
   // step of the visit instead.
-  int location() const { return static_cast<int>(where_.line()); }
   const std::source_location& where() const { return where_; }
 
   // Set by the serial-line retry once its retries are used up.

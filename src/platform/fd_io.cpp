@@ -1,8 +1,10 @@
-// One loop for writing and one for reading; the positioned and the plain call differ
-// only in the system call. An offset that no file can reach is refused before any
-// transfer: a write there is a file too large, a read there is past the end.
+// The open that outlasts signals, one loop for writing and one for reading: the
+// positioned and the plain call differ only in the system call. An offset that no file
+// can reach is refused before any transfer: a write there is a file too large, a read
+// there is past the end.
 #include "platform/fd_io.h"
 
+#include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -61,6 +63,14 @@ std::size_t read_loop(int fd, std::optional<std::uint64_t> offset, std::span<cha
 }
 
 }  // namespace
+
+UniqueFd open_fd(const std::string& path, int flags, const std::string& what) {
+  for (;;) {
+    UniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC, 0666));
+    if (fd) return fd;
+    if (errno != EINTR) throw_errno(errno, what);
+  }
+}
 
 void write_all(int fd, std::span<const char> bytes, const std::string& what) {
   write_loop(fd, std::nullopt, bytes, what);

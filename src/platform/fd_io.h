@@ -1,7 +1,7 @@
-// Whole reads and writes on one descriptor: each loops over short transfers and
-// signals until all is done or the file ends, so no caller writes that loop again.
-// A positioned call (pread/pwrite) leaves the descriptor's offset alone, which keeps
-// nodes sharing a file from disturbing each other. Failures throw RuntimeFailure.
+// Descriptors opened, and read and written whole: each call loops over signals and
+// short transfers until all is done or the file ends, so no caller writes that loop
+// again. A positioned call (pread/pwrite) leaves the descriptor's offset alone, which
+// keeps nodes sharing a file from disturbing each other. Failures throw RuntimeFailure.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,13 @@
 #include <span>
 #include <string>
 
+#include "platform/unique_fd.h"
+
 namespace platform {
+
+// Opens `path` close-on-exec (a file it creates gets mode 0666 less the umask), trying
+// again after a signal. A failure is the one its errno maps to, its detail `what`.
+UniqueFd open_fd(const std::string& path, int flags, const std::string& what);
 
 // Writes all of `bytes` at the descriptor's offset (the end, for O_APPEND). `what`
 // names the file in a failure.

@@ -4,14 +4,18 @@
 // input, a hang-up or a reset, and the speed means nothing to it.
 #pragma once
 
+#include <string>
+
 #include "platform/descriptor_line.h"
 
 namespace platform {
 
 class FdLine : public DescriptorLine {
  public:
-  // A descriptor that is not open is failure 68.
-  explicit FdLine(int fd, const LineOptions& options = {});
+  // A descriptor that is not open is failure 68. Its flags are put back before it is
+  // closed: the host that handed it over may hold another descriptor of the same file.
+  explicit FdLine(int fd, const LineOptions& options = {})
+      : DescriptorLine(UniqueFd(fd), "fd:" + std::to_string(fd), options) {}
 };
 
 }  // namespace platform

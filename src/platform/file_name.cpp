@@ -1,3 +1,4 @@
+// The file-name check: the failure names the part before a NUL, never the bytes after.
 #include "platform/file_name.h"
 
 #include <string>

@@ -1,3 +1,5 @@
+// DOS-style names resolved on a case-sensitive file system, component by component,
+// and the few whole-file operations the door needs; every open retries after a signal.
 #include "platform/files.h"
 
 #include <dirent.h>
@@ -8,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <limits>
 #include <span>
 #include <vector>
 
@@ -43,17 +44,13 @@ std::string join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-// Opens the file `name` resolved to `path`, retrying after a signal.
+// Opens the file `name` resolved to `path`.
 UniqueFd open_or_throw(const std::string& path, int flags, std::string_view name) {
-  for (;;) {
-    UniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC, 0666));
-    if (fd) return fd;
-    if (errno != EINTR) throw_errno(errno, "open " + std::string(name));
-  }
+  return open_fd(path, flags, "open " + std::string(name));
 }
 
-// Reading a file whole or in part grows the string a block at a time, so memory
-// follows the bytes actually there, not a size someone asked for.
+// A prefix is read into a string grown a block at a time, so memory follows the
+// bytes actually there, not a size someone asked for.
 constexpr std::size_t read_block = 64 * 1024;
 
 }  // namespace
@@ -105,15 +102,7 @@ TextReader FileSystem::open_text(std::string_view name) const {
   return TextReader(open_or_throw(resolve(name), O_RDONLY, name), std::string(name));
 }
 
-std::string FileSystem::read_file(std::string_view name) const {
-  return read_prefix_of(name, std::numeric_limits<std::size_t>::max(), false);
-}
-
 std::string FileSystem::read_prefix(std::string_view name, std::size_t count) const {
-  return read_prefix_of(name, count, true);
-}
-
-std::string FileSystem::read_prefix_of(std::string_view name, std::size_t count, bool exact) const {
   const UniqueFd fd = open_or_throw(resolve(name), O_RDONLY, name);
   const std::string what(name);
   std::string data;
@@ -123,9 +112,7 @@ std::string FileSystem::read_prefix_of(std::string_view name, std::size_t count,
     data.resize(had + want);
     const std::size_t got = read_all(fd.get(), std::span<char>(data).subspan(had), what);
     data.resize(had + got);
-    if (got == want) continue;
-    if (exact) throw RuntimeFailure(failure_past_end, what + " is shorter than expected");
-    break;
+    if (got < want) throw RuntimeFailure(failure_past_end, what + " is shorter than expected");
   }
   return data;
 }

@@ -26,8 +26,6 @@ class FileSystem {
   // A text file opened for reading as it is shown; memory stays the same however
   // large the file.
   TextReader open_text(std::string_view name) const;
-  // Whole file contents, for small files only: the memory grows with the file.
-  std::string read_file(std::string_view name) const;
   // The first `count` bytes; a shorter file is failure 62 (input past end).
   std::string read_prefix(std::string_view name, std::size_t count) const;
   // Overwrites bytes at `offset` of an existing file without truncating it.
@@ -39,8 +37,6 @@ class FileSystem {
   const std::string& base_dir() const { return base_; }
 
  private:
-  // The first `count` bytes, or fewer where the file ends unless `exact`.
-  std::string read_prefix_of(std::string_view name, std::size_t count, bool exact) const;
   std::string base_;
 };
 

@@ -1,3 +1,4 @@
+// The line failure's detail: the line's name, what failed and the system's reason.
 #include "platform/line_failure.h"
 
 #include <cstring>

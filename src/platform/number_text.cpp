@@ -1,3 +1,5 @@
+// The number texts through printf's %.7g, the exponent in capitals. A number is read
+// by gathering a plain decimal before strtod, so no "inf", "nan" or hexadecimal slips in.
 #include "platform/number_text.h"
 
 #include <cfloat>

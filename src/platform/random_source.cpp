@@ -1,3 +1,4 @@
+// xoshiro256** seeded through splitmix64: seeding mixes into the state, never resets it.
 #include "platform/random_source.h"
 
 #include <bit>

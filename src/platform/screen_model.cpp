@@ -1,3 +1,6 @@
+// The screen model's write: control codes act, every other byte is a glyph. A glyph in
+// column 80 leaves the wrap pending until the next glyph, so a full line of 80 followed
+// by its line end moves down one row, not two.
 #include "platform/screen_model.h"
 
 #include <algorithm>

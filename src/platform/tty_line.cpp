@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "platform/failure.h"
+#include "platform/fd_io.h"
 #include "platform/line_failure.h"
 #include "platform/tty_settings.h"
 
@@ -18,11 +19,7 @@ namespace platform {
 namespace {
 
 UniqueFd open_device(const std::string& path) {
-  for (;;) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) return UniqueFd(fd);
-    if (errno != EINTR) throw_errno(errno, "open the caller's line " + path);
-  }
+  return open_fd(path, O_RDWR | O_NOCTTY | O_NONBLOCK, "open the caller's line " + path);
 }
 
 // Errors by which a driver says it has no modem lines at all.

@@ -1,3 +1,4 @@
+// Code page 437 to UTF-8 through the glyph table: no glyph needs four bytes.
 #include "platform/utf8_line.h"
 
 #include "platform/cp437.h"

@@ -1,3 +1,5 @@
+// The blocking wait: poll() on the live descriptors, its timeout rounded up to whole
+// milliseconds so a wait never ends before its deadline.
 #include "platform/waiter.h"
 
 #include <poll.h>

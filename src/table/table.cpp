@@ -9,7 +9,6 @@
 #include "table/bet_listing.h"
 #include "table/bet_placement.h"
 #include "table/dice.h"
-#include "table/refund.h"
 #include "table/settlement.h"
 #include "table/table_output.h"
 #include "term/visit_end.h"

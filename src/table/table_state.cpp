@@ -1,4 +1,5 @@
-// The resets of the table record and the slot helpers that keep its invariants.
+// The resets of the table record, the refund on quitting and the slot helpers that
+// keep its invariants.
 #include "table/table_state.h"
 
 #include <cassert>
@@ -62,6 +63,13 @@ void start_turn(TableState& state) {
 void after_throw(TableState& state) {
   if (state.after_roll == AfterRoll::clear_table) table_reset(state);
   if (state.after_roll != AfterRoll::carry_on) round_reset(state);
+}
+
+void refund_bets(TableState& state) {
+  for (const BetSlot& slot : state.slots) {
+    if (state.roll_count > 0 && slot.bet_kind == BetKind::pass_line) continue;
+    state.wallet += slot.bet_amount;
+  }
 }
 
 }  // namespace table

@@ -64,4 +64,9 @@ void start_turn(TableState& state);
 // Acts on the after_roll a settled throw left: the table or the round reset it asks for.
 void after_throw(TableState& state);
 
+// Leaving the table with "q": the stakes go back to the wallet, except a pass line bet
+// once the dice have been thrown in the current come-out cycle. The slots are left as
+// they are; the table is being left.
+void refund_bets(TableState& state);
+
 }  // namespace table

@@ -2,6 +2,7 @@
 // matching PC colour; before the line is open, output goes to the local screen only.
 #include "term/output.h"
 
+#include <iterator>
 #include <utility>
 
 #include "platform/failure.h"
@@ -22,6 +23,7 @@ constexpr ColourInfo colours[] = {
     {14, "[1;33;40m"},  // yellow
     {15, "[1;37;40m"},  // white
 };
+static_assert(std::size(colours) == colour_count, "one entry per Colour, in its order");
 
 // A line failure is tried again, up to nine times in a visit; the tenth is marked for
 // the failure report.
@@ -49,7 +51,8 @@ Output::Output(platform::ScreenModel& screen, platform::Display& display)
 }
 
 void Output::set_ansi(bool ansi) {
-  for (int i = 0; i < 6; ++i) colour_table_[i] = ansi ? std::string("\x1b") + colours[i].sequence : "";
+  for (int i = 0; i < colour_count; ++i)
+    colour_table_[i] = ansi ? std::string("\x1b") + colours[i].sequence : "";
   echo_colour_ = colour_table_[static_cast<int>(Colour::cyan)];
   current_colour_ = colour_table_[static_cast<int>(Colour::yellow)];
 }

@@ -14,6 +14,7 @@
 namespace term {
 
 enum class Colour { blue, green, cyan, red, yellow, white };
+inline constexpr int colour_count = 6;
 
 class Output {
  public:
@@ -61,8 +62,6 @@ class Output {
   // --- the sysop's screen
   // A line for the sysop alone: written on the local screen, never sent.
   void show_local_line(std::string_view text);
-  void local_write(std::string_view text) { screen_.write(text); }
-  void local_new_line() { screen_.new_line(); }
   // Shows the local screen on the sysop's terminal.
   void present() { display_.present(screen_); }
 
@@ -85,7 +84,7 @@ class Output {
   platform::SerialLine* line_ = nullptr;
   bool line_given_up_ = false;
   int comm_failures_ = 0;
-  std::string colour_table_[6];
+  std::string colour_table_[colour_count];  // the ANSI sequence of each colour, or none
   std::string echo_colour_;
   std::string current_colour_;
   std::string output_line_;

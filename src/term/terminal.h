@@ -83,8 +83,6 @@ class Terminal {
 
   // --- the sysop's keys
   void notice_sysop_keys() { keys_.notice(); }
-  void toggle_display() { keys_.toggle_display(); }
-  void start_chat() { keys_.start_chat(); }
 
   // --- state the door and the tests read
   bool local_mode() const { return output_.local_mode(); }

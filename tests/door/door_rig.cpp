@@ -1,3 +1,4 @@
+// The door rig's files and caller record, and the process limits a test may set.
 #include "door/door_rig.h"
 
 #include <gtest/gtest.h>

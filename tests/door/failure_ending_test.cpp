@@ -112,7 +112,7 @@ TEST_P(AfterTheReport, EveryOtherStepOfTheEndingIsStillTried) {
   c.arrange(rig);
   auto visit = rig.run();
 
-  EXPECT_EQ(visit->door.unreported.size(), 1u);
+  EXPECT_EQ(visit->door().unreported.size(), 1u);
   expect_one_log_line(rig, 53, 110);
   EXPECT_EQ(rig.io.dir.read("PLAYERS.DAT").substr(11 * 45 + 29, 10) == "03-15-1997", c.saved);
   const bool listed = std::filesystem::is_regular_file(rig.io.dir.file("hicard.scr")) &&
@@ -163,7 +163,7 @@ TEST(FailureInTheLeaving, IsReportedAndTheLeavingStartsAgain) {
   EXPECT_NE(screen.find("Please notify SYSOP: Pgm failure in DICEY\nError "), std::string::npos) << screen;
   EXPECT_NE(screen.find(" in line  170\n"), std::string::npos) << screen;
   // The second leaving meets the same screen and goes on past it.
-  EXPECT_EQ(visit->door.unreported.size(), 1u);
+  EXPECT_EQ(visit->door().unreported.size(), 1u);
   EXPECT_NE(screen.find("Leaving The DICEY table..."), std::string::npos);
   EXPECT_NE(rig.error_log().find(" AT LINE  170  ON "), std::string::npos);
   EXPECT_EQ(rig.io.dir.read("PLAYERS.DAT").size(), 45u);
@@ -178,7 +178,7 @@ TEST(NoConsole, ALocalCallerIsTurnedAwayAtOnce) {
   auto visit = rig.run();
   EXPECT_LT(rig.io.clock.seconds_since_midnight() - start, 0.5);  // no pauses nobody sees
   expect_one_log_line(rig, 68, 40, "");                           // before the program has its name
-  EXPECT_FALSE(visit->door.visit_started);
+  EXPECT_FALSE(visit->door().visit_started);
   EXPECT_FALSE(rig.io.dir.exists("PLAYERS.DAT"));
   EXPECT_EQ(visit->exit_status(), door::exit_failed);
   EXPECT_NE(visit->sysop_report().find("Error  68 in line  40 (sysop's console): "), std::string::npos)

@@ -41,7 +41,7 @@ TEST_F(Remote, PortNamesForARemoteCaller) {
     r.write_config(c.port);
     r.io.line.type("q\r");
     auto visit = r.run();
-    EXPECT_EQ(visit->door.modem_control_port, c.control) << c.port;
+    EXPECT_EQ(visit->door().modem_control_port, c.control) << c.port;
     if (c.opened.empty()) {
       EXPECT_TRUE(r.opened.empty()) << c.port;
       EXPECT_NE(r.screen().find("Invalid Communications port [" + c.port + "] specified"), std::string::npos);
@@ -100,7 +100,7 @@ TEST_F(Remote, ASpeedBeyondAnyWholeNumberIsAboveTheCap) {
     auto visit = r.run();
     ASSERT_EQ(r.opened.size(), 1u);
     EXPECT_EQ(r.opened[0], "COM1: 9600") << speed;
-    EXPECT_GT(visit->door.speed_value, 9600) << speed;
+    EXPECT_GT(visit->door().speed_value, 9600) << speed;
   }
 }
 

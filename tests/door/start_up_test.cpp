@@ -16,15 +16,15 @@ TEST(StartUp, ALocalVisitRunsFromTheOpeningScreenToTheLeavingLine) {
   DoorRig rig;
   rig.io.keyboard.type("q\r");
   auto visit = rig.run();
-  EXPECT_TRUE(visit->door.visit_started);
-  EXPECT_EQ(visit->door.program_name, "DICEY");
-  EXPECT_EQ(visit->door.speed_text, "Local");
-  EXPECT_TRUE(visit->terminal.local_mode());
+  EXPECT_TRUE(visit->door().visit_started);
+  EXPECT_EQ(visit->door().program_name, "DICEY");
+  EXPECT_EQ(visit->door().speed_text, "Local");
+  EXPECT_TRUE(visit->terminal().local_mode());
   EXPECT_TRUE(rig.opened.empty());
   EXPECT_TRUE(rig.io.line.sent.empty());
-  EXPECT_EQ(visit->door.caller_first_name, "JOHN");
-  EXPECT_EQ(visit->door.caller_last_name, "DOE");
-  EXPECT_EQ(visit->door.account_path, "PLAYERS.DAT");
+  EXPECT_EQ(visit->door().caller_first_name, "JOHN");
+  EXPECT_EQ(visit->door().caller_last_name, "DOE");
+  EXPECT_EQ(visit->door().account_path, "PLAYERS.DAT");
 
   const std::string screen = rig.screen();
   EXPECT_NE(screen.find("Home of DICEY DOOR  -  Tallowood BBS"), std::string::npos);
@@ -44,11 +44,11 @@ TEST(StartUp, ConfigurationItemsOnFourLinesOrSharingOne) {
     rig.io.dir.write("pcb/pcboard.sys", fakes::make_sys_record(Caller{}).bytes());
     rig.io.keyboard.type("q\r");
     auto visit = rig.run();
-    EXPECT_EQ(visit->door.sys_path, "PCB\\PCBOARD.SYS");
-    EXPECT_EQ(visit->door.dat_path, "PCB\\PCBOARD.DAT");
-    EXPECT_EQ(visit->door.config_port, "COM2");  // local: the colon is dropped, nothing added
-    EXPECT_EQ(visit->door.account_path, "SUB\\PLAYERS.DAT");
-    EXPECT_EQ(visit->door.modem_control_port, 764);
+    EXPECT_EQ(visit->door().sys_path, "PCB\\PCBOARD.SYS");
+    EXPECT_EQ(visit->door().dat_path, "PCB\\PCBOARD.DAT");
+    EXPECT_EQ(visit->door().config_port, "COM2");  // local: the colon is dropped, nothing added
+    EXPECT_EQ(visit->door().account_path, "SUB\\PLAYERS.DAT");
+    EXPECT_EQ(visit->door().modem_control_port, 764);
     EXPECT_TRUE(rig.io.dir.exists("SUB/PLAYERS.DAT"));
   }
 }
@@ -58,8 +58,8 @@ TEST(StartUp, TheDatPathIsFormedBeforeTrailingBlanksGo) {
   rig.io.dir.write("door.cfg", "NONE\r\nPCBOARD.SYS   \r\nX\r\nPLAYERS.DAT\r\n");
   rig.io.keyboard.type("q\r");
   auto visit = rig.run();
-  EXPECT_EQ(visit->door.sys_path, "PCBOARD.SYS");
-  EXPECT_EQ(visit->door.dat_path, "PCBOARD.SYSDAT");
+  EXPECT_EQ(visit->door().sys_path, "PCBOARD.SYS");
+  EXPECT_EQ(visit->door().dat_path, "PCBOARD.SYSDAT");
 }
 
 TEST(StartUp, NamesFromTheCallerRecord) {
@@ -77,8 +77,8 @@ TEST(StartUp, NamesFromTheCallerRecord) {
     rig.write_caller(caller);
     rig.io.keyboard.type("q\r");
     auto visit = rig.run();
-    EXPECT_EQ(visit->door.caller_first_name, c.first);
-    EXPECT_EQ(visit->door.caller_last_name, c.last) << c.full;
+    EXPECT_EQ(visit->door().caller_first_name, c.first);
+    EXPECT_EQ(visit->door().caller_last_name, c.last) << c.full;
   }
 }
 
@@ -102,7 +102,7 @@ TEST(StartUp, TimeLimitCountsFromLogonAcrossMidnightWithExtraMinutes) {
     rig.io.clock.set(c.now);
     rig.io.keyboard.type("q\r");
     auto visit = rig.run();
-    EXPECT_NEAR(visit->terminal.timers().door_time_limit(), c.limit, 1e-3) << c.logon << " " << c.now;
+    EXPECT_NEAR(visit->terminal().timers().door_time_limit(), c.limit, 1e-3) << c.logon << " " << c.now;
   }
 }
 
@@ -117,7 +117,7 @@ TEST(StartUp, TimeFieldsWrittenInTheOldBinaryFormatAreUnderstood) {
   rig.io.dir.write("PCBOARD.SYS", bytes);
   rig.io.keyboard.type("q\r");
   auto visit = rig.run();
-  EXPECT_NEAR(visit->terminal.timers().door_time_limit(), 3600 - 120, 1e-3);
+  EXPECT_NEAR(visit->terminal().timers().door_time_limit(), 3600 - 120, 1e-3);
 }
 
 TEST(StartUp, AnsiAndDisplayFlagsComeFromTheRecord) {
@@ -128,8 +128,8 @@ TEST(StartUp, AnsiAndDisplayFlagsComeFromTheRecord) {
   rig.write_caller(caller);
   rig.io.keyboard.type("q\r");
   auto visit = rig.run();
-  EXPECT_FALSE(visit->terminal.display_on());
-  EXPECT_TRUE(visit->terminal.current_colour().empty());
+  EXPECT_FALSE(visit->terminal().display_on());
+  EXPECT_TRUE(visit->terminal().current_colour().empty());
 }
 
 TEST(Leaving, PcboardSysIsWrittenBackWithOnlyTheDisplayFlagChanged) {

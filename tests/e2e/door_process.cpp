@@ -1,3 +1,5 @@
+// The door's process: started in its folder with the caller's end of the line, read
+// and written until a marker, waited for, and its standard error kept.
 #include "e2e/door_process.h"
 
 #include <fcntl.h>
@@ -129,7 +131,7 @@ void DoorProcess::start_on_console(int tty, const std::string& term, const std::
   ::_exit(127);
 }
 
-std::string DoorProcess::read_until(int fd, const std::string& marker, double seconds) {
+std::string read_until(int fd, const std::string& marker, double seconds) {
   std::string data;
   const double end = seconds_now() + seconds;
   while (data.find(marker) == std::string::npos) {
@@ -138,17 +140,16 @@ std::string DoorProcess::read_until(int fd, const std::string& marker, double se
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(left * 1000) + 1) <= 0) continue;
     char buf[4096];
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n <= 0) break;
     data.append(buf, static_cast<std::size_t>(n));
   }
   return data;
 }
 
-void DoorProcess::send(int fd, const std::string& bytes) {
-  if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+void send(int fd, const std::string& bytes) {
+  if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
     throw std::runtime_error("send to the door failed");
-  }
 }
 
 bool DoorProcess::wait_exit(double seconds) {

@@ -12,6 +12,10 @@
 
 namespace e2e {
 
+// Reads from `fd` until `marker` has arrived (or the line closes, or `seconds` pass).
+std::string read_until(int fd, const std::string& marker, double seconds = 10);
+void send(int fd, const std::string& bytes);
+
 class DoorProcess {
  public:
   // `pcbsetup_args` go to the PCBoard stand-in; `env` is added to the door's environment.
@@ -36,9 +40,10 @@ class DoorProcess {
   // The exit status once wait_exit has seen the door end; -1 if a signal ended it.
   int exit_status() const { return exit_status_; }
 
-  // Reads from `fd` until `marker` has arrived (or the line closes, or `seconds` pass).
-  std::string read_until(int fd, const std::string& marker, double seconds = 10);
-  void send(int fd, const std::string& bytes);
+  std::string read_until(int fd, const std::string& marker, double seconds = 10) {
+    return e2e::read_until(fd, marker, seconds);
+  }
+  void send(int fd, const std::string& bytes) { e2e::send(fd, bytes); }
   // Reads what the door writes to `fd` until it ends; false if it had not after `seconds`.
   bool drain_until_exit(int fd, double seconds = 15);
   // Waits for the door to end; false if it had not after `seconds`.

@@ -1,7 +1,7 @@
+// The launcher's process and the home folder it runs the door in.
 #include "e2e/launched_door.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -96,27 +96,6 @@ std::vector<std::string> LaunchedDoor::door_environment() const {
   std::vector<std::string> env;
   for (std::string entry; std::getline(in, entry, '\0');) env.push_back(entry);
   return env;
-}
-
-std::string read_until(int fd, const std::string& marker, double seconds) {
-  std::string data;
-  const double end = seconds_now() + seconds;
-  while (data.find(marker) == std::string::npos) {
-    const double left = end - seconds_now();
-    if (left <= 0) break;
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(left * 1000) + 1) <= 0) continue;
-    char buf[4096];
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n <= 0) break;
-    data.append(buf, static_cast<std::size_t>(n));
-  }
-  return data;
-}
-
-void send(int fd, const std::string& bytes) {
-  if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-    throw std::runtime_error("send to the door failed");
 }
 
 }  // namespace e2e

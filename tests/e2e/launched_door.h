@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/door_process.h"
 #include "support/temp_dir.h"
 
 namespace e2e {
@@ -46,9 +47,5 @@ class LaunchedDoor {
   fakes::TempDir scratch_;  // the launcher's standard error
   pid_t pid_ = -1;
 };
-
-// Reads from `fd` until `marker` has arrived (or the line closes, or `seconds` pass).
-std::string read_until(int fd, const std::string& marker, double seconds = 10);
-void send(int fd, const std::string& bytes);
 
 }  // namespace e2e

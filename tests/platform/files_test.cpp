@@ -62,11 +62,10 @@ TEST(AppendLine, ALineThatFitsIsWrittenWhole) {
 }
 
 // Every way a name reaches the file system, each given `name`.
-const std::array<std::pair<const char*, std::function<void(const FileSystem&, const std::string&)>>, 8>
+const std::array<std::pair<const char*, std::function<void(const FileSystem&, const std::string&)>>, 7>
     name_uses{{
         {"resolve", [](const FileSystem& f, const std::string& n) { f.resolve(n); }},
         {"open_text", [](const FileSystem& f, const std::string& n) { f.open_text(n); }},
-        {"read_file", [](const FileSystem& f, const std::string& n) { f.read_file(n); }},
         {"read_prefix", [](const FileSystem& f, const std::string& n) { f.read_prefix(n, 4); }},
         {"write_in_place", [](const FileSystem& f, const std::string& n) { f.write_in_place(n, 0, "XX"); }},
         {"append_line", [](const FileSystem& f, const std::string& n) { f.append_line(n, "XX"); }},

@@ -1,3 +1,5 @@
+// The fakes' behaviour: input released by the test clock, failures on request, and a
+// waiter that moves the clock to the next arrival or the timeout.
 #include "support/fakes.h"
 
 #include <algorithm>

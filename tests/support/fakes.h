@@ -66,8 +66,7 @@ class ScriptedLine : public platform::SerialLine, public Scripted {
   void drop_carrier() { carrier = false; }
   // The carrier goes `delay` seconds from now.
   void drop_carrier_after(double delay) { carrier_lost_at_ = clock_.since_start() + delay; }
-  // The next `count` sends fail with a line failure.
-  // The next `count` sends fail, once `after` more have gone through.
+  // The next `count` sends fail with a line failure, once `after` more have gone through.
   void fail_sends(int count, int after = 0) {
     failing_sends_ = count;
     sends_before_failing_ = after;

@@ -1,3 +1,4 @@
+// The scratch directory made with mkdtemp and removed with its contents.
 #include "support/temp_dir.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The rig's view of the local screen as text.
 #include "support/term_rig.h"
 
 namespace fakes {
