@@ -3,6 +3,8 @@
 // transfer: a write there is a file too large, a read there is past the end.
 #include "platform/fd_io.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -61,6 +63,28 @@ std::size_t read_loop(int fd, std::optional<std::uint64_t> offset, std::span<cha
 }
 
 }  // namespace
+
+UniqueFd open_file(const std::string& path, int flags, const std::string& what) {
+  const auto not_a_file = [&] {
+    throw RuntimeFailure(failure_bad_file_name, "open " + what + ": not a file");
+  };
+  // Without O_NONBLOCK a FIFO would hold open() until someone opened its other end.
+  UniqueFd fd;
+  for (;;) {
+    fd.reset(::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (fd) break;
+    if (errno == EINTR) continue;
+    if (errno == ENXIO) not_a_file();  // a FIFO that nobody reads
+    throw_errno(errno, "open " + what);
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) throw_errno(errno, "open " + what);
+  if (S_ISDIR(st.st_mode)) throw_errno(EISDIR, "open " + what);
+  if (!S_ISREG(st.st_mode)) not_a_file();
+  if (::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0)
+    throw_errno(errno, "open " + what);
+  return fd;
+}
 
 void write_all(int fd, std::span<const char> bytes, const std::string& what) {
   write_loop(fd, std::nullopt, bytes, what);

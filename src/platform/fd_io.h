@@ -9,7 +9,15 @@
 #include <span>
 #include <string>
 
+#include "platform/unique_fd.h"
+
 namespace platform {
+
+// Opens `path` (with `flags` and close-on-exec) as a regular file, retrying after a
+// signal. A FIFO, a device or a folder is failure 64: none may hold the door in
+// open() or read() waiting for a writer, or feed it bytes without end. `what` names
+// the file in a failure.
+UniqueFd open_file(const std::string& path, int flags, const std::string& what);
 
 // Writes all of `bytes` at the descriptor's offset (the end, for O_APPEND). `what`
 // names the file in a failure.

@@ -43,13 +43,9 @@ std::string join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-// Opens the file `name` resolved to `path`, retrying after a signal.
+// Opens the file `name` resolved to `path`.
 UniqueFd open_or_throw(const std::string& path, int flags, std::string_view name) {
-  for (;;) {
-    UniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC, 0666));
-    if (fd) return fd;
-    if (errno != EINTR) throw_errno(errno, "open " + std::string(name));
-  }
+  return open_file(path, flags, std::string(name));
 }
 
 // Reading a file whole or in part grows the string a block at a time, so memory

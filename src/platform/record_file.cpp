@@ -15,11 +15,7 @@ namespace platform {
 
 RecordFile::RecordFile(const std::string& path) : path_(path) {
   check_file_name(path);
-  for (;;) {
-    fd_.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-    if (fd_) break;
-    if (errno != EINTR) throw_errno(errno, "open " + path);
-  }
+  fd_ = open_file(path, O_RDWR | O_CREAT, path);
 }
 
 std::size_t RecordFile::read_at(std::uint64_t offset, std::span<char> into) const {
