@@ -10,7 +10,8 @@ namespace platform {
 
 class FdLine : public DescriptorLine {
  public:
-  // A descriptor that is not open is failure 68.
+  // A descriptor that is not open, or that is a file, a device other than a terminal
+  // or a listening socket, is failure 68.
   explicit FdLine(int fd, const LineOptions& options = {});
 };
 
