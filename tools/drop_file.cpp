@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -152,8 +153,12 @@ DropCaller parse_door32(const Lines& lines) {
   if (*type == 0) {
     caller.line = "local";
   } else {
-    const auto handle = leading_number(lines.text(2));
+    const std::string handle_text = lines.text(2);
+    const auto handle = leading_number(handle_text);
     if (!handle || *handle < 0) lines.refuse(2, "no comm handle");
+    // Numbers are read only so far; a longer one would name another descriptor.
+    if (std::min(handle_text.find_first_not_of("0123456789"), handle_text.size()) > 9)
+      lines.refuse(2, "comm handle \"" + handle_text + "\" is no descriptor number");
     caller.line = (*type == 1 ? "fd:" : "telnet:") + std::to_string(*handle);
     caller.speed = speed_text(lines.text(3));
   }

@@ -149,6 +149,8 @@ TEST(DropFile, RefusalsNameTheFileAndTheLine) {
       {DropKind::door32, joined({"telnet", "7", "38400", "BBS", "1", "Jo", "", "10", "30"}),
        "NODE9.SYS line 1:"},
       {DropKind::door32, joined({"2", "", "38400", "BBS", "1", "Jo", "", "10", "30"}), "NODE9.SYS line 2:"},
+      {DropKind::door32, joined({"2", "99999999999", "38400", "BBS", "1", "Jo", "", "10", "30"}),
+       "NODE9.SYS line 2:"},
       {DropKind::door32, joined({"2", "7", "38400", "BBS", "1", "Jo", "", "10", "lots"}),
        "NODE9.SYS line 9:"},
       {DropKind::door32, "", "NODE9.SYS line 1:"},
