@@ -18,9 +18,11 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/console_protocol.h"
+#include "platform/cp437.h"
 #include "platform/curses_console.h"
 #include "platform/posix_signals.h"
 #include "platform/screen_model.h"
@@ -109,6 +111,29 @@ std::string time_left_text(std::int32_t seconds) {
   return text;
 }
 
+// The caller's name as the console draws it, each byte its code page 437 glyph in
+// UTF-8, padded to `width` glyphs. The name comes from the BBS's caller record, which a
+// caller may have filled in: its control codes must not drive the sysop's terminal.
+std::string shown_name(std::string_view name, std::size_t width) {
+  std::string text;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    const char32_t glyph = byte >= 32 && byte < 127 ? byte : platform::cp437_to_unicode(byte);
+    if (glyph < 0x80) {
+      text += static_cast<char>(glyph);
+    } else if (glyph < 0x800) {
+      text += static_cast<char>(0xC0 | (glyph >> 6));
+      text += static_cast<char>(0x80 | (glyph & 0x3F));
+    } else {
+      text += static_cast<char>(0xE0 | (glyph >> 12));
+      text += static_cast<char>(0x80 | ((glyph >> 6) & 0x3F));
+      text += static_cast<char>(0x80 | (glyph & 0x3F));
+    }
+  }
+  if (name.size() < width) text.append(width - name.size(), ' ');
+  return text;
+}
+
 int list_nodes(const std::string& home) {
   std::vector<std::string> nodes;
   std::error_code error;
@@ -133,9 +158,9 @@ int list_nodes(const std::string& home) {
     const auto status = frame ? console::decode_status(*frame) : std::nullopt;
     if (!status) continue;
     ++live;
-    const std::string caller = status->caller_known ? status->caller_name : "(no caller yet)";
+    const std::string caller = shown_name(status->caller_known ? status->caller_name : "(no caller yet)", 32);
     const std::string left = status->caller_known ? time_left_text(status->seconds_left) : "";
-    std::printf("%-16s %-32s %-14s%s\n", node.c_str(), caller.c_str(), left.c_str(),
+    std::printf("%-16s %s %-14s%s\n", node.c_str(), caller.c_str(), left.c_str(),
                 status->watched ? " watched" : "");
   }
   if (live == 0) {

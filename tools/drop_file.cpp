@@ -3,21 +3,28 @@
 // a missing name or comm field is refused with the line it should have been on.
 #include "tools/drop_file.h"
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <vector>
+
+#include "platform/unique_fd.h"
 
 namespace bridge {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Far more than the 52 lines of the longest drop file, even with every field padded.
+constexpr std::size_t longest_drop_file = 64 * 1024;
 
 std::string upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -146,8 +153,12 @@ DropCaller parse_door32(const Lines& lines) {
   if (*type == 0) {
     caller.line = "local";
   } else {
-    const auto handle = leading_number(lines.text(2));
+    const std::string handle_text = lines.text(2);
+    const auto handle = leading_number(handle_text);
     if (!handle || *handle < 0) lines.refuse(2, "no comm handle");
+    // Numbers are read only so far; a longer one would name another descriptor.
+    if (std::min(handle_text.find_first_not_of("0123456789"), handle_text.size()) > 9)
+      lines.refuse(2, "comm handle \"" + handle_text + "\" is no descriptor number");
     caller.line = (*type == 1 ? "fd:" : "telnet:") + std::to_string(*handle);
     caller.speed = speed_text(lines.text(3));
   }
@@ -235,15 +246,28 @@ DropCaller read_drop_file(const std::string& path) {
     }
   }
   const DropKind kind = drop_kind(found.filename().string());
-  std::ifstream in(found, std::ios::binary);
-  if (!in) {
+  // Opened without waiting, so a FIFO in its place cannot hold the host's door entry.
+  const platform::UniqueFd fd(::open(found.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) {
     const int error = errno;
     throw DropFileError(path + ": " +
                         (fs::exists(found, ec) ? std::string("cannot read it: ") + std::strerror(error)
                                                : std::string("no such file")));
   }
-  const std::string text{std::istreambuf_iterator<char>(in), {}};
-  if (in.bad()) throw DropFileError(path + ": cannot read it");
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) throw DropFileError(path + ": not a file");
+  // A drop file is a few dozen short lines; anything this long is not one, and reading
+  // it all (a link to /dev/zero, a runaway log) would only use up the memory.
+  std::string text;
+  char block[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw DropFileError(path + ": cannot read it: " + std::strerror(errno));
+    if (n == 0) break;
+    text.append(block, static_cast<std::size_t>(n));
+    if (text.size() > longest_drop_file) throw DropFileError(path + ": too long for a drop file");
+  }
   return parse_drop_file(kind, text, found.string());
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -148,6 +149,8 @@ TEST(DropFile, RefusalsNameTheFileAndTheLine) {
       {DropKind::door32, joined({"telnet", "7", "38400", "BBS", "1", "Jo", "", "10", "30"}),
        "NODE9.SYS line 1:"},
       {DropKind::door32, joined({"2", "", "38400", "BBS", "1", "Jo", "", "10", "30"}), "NODE9.SYS line 2:"},
+      {DropKind::door32, joined({"2", "99999999999", "38400", "BBS", "1", "Jo", "", "10", "30"}),
+       "NODE9.SYS line 2:"},
       {DropKind::door32, joined({"2", "7", "38400", "BBS", "1", "Jo", "", "10", "lots"}),
        "NODE9.SYS line 9:"},
       {DropKind::door32, "", "NODE9.SYS line 1:"},
@@ -207,9 +210,9 @@ class Bridge : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), {}};
   }
   // pcbsetup's standard output and exit status; its errors go to err.txt.
-  std::pair<std::string, int> run(const std::string& options) const {
+  std::pair<std::string, int> run(const std::string& options, const std::string& wrapper = "") const {
     const std::string command =
-        std::string(PCBSETUP_PATH) + " " + options + " 2>'" + (dir_ / "err.txt").string() + "'";
+        wrapper + std::string(PCBSETUP_PATH) + " " + options + " 2>'" + (dir_ / "err.txt").string() + "'";
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string out;
     char buf[256];
@@ -270,6 +273,28 @@ TEST_F(Bridge, ABadDropFileIsNamedAndWritesNothing) {
     EXPECT_FALSE(fs::exists(dir_ / "out" / "PCBOARD.SYS")) << file;
   }
   EXPECT_NE(read(dir_ / "err.txt").find("no such file"), std::string::npos) << read(dir_ / "err.txt");
+}
+
+// What stands in a drop file's place must not hold the host's door entry: a FIFO no
+// host writes to, a device without end, a file far too long to be a drop file.
+TEST_F(Bridge, SomethingThatIsNoDropFileIsRefusedAtOnce) {
+  const std::string fifo = (dir_ / "fifo" / "DOOR32.SYS").string();
+  fs::create_directories(dir_ / "fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directories(dir_ / "device");
+  fs::create_symlink("/dev/zero", dir_ / "device" / "DOOR.SYS");
+  write("DOOR32.SYS", joined({"2", "7", "19200", "BBS", "1", "Jane Roe" + std::string(100000, ' ')}));
+  for (const std::string& file :
+       {fifo, (dir_ / "device" / "DOOR.SYS").string(), (dir_ / "DOOR32.SYS").string()}) {
+    SCOPED_TRACE(file);
+    // timeout ends a pcbsetup that waits or reads on, which then has no status of its own.
+    const auto [line, status] =
+        run("--from '" + file + "' --dir '" + (dir_ / "out").string() + "'", "timeout -s KILL 10 ");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(line, "");
+    EXPECT_NE(read(dir_ / "err.txt").find(file), std::string::npos) << read(dir_ / "err.txt");
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "PCBOARD.SYS"));
+  }
 }
 
 }  // namespace

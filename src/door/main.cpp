@@ -2,8 +2,10 @@
 // console, the caller's line) and runs one visit on it. Nothing escapes as a crash,
 // and the console is restored on every way out. A failure is told once more on the
 // standard error after the console is gone, and the exit status says how it ended.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -32,6 +34,21 @@ std::vector<std::string> environment_strings() {
   std::vector<std::string> env;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) env.emplace_back(*e);
   return env;
+}
+
+// A host may start the door with a standard stream closed. The next descriptor the door
+// opened would take its place: the signal pipe as the caller's standard streams, so that
+// the door read its own output as keys, or a data file as the standard error.
+void keep_standard_streams_open() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free descriptor is `fd` itself.
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+  }
 }
 
 std::string argument_text(int argc, char** argv) {
@@ -143,6 +160,7 @@ Ending run_door(const std::string& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  keep_standard_streams_open();
   Ending ending;
   try {
     ending = run_door(argument_text(argc, argv));

@@ -66,7 +66,7 @@ void Visit::set_up_port() {
     if (!machine_.has_console) {
       throw platform::RuntimeFailure(platform::failure_device_unavailable,
                                      "the caller is at the sysop's console, and the door has none: "
-                                     "its input or output is no terminal, or TERM names none it knows");
+                                     "its input or output is no terminal, or TERM names none it can draw on");
     }
     return;
   }

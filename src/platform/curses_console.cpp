@@ -279,6 +279,15 @@ CursesConsole::CursesConsole() : state_(std::make_unique<State>()) {
                          std::string("cannot start the local console on TERM=") + (term ? term : ""));
   }
   set_term(state_->terminal);
+  // A terminal that cannot move its cursor (TERM=dumb, a printing terminal) would show
+  // nothing of the game but scrolled fragments of the status rows.
+  if (capability("cup") == nullptr) {
+    endwin();
+    delscreen(state_->terminal);
+    const char* term = std::getenv("TERM");
+    throw RuntimeFailure(failure_device_unavailable, std::string("cannot start the local console on TERM=") +
+                                                         (term ? term : "") + ": it cannot move the cursor");
+  }
   // Raw, not cbreak: Ctrl-C, Ctrl-\ and Ctrl-Z at the console are keys, not signals that
   // would kill or stop the door with a caller on the line and files half written, and
   // Ctrl-S cannot freeze the sysop's screen. The door ends itself on SIGTERM or a hang-up.

@@ -5,6 +5,7 @@
 #include "platform/fd_io.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -62,14 +63,40 @@ std::size_t read_loop(int fd, std::optional<std::uint64_t> offset, std::span<cha
   return got;
 }
 
+// Opens close-on-exec (a file it creates gets mode 0666 less the umask), trying again
+// after a signal; none on failure, errno telling why.
+UniqueFd open_retrying(const std::string& path, int flags) {
+  for (;;) {
+    UniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC, 0666));
+    if (fd || errno != EINTR) return fd;
+  }
+}
+
 }  // namespace
 
 UniqueFd open_fd(const std::string& path, int flags, const std::string& what) {
-  for (;;) {
-    UniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC, 0666));
-    if (fd) return fd;
-    if (errno != EINTR) throw_errno(errno, what);
+  UniqueFd fd = open_retrying(path, flags);
+  if (!fd) throw_errno(errno, what);
+  return fd;
+}
+
+UniqueFd open_file(const std::string& path, int flags, const std::string& what) {
+  const auto not_a_file = [&] {
+    throw RuntimeFailure(failure_bad_file_name, "open " + what + ": not a file");
+  };
+  // Without O_NONBLOCK a FIFO would hold open() until someone opened its other end.
+  UniqueFd fd = open_retrying(path, flags | O_NONBLOCK);
+  if (!fd) {
+    if (errno == ENXIO) not_a_file();  // a FIFO that nobody reads
+    throw_errno(errno, "open " + what);
   }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) throw_errno(errno, "open " + what);
+  if (S_ISDIR(st.st_mode)) throw_errno(EISDIR, "open " + what);
+  if (!S_ISREG(st.st_mode)) not_a_file();
+  if (::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0)
+    throw_errno(errno, "open " + what);
+  return fd;
 }
 
 void write_all(int fd, std::span<const char> bytes, const std::string& what) {

@@ -16,6 +16,11 @@ namespace platform {
 // Opens `path` close-on-exec (a file it creates gets mode 0666 less the umask), trying
 // again after a signal. A failure is the one its errno maps to, its detail `what`.
 UniqueFd open_fd(const std::string& path, int flags, const std::string& what);
+// Opens `path` (with `flags` and close-on-exec) as a regular file, retrying after a
+// signal. A FIFO, a device or a folder is failure 64: none may hold the door in
+// open() or read() waiting for a writer, or feed it bytes without end. `what` names
+// the file in a failure.
+UniqueFd open_file(const std::string& path, int flags, const std::string& what);
 
 // Writes all of `bytes` at the descriptor's offset (the end, for O_APPEND). `what`
 // names the file in a failure.

@@ -12,10 +12,9 @@ namespace platform {
 
 class FdLine : public DescriptorLine {
  public:
-  // A descriptor that is not open is failure 68. Its flags are put back before it is
-  // closed: the host that handed it over may hold another descriptor of the same file.
-  explicit FdLine(int fd, const LineOptions& options = {})
-      : DescriptorLine(UniqueFd(fd), "fd:" + std::to_string(fd), options) {}
+  // A descriptor that is not open, or that is a file, a device other than a terminal
+  // or a listening socket, is failure 68.
+  explicit FdLine(int fd, const LineOptions& options = {});
 };
 
 }  // namespace platform

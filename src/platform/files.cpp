@@ -46,7 +46,7 @@ std::string join(const std::string& dir, const std::string& name) {
 
 // Opens the file `name` resolved to `path`.
 UniqueFd open_or_throw(const std::string& path, int flags, std::string_view name) {
-  return open_fd(path, flags, "open " + std::string(name));
+  return open_file(path, flags, std::string(name));
 }
 
 // A prefix is read into a string grown a block at a time, so memory follows the

@@ -55,9 +55,13 @@ PosixSignals::PosixSignals() {
   install(SIGTERM, note_signal, old_term_);
   install(SIGINT, note_signal, old_int_);
   install(SIGPIPE, SIG_IGN, old_pipe_);
+  // A file grown past the host's size limit (ulimit -f) would otherwise end the door
+  // half way through a write; ignored, the write fails and is a full disk.
+  install(SIGXFSZ, SIG_IGN, old_xfsz_);
 }
 
 PosixSignals::~PosixSignals() {
+  ::sigaction(SIGXFSZ, &old_xfsz_, nullptr);
   ::sigaction(SIGPIPE, &old_pipe_, nullptr);
   ::sigaction(SIGINT, &old_int_, nullptr);
   ::sigaction(SIGTERM, &old_term_, nullptr);

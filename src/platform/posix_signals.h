@@ -1,7 +1,8 @@
 // The host's signals as the door sees them: SIGHUP is a hang-up, SIGTERM and SIGINT a
-// request to end, and SIGPIPE is ignored (a send to a caller who has gone is the
-// line's business). Every one of them also makes poll_fd() readable, so a wait wakes
-// at once. At most one PosixSignals exists at a time; it puts the old handlers back.
+// request to end, and SIGPIPE and SIGXFSZ are ignored (a send to a caller who has gone
+// is the line's business, a file past the size limit a failed write). Every one of them also makes poll_fd()
+// readable, so a wait wakes at once. At most one PosixSignals exists at a time; it puts the old handlers
+// back.
 #pragma once
 
 #include <signal.h>
@@ -32,6 +33,7 @@ class PosixSignals : public ProcessSignals {
   struct sigaction old_term_ {};
   struct sigaction old_int_ {};
   struct sigaction old_pipe_ {};
+  struct sigaction old_xfsz_ {};
 };
 
 }  // namespace platform

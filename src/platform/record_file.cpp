@@ -13,7 +13,7 @@ namespace platform {
 
 RecordFile::RecordFile(const std::string& path) : path_(path) {
   check_file_name(path);
-  fd_ = open_fd(path, O_RDWR | O_CREAT, "open " + path);
+  fd_ = open_file(path, O_RDWR | O_CREAT, path);
 }
 
 std::size_t RecordFile::read_at(std::uint64_t offset, std::span<char> into) const {

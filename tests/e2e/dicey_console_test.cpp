@@ -163,4 +163,41 @@ TEST_F(ConsoleTool, ListsTheNodesWithALiveConsole) {
   EXPECT_EQ(listing.find("watched"), std::string::npos) << listing;
 }
 
+// A caller's name is the caller's to choose on many boards: what it holds reaches the
+// sysop's shell as the console would draw it, never as codes the terminal obeys.
+TEST(ConsoleList, ACallersNameCannotDriveTheSysopsTerminal) {
+  e2e::DoorProcess door{{"--speed", "2400", "--first", "J\x1b[2JO", "--name",
+                         "JO\x1b]0;OWNED\x07 \x9b"
+                         "2J\x1b[31mROE"}};
+  const std::string node = door.dir().file("node1");
+  ASSERT_EQ(::mkdir(node.c_str(), 0700), 0);
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  door.start(pair[1], "fd:3", {"DICEY_CONSOLE=" + node + "/console.sock"});
+  ::close(pair[1]);
+  ASSERT_NE(door.read_until(pair[0], prompt).find(prompt), std::string::npos);
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t lister = ::fork();
+  if (lister == 0) {
+    ::dup2(out[1], 1);
+    ::execl(DICEY_CONSOLE_TOOL, DICEY_CONSOLE_TOOL, "--list", door.dir().path().c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  const std::string listing = door.read_until(out[0], "\x04never", 5);
+  ::close(out[0]);
+  EXPECT_EQ(exit_status_of(lister, 5), 0);
+  for (const char c : listing) {
+    const auto byte = static_cast<unsigned char>(c);
+    EXPECT_TRUE(byte == '\n' || (byte >= 32 && byte != 127)) << static_cast<int>(byte) << " in " << listing;
+  }
+  // ESC as the PC drew it, and the C1 byte as its code page 437 glyph.
+  EXPECT_NE(listing.find("J\u2190[2JO \u00a22J\u2190[31mROE"), std::string::npos) << listing;
+  door.send(pair[0], "q\r");
+  EXPECT_TRUE(door.drain_until_exit(pair[0]));
+  ::close(pair[0]);
+}
+
 }  // namespace

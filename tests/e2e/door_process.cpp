@@ -109,6 +109,9 @@ void DoorProcess::start(int caller_fd, const std::string& line, const std::vecto
     ::setenv("DICEY_COM1", line.c_str(), 1);
   }
   for (int fd = 4; fd < 256; ++fd) ::close(fd);
+  if (close_standard_streams_) {
+    for (int fd = 0; fd <= 2; ++fd) ::close(fd);
+  }
   for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
   ::execl(DICEY_PATH, DICEY_PATH, "DOOR.CFG", static_cast<char*>(nullptr));
   ::_exit(127);

@@ -35,6 +35,8 @@ class DoorProcess {
   std::string stderr_text();
   // Before start: the door's standard error goes to `name` in its folder instead.
   void keep_stderr_in(const std::string& name) { stderr_name_ = name; }
+  // Before start: the door starts with its standard input, output and error closed.
+  void close_standard_streams() { close_standard_streams_ = true; }
   // Before start: no file of the door's may grow past `bytes`, as on a full disk.
   void limit_file_size(rlim_t bytes) { file_size_limit_ = bytes; }
   // The exit status once wait_exit has seen the door end; -1 if a signal ended it.
@@ -65,6 +67,7 @@ class DoorProcess {
   int stderr_read_ = -1;
   int stderr_write_ = -1;
   rlim_t file_size_limit_ = RLIM_INFINITY;
+  bool close_standard_streams_ = false;
   std::string stderr_name_;
 };
 

@@ -63,6 +63,24 @@ TEST(NoConsole, ATerminalOfAnUnknownKindIsNoConsole) {
   ::close(master);
 }
 
+// TERM=dumb is a terminal curses knows but cannot draw a screen on: the caller at it
+// would see none of the game.
+TEST(NoConsole, ATerminalThatCannotMoveTheCursorIsNoConsole) {
+  e2e::DoorProcess door{{}};
+  int master = -1;
+  int slave = -1;
+  winsize size{25, 80, 0, 0};
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  door.start_on_console(slave, "dumb");
+  const std::string seen = door.read_until(master, "(sysop's console)", 5);
+  EXPECT_NE(seen.find("Error  68 in line  40 (sysop's console)"), std::string::npos) << seen;
+  ASSERT_TRUE(door.drain_until_exit(master, 5));
+  EXPECT_EQ(door.exit_status(), 1);
+  EXPECT_FALSE(door.dir().exists("PLAYERS.DAT"));
+  ::close(slave);
+  ::close(master);
+}
+
 TEST(StandardError, HoldsTheReportWithTheFileAndTheReason) {
   SocketVisit visit;
   ::unlink(visit.door.dir().file("OPENSCR.").c_str());

@@ -98,6 +98,21 @@ TEST_F(SocketCaller, AnIdleDoorSleepsInPoll) {
   EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(100));
 }
 
+// A host that starts the door with its standard streams closed leaves a caller on them
+// who is not there: the door ends at once as after a hang-up, instead of taking its
+// own output, written into the descriptors it opened in their place, as keys.
+TEST(StdioCaller, ClosedStandardStreamsAreACallerWhoHungUp) {
+  e2e::DoorProcess door{remote_caller};
+  const std::string sys_before = door.dir().read("PCBOARD.SYS");
+  door.close_standard_streams();
+  door.start(-1, "", {"DICEY_COM1=stdio"});
+  ASSERT_TRUE(door.wait_exit(5.0));
+  EXPECT_EQ(door.exit_status(), 0);
+  EXPECT_FALSE(door.dir().exists("DOORPCH.ERR"));
+  EXPECT_FALSE(door.dir().exists("hicard.scr"));
+  EXPECT_EQ(door.dir().read("PCBOARD.SYS"), sys_before);
+}
+
 TEST(TelnetCaller, NegotiationNeverReachesAnAnswer) {
   e2e::DoorProcess door{remote_caller};
   int pair[2];

@@ -188,6 +188,33 @@ TEST(FdLine, ADescriptorThatIsNotOpenIsFailure68) {
   EXPECT_EQ(failure_code([&] { FdLine line(closed); }), platform::failure_device_unavailable);
 }
 
+// A host that names the wrong descriptor must not have the game written into a file,
+// nor be told the caller hung up; /dev/zero would type for ever.
+TEST(FdLine, ADescriptorThatCannotBeACallerIsFailure68) {
+  char name[] = "/tmp/fd-line-XXXXXX";
+  const UniqueFd file(::mkstemp(name));
+  ::unlink(name);
+  const UniqueFd null(::open("/dev/null", O_RDWR | O_CLOEXEC));
+  const UniqueFd zero(::open("/dev/zero", O_RDWR | O_CLOEXEC));
+  const UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener.get(), 1), 0);
+  for (const auto& [what, fd] :
+       {std::pair{"a file", file.get()}, std::pair{"/dev/null", null.get()},
+        std::pair{"/dev/zero", zero.get()}, std::pair{"a listener", listener.get()}}) {
+    SCOPED_TRACE(what);
+    ASSERT_GE(fd, 0);
+    // The line takes the descriptor only when it opens.
+    const int copy = ::dup(fd);
+    EXPECT_EQ(failure_code([&] { FdLine line(copy); }), platform::failure_device_unavailable);
+    ::close(copy);
+  }
+  EXPECT_EQ(::lseek(file.get(), 0, SEEK_END), 0);  // nothing went into the file
+}
+
 TEST(FdLine, CloseClosesTheDescriptorAndKeepsTheCarrierReading) {
   Pair pair = socket_pair();
   const int fd = pair.line_end.release();

@@ -1,9 +1,11 @@
 // The file system under hostile conditions: a log line on a full disk, names with a
-// NUL from a configuration file, offsets and sizes no file can reach.
+// NUL from a configuration file, FIFOs and devices in place of files, offsets and sizes no file can reach.
 #include "platform/files.h"
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +110,28 @@ TEST(FileNames, AnEmptyNameIsABadFileName) {
       EXPECT_EQ(failure_code([] { platform::AtomicFile file(""); }), platform::failure_bad_file_name);
     } else {
       EXPECT_EQ(failure_code([&] { step(files, ""); }), platform::failure_bad_file_name);
+    }
+  }
+}
+
+// A FIFO would hold the door in open() or read() for a writer that never comes, and
+// a device such as /dev/zero would feed it without end: neither is a file to it.
+TEST(NotAFile, AFifoOrADeviceIsABadFileNameAndNeverWaits) {
+  for (const bool fifo : {true, false}) {
+    for (const auto& [use, step] : name_uses) {
+      // resolve opens nothing, and a replaced file is never read.
+      if (std::string(use) == "resolve" || std::string(use) == "AtomicFile") continue;
+      SCOPED_TRACE(std::string(use) + (fifo ? " on a FIFO" : " on /dev/zero"));
+      fakes::TempDir dir;
+      const FileSystem files(dir.path());
+      const std::string path = dir.file("PCBOARD.SYS");
+      ASSERT_EQ(fifo ? ::mkfifo(path.c_str(), 0600) : ::symlink("/dev/zero", path.c_str()), 0);
+      // A hang ends the child, which then has no code to give.
+      EXPECT_EQ(testing_child::run_in_child([&] {
+                  ::alarm(10);
+                  return failure_code([&] { step(files, "PCBOARD.SYS"); });
+                }),
+                platform::failure_bad_file_name);
     }
   }
 }

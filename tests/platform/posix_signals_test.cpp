@@ -1,11 +1,17 @@
-// The host's signals: each noticed, each waking a poll on poll_fd(), SIGPIPE harmless,
-// and the handlers that were there before put back.
+// The host's signals: each noticed, each waking a poll on poll_fd(), SIGPIPE and a
+// file past the size limit harmless, and the handlers that were there before put back.
 #include "platform/posix_signals.h"
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
+
+#include "child_process.h"
 
 namespace {
 
@@ -45,6 +51,24 @@ TEST(PosixSignals, SigpipeDoesNotEndTheProcess) {
   ::raise(SIGPIPE);
   EXPECT_FALSE(signals.hangup_received());
   EXPECT_FALSE(signals.terminate_received());
+}
+
+// A host's file size limit (ulimit -f) is a full disk to the door: the write fails,
+// and the door goes on to save, report and log instead of being ended in the middle.
+TEST(PosixSignals, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProcess) {
+  char name[] = "/tmp/posix-signals-XXXXXX";
+  const int fd = ::mkstemp(name);
+  ASSERT_GE(fd, 0);
+  ::unlink(name);
+  const int status = testing_child::run_in_child([fd] {
+    PosixSignals signals;
+    const rlimit limit{4, RLIM_INFINITY};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 97;
+    const bool failed = ::write(fd, "too long", 8) == 4 && ::write(fd, "long", 4) < 0 && errno == EFBIG;
+    return failed ? 0 : 1;
+  });
+  ::close(fd);
+  EXPECT_EQ(status, 0);
 }
 
 int earlier_hangups = 0;
