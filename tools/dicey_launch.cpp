@@ -5,6 +5,7 @@
 // --init makes a home folder from the installed screens.
 #include <getopt.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -150,9 +151,14 @@ int run_door(const fs::path& home, const std::vector<std::string>& args) {
   sigset_t before;
   sigprocmask(SIG_BLOCK, &forwarded, &before);
 
+  const pid_t launcher = ::getpid();
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error(std::string("cannot start the door: ") + std::strerror(errno));
   if (child == 0) {
+    // A host that kills the launcher outright must not leave the door playing for
+    // nobody: the door is then asked to end, and leaves with the wallet saved.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != launcher) ::_exit(127);
     sigprocmask(SIG_SETMASK, &before, nullptr);
     if (::chdir(home.c_str()) != 0) ::_exit(127);
     std::vector<char*> argv;

@@ -39,6 +39,7 @@ class LaunchedDoor {
   int wait_exit(double seconds = 15);
   // The launcher's standard error, once it has ended.
   std::string errors() const;
+  pid_t pid() const { return pid_; }
   // The door the launcher started (0 while there is none), and its environment.
   pid_t door_pid() const;
   std::vector<std::string> door_environment() const;

@@ -93,6 +93,24 @@ TEST(Launcher, ATelnetSocketFromDoor32Sys) {
   expect_node_cleared(home, 1);
 }
 
+TEST(Launcher, ALauncherKilledOutrightLetsTheDoorLeaveWithTheWalletSaved) {
+  e2e::DoorHome home;
+  home.dir().write("door32.sys", door32("2", "5", "Jane Roe"));
+  SocketPair line;
+  e2e::LaunchedDoor door;
+  door.start({"--home", home.path(), home.dir().file("DOOR32.SYS")}, {line.door.get()});
+  line.door.reset();
+  e2e::read_until(line.caller.get(), prompt);
+  e2e::send(line.caller.get(), "d\r10\r");
+  e2e::read_until(line.caller.get(), "2990");
+  e2e::read_until(line.caller.get(), prompt);
+
+  ASSERT_EQ(::kill(door.pid(), SIGKILL), 0);
+  // The orphaned door hears SIGTERM and leaves: the wallet is saved before the leaving line.
+  EXPECT_NE(e2e::read_until(line.caller.get(), leaving).find(leaving), std::string::npos);
+  EXPECT_EQ(home.dir().read("PLAYERS.DAT").substr(25, 4), std::string("\x00\xe0\x3a\x45", 4));
+}
+
 TEST(Launcher, StandardStreamsUnderAPseudoTerminal) {
   e2e::DoorHome home;
   std::string sys;
