@@ -166,7 +166,8 @@ console::Status ConsoleServer::status() const {
 }
 
 void ConsoleServer::present(ScreenModel& screen) {
-  const int bells = screen.take_bells();
+  const bool bells = screen.bells() != bells_seen_;
+  bells_seen_ = screen.bells();
   if (screen.generation() != latest_generation_ || screen.cursor_row() != latest_.cursor_row ||
       screen.cursor_col() != latest_.cursor_col) {
     latest_ = console::snapshot(screen);
@@ -178,7 +179,7 @@ void ConsoleServer::present(ScreenModel& screen) {
     if (!changes.empty()) queue(std::move(changes));
     sent_ = latest_;
   }
-  if (bells > 0) queue(console::encode_bell());
+  if (bells) queue(console::encode_bell());
   flush();
 }
 

@@ -89,6 +89,7 @@ class ConsoleServer : public Display, public Keyboard {
   console::ScreenState latest_;
   console::ScreenState sent_;
   std::uint64_t latest_generation_ = 0;
+  std::uint64_t bells_seen_ = 0;  // the screen's bells that have been passed on
 
   bool caller_known_ = false;
   std::string caller_name_;

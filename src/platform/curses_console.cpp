@@ -178,6 +178,7 @@ struct CursesConsole::State {
   std::array<std::array<Cell, ScreenModel::cols>, ScreenModel::rows> shown{};
   bool redraw_all = true;
   std::uint64_t shown_generation = 0;
+  std::uint64_t shown_bells = 0;
   int shown_cursor_row = 0;
   int shown_cursor_col = 0;
 
@@ -342,10 +343,10 @@ bool CursesConsole::usable() {
 
 void CursesConsole::present(ScreenModel& screen) {
   State& s = *state_;
-  const int bells = screen.take_bells();
+  const bool bells = screen.bells() != s.shown_bells;
   const bool cursor_moved =
       screen.cursor_row() != s.shown_cursor_row || screen.cursor_col() != s.shown_cursor_col;
-  if (!s.redraw_all && !s.title_changed && !cursor_moved && bells == 0 &&
+  if (!s.redraw_all && !s.title_changed && !cursor_moved && !bells &&
       screen.generation() == s.shown_generation) {
     return;
   }
@@ -380,6 +381,7 @@ void CursesConsole::present(ScreenModel& screen) {
   s.redraw_all = false;
   s.title_changed = false;
   s.shown_generation = screen.generation();
+  s.shown_bells = screen.bells();
   s.shown_cursor_row = screen.cursor_row();
   s.shown_cursor_col = screen.cursor_col();
 
@@ -387,7 +389,7 @@ void CursesConsole::present(ScreenModel& screen) {
     move(std::min(screen.cursor_row(), rows) - 1, std::min(screen.cursor_col(), cols) - 1);
   }
   // Bells in one burst would sound as one anyway.
-  if (bells > 0) beep();
+  if (bells) beep();
   refresh();
   if (title_due && !title_row && !s.title.empty()) s.set_window_title();
 }

@@ -12,11 +12,8 @@
 namespace platform {
 
 void JoinedDisplay::present(ScreenModel& screen) {
-  const int bells = screen.take_bells();
-  for (Display* display : {&first_, &second_}) {
-    if (bells > 0) screen.write(std::string(static_cast<std::size_t>(bells), '\a'));
-    display->present(screen);
-  }
+  first_.present(screen);
+  second_.present(screen);
 }
 
 JoinedKeyboard::JoinedKeyboard(Keyboard& first, Keyboard& second)

@@ -101,10 +101,4 @@ std::string ScreenModel::row_text(int row) const {
   return text;
 }
 
-int ScreenModel::take_bells() {
-  int n = bells_;
-  bells_ = 0;
-  return n;
-}
-
 }  // namespace platform

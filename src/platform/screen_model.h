@@ -43,8 +43,8 @@ class ScreenModel {
   const Cell& cell(int row, int col) const { return cells_[row - 1][col - 1]; }
   // The characters of one row, trailing blanks kept.
   std::string row_text(int row) const;
-  // Counts bells since the last call; the renderer turns them into a beep.
-  int take_bells();
+  // Bells rung since the screen was made; each display beeps for those it has not seen.
+  std::uint64_t bells() const { return bells_; }
   std::uint64_t generation() const { return generation_; }
 
  private:
@@ -59,7 +59,7 @@ class ScreenModel {
   bool after_cr_ = false;
   int top_ = 1;
   int bottom_ = rows;
-  int bells_ = 0;
+  std::uint64_t bells_ = 0;
   std::uint64_t generation_ = 0;
 };
 
@@ -72,7 +72,7 @@ class Display {
 
 class NoDisplay : public Display {
  public:
-  void present(ScreenModel& screen) override { screen.take_bells(); }
+  void present(ScreenModel&) override {}
 };
 
 }  // namespace platform

@@ -35,8 +35,14 @@ class PipeKeyboard : public platform::Keyboard {
 
 class BellCounter : public platform::Display {
  public:
-  void present(platform::ScreenModel& screen) override { bells += screen.take_bells(); }
+  void present(platform::ScreenModel& screen) override {
+    bells += static_cast<int>(screen.bells() - seen_);
+    seen_ = screen.bells();
+  }
   int bells = 0;
+
+ private:
+  std::uint64_t seen_ = 0;
 };
 
 bool readable(int fd) {
