@@ -223,9 +223,10 @@ int watch(const std::string& path) {
     return 1;
   }
   console::FrameReader reader;
-  const auto answer = send_all(fd.get(), console::encode_hello(console::Purpose::watch))
-                          ? await_frame(fd.get(), reader, answer_wait)
-                          : std::nullopt;
+  // A door that turns this user away does so on accepting, so the hello may meet a
+  // closed socket; the refusal is still there to read.
+  (void)send_all(fd.get(), console::encode_hello(console::Purpose::watch));
+  const auto answer = await_frame(fd.get(), reader, answer_wait);
   if (answer && answer->type == console::FrameType::refused) {
     const auto refused = console::decode_refused(*answer);
     std::fprintf(stderr, "dicey-console: %s refused: %s\n", path.c_str(),

@@ -197,7 +197,9 @@ TEST_F(WatchedDoor, ASecondWatcherAndAWatcherOfAnotherUserAreRefused) {
     if (::prctl(PR_SET_SECUREBITS, SECBIT_NO_SETUID_FIXUP) != 0) ::_exit(3);
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
     Watcher stranger(socket_path);
-    if (!stranger.connected()) ::_exit(2);
+    // Where the keeps-its-powers trick does not pass the folder's permissions (a
+    // user namespace, say), the folder turned it away before the door could.
+    if (!stranger.connected()) ::_exit(3);
     stranger.read_until([&] { return stranger.hung_up; });
     const bool turned_away = stranger.refused && stranger.refused->reason == platform::console::Refusal::user;
     ::_exit(turned_away && !stranger.welcomed && stranger.whole_screens == 0 ? 0 : 1);
@@ -205,15 +207,20 @@ TEST_F(WatchedDoor, ASecondWatcherAndAWatcherOfAnotherUserAreRefused) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot become another user here";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const bool stranger_reached_the_door = WEXITSTATUS(status) != 3;
+  if (stranger_reached_the_door) {
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
 
   first->key("a");
   EXPECT_NE(door.read_until(caller, "a").find("a"), std::string::npos);  // the first one still types
   const std::string log = stderr_text();
   EXPECT_NE(log.find("refused a second watcher"), std::string::npos) << log;
-  EXPECT_NE(log.find("refused a watcher of uid 65534"), std::string::npos) << log;
+  if (stranger_reached_the_door) {
+    EXPECT_NE(log.find("refused a watcher of uid 65534"), std::string::npos) << log;
+  }
   quit_and_wait();
+  if (!stranger_reached_the_door) GTEST_SKIP() << "no other user could reach the socket here";
 }
 
 TEST_F(WatchedDoor, TheCallerReceivesTheSameBytesWatchedOrNot) {

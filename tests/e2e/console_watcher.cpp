@@ -27,9 +27,10 @@ Watcher::Watcher(const std::string& path, console::Purpose purpose) {
   std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
   platform::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return;
+  // A door that refuses the peer closes on accepting, so the hello may fail while
+  // the refusal still waits to be read.
   const std::string hello = console::encode_hello(purpose);
-  if (::send(fd.get(), hello.data(), hello.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(hello.size()))
-    return;
+  (void)!::send(fd.get(), hello.data(), hello.size(), MSG_NOSIGNAL);
   fd_ = std::move(fd);
 }
 

@@ -14,7 +14,8 @@ namespace e2e {
 
 class Watcher {
  public:
-  // Connects to `path` and sends a hello for `purpose`; connected() tells whether it could.
+  // Connects to `path` and sends a hello for `purpose`; connected() tells whether it
+  // could connect.
   explicit Watcher(const std::string& path,
                    platform::console::Purpose purpose = platform::console::Purpose::watch);
 
