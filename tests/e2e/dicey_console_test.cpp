@@ -38,6 +38,24 @@ int exit_status_of(pid_t pid, double seconds) {
   return -2;
 }
 
+// What `dicey-console --list` prints for the door's home; it must end with status 0.
+std::string list_nodes(e2e::DoorProcess& door) {
+  int out[2];
+  EXPECT_EQ(::pipe(out), 0);
+  const pid_t lister = ::fork();
+  if (lister == 0) {
+    ::dup2(out[1], 1);
+    ::execl(DICEY_CONSOLE_TOOL, DICEY_CONSOLE_TOOL, "--list", door.dir().path().c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  const std::string listing = door.read_until(out[0], "\x04never", 5);
+  ::close(out[0]);
+  EXPECT_EQ(exit_status_of(lister, 5), 0);
+  return listing;
+}
+
 struct ConsoleTool : ::testing::Test {
   e2e::DoorProcess door{remote_caller};
   std::string node = door.dir().file("node1");
@@ -142,19 +160,7 @@ TEST_F(ConsoleTool, ListsTheNodesWithALiveConsole) {
     ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ::close(stale);
   }
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  const pid_t lister = ::fork();
-  if (lister == 0) {
-    ::dup2(out[1], 1);
-    ::execl(DICEY_CONSOLE_TOOL, DICEY_CONSOLE_TOOL, "--list", door.dir().path().c_str(),
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  const std::string listing = door.read_until(out[0], "\x04never", 5);
-  ::close(out[0]);
-  EXPECT_EQ(exit_status_of(lister, 5), 0);
+  const std::string listing = list_nodes(door);
   // One line: the live node, its caller and the time left of the stand-in's hour.
   ASSERT_EQ(listing.find('\n'), listing.size() - 1) << listing;
   EXPECT_EQ(listing.substr(0, 17), "node1            ");
@@ -176,19 +182,7 @@ TEST(ConsoleList, ACallersNameCannotDriveTheSysopsTerminal) {
   door.start(pair[1], "fd:3", {"DICEY_CONSOLE=" + node + "/console.sock"});
   ::close(pair[1]);
   ASSERT_NE(door.read_until(pair[0], prompt).find(prompt), std::string::npos);
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  const pid_t lister = ::fork();
-  if (lister == 0) {
-    ::dup2(out[1], 1);
-    ::execl(DICEY_CONSOLE_TOOL, DICEY_CONSOLE_TOOL, "--list", door.dir().path().c_str(),
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  const std::string listing = door.read_until(out[0], "\x04never", 5);
-  ::close(out[0]);
-  EXPECT_EQ(exit_status_of(lister, 5), 0);
+  const std::string listing = list_nodes(door);
   for (const char c : listing) {
     const auto byte = static_cast<unsigned char>(c);
     EXPECT_TRUE(byte == '\n' || (byte >= 32 && byte != 127)) << static_cast<int>(byte) << " in " << listing;

@@ -3,7 +3,6 @@
 // connect back to, four nodes at once on one player file, a UTF-8 caller, and drop
 // files or homes that never start a door.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
@@ -18,6 +17,7 @@
 
 #include "e2e/launched_door.h"
 #include "platform/unique_fd.h"
+#include "support/sockets.h"
 
 namespace {
 
@@ -142,22 +142,13 @@ TEST(Launcher, APortToConnectBackTo) {
   home.dir().write(
       "DORINFO2.DEF",
       "BBS\r\nSy\r\nSop\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nAda\r\nLovelace\r\nHere\r\n1\r\n10\r\n30\r\n");
-  UniqueFd listener(::socket(AF_INET, SOCK_STREAM, 0));
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(::listen(listener.get(), 1), 0);
-  socklen_t size = sizeof a;
-  ::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&a), &size);
+  const fakes::LoopbackListener listener;
 
   e2e::LaunchedDoor door;
-  door.start({"--home", home.path(), "--connect", "127.0.0.1:" + std::to_string(ntohs(a.sin_port)),
-              home.dir().file("DORINFO2.DEF")},
-             {});
-  pollfd p{listener.get(), POLLIN, 0};
+  door.start({"--home", home.path(), "--connect", listener.address(), home.dir().file("DORINFO2.DEF")}, {});
+  pollfd p{listener.fd.get(), POLLIN, 0};
   ASSERT_EQ(::poll(&p, 1, 10000), 1) << door.errors();
-  UniqueFd caller(::accept(listener.get(), nullptr, nullptr));
+  UniqueFd caller(::accept(listener.fd.get(), nullptr, nullptr));
   const std::string opening = e2e::read_until(caller.get(), prompt);
   EXPECT_NE(opening.find("In Your Wallet"), std::string::npos);
   EXPECT_EQ(opening.find('\xff'), std::string::npos);  // a plain connection: no telnet

@@ -2,7 +2,6 @@
 // on that connection; an address that is wrong or not listening is a failure.
 #include "platform/connect_line.h"
 
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,27 +10,13 @@
 #include "platform/serial_line_factory.h"
 #include "platform/unique_fd.h"
 #include "support/failure_code.h"
+#include "support/sockets.h"
 
 namespace {
 
 using platform::UniqueFd;
 
-// A listening socket on a free port of the loopback address.
-struct Listener {
-  UniqueFd fd{::socket(AF_INET, SOCK_STREAM, 0)};
-  int port = 0;
-  Listener() {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(::bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    EXPECT_EQ(::listen(fd.get(), 1), 0);
-    socklen_t size = sizeof a;
-    ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&a), &size);
-    port = ntohs(a.sin_port);
-  }
-  std::string address() const { return "127.0.0.1:" + std::to_string(port); }
-};
+using Listener = fakes::LoopbackListener;
 
 TEST(ConnectLine, PlaysOnTheConnectionItMakes) {
   Listener host;

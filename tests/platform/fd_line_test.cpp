@@ -3,10 +3,9 @@
 // line on top of it.
 #include "platform/fd_line.h"
 #include "support/failure_code.h"
+#include "support/sockets.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -47,6 +46,7 @@ void write_all(int fd, const std::string& bytes) {
 }
 
 using fakes::failure_code;
+using fakes::read_waiting;
 
 TEST(FdLine, ReadsWhatTheCallerTypedWithoutWaiting) {
   Pair pair = socket_pair();
@@ -96,16 +96,6 @@ TEST(FdLine, ALineThatTakesNothingFailsWith57) {
   // which is what thirty seconds of refusal are on a real line.
   FdLine line(pair.line_end.release(), {.stall_limit = std::chrono::milliseconds(0)});
   EXPECT_EQ(failure_code([&] { line.send(std::string(1 << 22, 'x'), false); }), platform::failure_device_io);
-}
-
-// Everything the caller's side can read now, without waiting.
-std::string read_waiting(int fd) {
-  std::string data;
-  char buffer[65536];
-  ssize_t n;
-  while ((n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
-    data.append(buffer, static_cast<std::size_t>(n));
-  return data;
 }
 
 // 40,000 numbered markers, so a byte sent twice or out of order shows.
@@ -196,15 +186,10 @@ TEST(FdLine, ADescriptorThatCannotBeACallerIsFailure68) {
   ::unlink(name);
   const UniqueFd null(::open("/dev/null", O_RDWR | O_CLOEXEC));
   const UniqueFd zero(::open("/dev/zero", O_RDWR | O_CLOEXEC));
-  const UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(listener.get(), 1), 0);
+  const fakes::LoopbackListener listener;
   for (const auto& [what, fd] :
        {std::pair{"a file", file.get()}, std::pair{"/dev/null", null.get()},
-        std::pair{"/dev/zero", zero.get()}, std::pair{"a listener", listener.get()}}) {
+        std::pair{"/dev/zero", zero.get()}, std::pair{"a listener", listener.fd.get()}}) {
     SCOPED_TRACE(what);
     ASSERT_GE(fd, 0);
     // The line takes the descriptor only when it opens.
@@ -227,17 +212,11 @@ TEST(FdLine, CloseClosesTheDescriptorAndKeepsTheCarrierReading) {
 }
 
 TEST(FdLine, SetsTcpNoDelayOnATcpConnection) {
-  UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(listener.get(), 1), 0);
-  ASSERT_EQ(::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const fakes::LoopbackListener listener;
   UniqueFd client(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  ASSERT_EQ(::connect(client.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  const int accepted = ::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC);
+  ASSERT_EQ(
+      ::connect(client.get(), reinterpret_cast<const sockaddr*>(&listener.where), sizeof listener.where), 0);
+  const int accepted = ::accept4(listener.fd.get(), nullptr, nullptr, SOCK_CLOEXEC);
   ASSERT_GE(accepted, 0);
 
   FdLine line(accepted);

@@ -14,6 +14,7 @@
 #include "platform/fd_line.h"
 #include "platform/process_signals.h"
 #include "platform/unique_fd.h"
+#include "support/sockets.h"
 
 namespace {
 
@@ -52,14 +53,7 @@ class PipeSignals : public platform::ProcessSignals {
   bool terminate_ = false;
 };
 
-std::string read_waiting(int fd) {
-  std::string data;
-  char buffer[65536];
-  ssize_t n;
-  while ((n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
-    data.append(buffer, static_cast<std::size_t>(n));
-  return data;
-}
+using fakes::read_waiting;
 
 // Bytes the caller's side has received and not read.
 int queued(int fd) {
