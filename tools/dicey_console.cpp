@@ -22,11 +22,13 @@
 #include <vector>
 
 #include "platform/console_protocol.h"
+#include "platform/console_server.h"
 #include "platform/cp437.h"
 #include "platform/curses_console.h"
 #include "platform/posix_signals.h"
 #include "platform/screen_model.h"
 #include "platform/unique_fd.h"
+#include "platform/utf8_line.h"
 
 namespace {
 
@@ -36,8 +38,6 @@ using platform::UniqueFd;
 constexpr const char* usage = "usage: dicey-console PATH\n       dicey-console --list [HOME]\n";
 // Ctrl-], as telnet has it: a key no door dialogue wants.
 constexpr char detach_key = 0x1d;
-// The launcher puts each node's socket under this name in the node's folder.
-constexpr const char* socket_name = "console.sock";
 constexpr double answer_wait = 5.0;
 
 double seconds_now() {
@@ -47,12 +47,10 @@ double seconds_now() {
 // A connection to the socket at `path`, or nothing with `error` saying why.
 UniqueFd connect_to(const std::string& path, std::string& error) {
   sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.empty() || path.size() >= sizeof address.sun_path) {
+  if (!platform::fill_address(path, address)) {
     error = "the path is empty or too long";
     return {};
   }
-  std::memcpy(address.sun_path, path.data(), path.size());
   UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!fd || ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     error = errno == ECONNREFUSED ? "no door is serving it" : std::strerror(errno);
@@ -116,20 +114,8 @@ std::string time_left_text(std::int32_t seconds) {
 // caller may have filled in: its control codes must not drive the sysop's terminal.
 std::string shown_name(std::string_view name, std::size_t width) {
   std::string text;
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    const char32_t glyph = byte >= 32 && byte < 127 ? byte : platform::cp437_to_unicode(byte);
-    if (glyph < 0x80) {
-      text += static_cast<char>(glyph);
-    } else if (glyph < 0x800) {
-      text += static_cast<char>(0xC0 | (glyph >> 6));
-      text += static_cast<char>(0x80 | (glyph & 0x3F));
-    } else {
-      text += static_cast<char>(0xE0 | (glyph >> 12));
-      text += static_cast<char>(0x80 | ((glyph >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (glyph & 0x3F));
-    }
-  }
+  for (const char c : name)
+    platform::append_utf8(text, platform::cp437_to_unicode(static_cast<unsigned char>(c)));
   if (name.size() < width) text.append(width - name.size(), ' ');
   return text;
 }
@@ -139,7 +125,8 @@ int list_nodes(const std::string& home) {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(home, error)) {
     std::error_code ignored;
-    if (entry.is_directory(ignored) && std::filesystem::is_socket(entry.path() / socket_name, ignored)) {
+    if (entry.is_directory(ignored) &&
+        std::filesystem::is_socket(entry.path() / console::socket_file_name, ignored)) {
       nodes.push_back(entry.path().filename().string());
     }
   }
@@ -151,7 +138,7 @@ int list_nodes(const std::string& home) {
   int live = 0;
   for (const std::string& node : nodes) {
     std::string why;
-    UniqueFd fd = connect_to((std::filesystem::path(home) / node / socket_name).string(), why);
+    UniqueFd fd = connect_to((std::filesystem::path(home) / node / console::socket_file_name).string(), why);
     if (!fd || !send_all(fd.get(), console::encode_hello(console::Purpose::status))) continue;
     console::FrameReader reader;
     const auto frame = await_frame(fd.get(), reader, answer_wait);

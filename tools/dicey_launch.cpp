@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console_protocol.h"
 #include "tools/door_files.h"
 #include "tools/drop_file.h"
 
@@ -199,15 +200,14 @@ int launch(const Options& o) {
   fs::create_directories(node_dir);
   fs::permissions(node_dir, fs::perms::owner_all, fs::perm_options::replace);
 
-  const std::string line =
-      bridge::write_door_files(caller, node_dir, {node_name + "/PCBOARD.SYS", "PLAYERS.DAT"});
+  bridge::write_door_files(caller, node_dir, {node_name + "/PCBOARD.SYS", "PLAYERS.DAT"});
   if (caller.local()) {
     ::unsetenv("DICEY_COM1");
   } else {
-    ::setenv("DICEY_COM1", line.c_str(), 1);
+    ::setenv("DICEY_COM1", caller.line.c_str(), 1);
   }
   if (o.utf8) ::setenv("DICEY_CHARSET", "utf-8", 1);
-  ::setenv("DICEY_CONSOLE", (node_dir / "console.sock").c_str(), 0);
+  ::setenv("DICEY_CONSOLE", (node_dir / platform::console::socket_file_name).c_str(), 0);
 
   const fs::path door = own_folder() / "dicey";
   const int status = run_door(home, {door.string(), (node_dir / "DOOR.CFG").string(), "/NETWORK"});

@@ -55,8 +55,8 @@ door::SysRecord caller_record(const DropCaller& caller, double now) {
   return r;
 }
 
-std::string write_door_files(const DropCaller& caller, const std::filesystem::path& dir,
-                             const DoorFileNames& names) {
+void write_door_files(const DropCaller& caller, const std::filesystem::path& dir,
+                      const DoorFileNames& names) {
   // The configuration reads its items up to a comma, so no path in it may hold one.
   for (const std::string* path : {&names.sys_path_in_config, &names.accounts}) {
     if (path->find(',') != std::string::npos)
@@ -67,7 +67,6 @@ std::string write_door_files(const DropCaller& caller, const std::filesystem::pa
              caller_record(caller, platform::SystemClock().seconds_since_midnight()).bytes());
   write_file(dir / "PCBOARD.DAT", system_file("DICEY drop-file bridge", port, speed_of(caller)));
   write_file(dir / "DOOR.CFG", door_config(port, names.sys_path_in_config, names.accounts));
-  return caller.line;
 }
 
 std::string system_file(std::string_view title, std::string_view port, std::string_view speed) {

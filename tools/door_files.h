@@ -23,9 +23,8 @@ struct DoorFileNames {
 // `now` (seconds since midnight): the door then gives exactly the minutes left.
 door::SysRecord caller_record(const DropCaller& caller, double now);
 
-// Writes the three files into `dir` (which must exist) and returns the DICEY_COM1 line.
-std::string write_door_files(const DropCaller& caller, const std::filesystem::path& dir,
-                             const DoorFileNames& names);
+// Writes the three files into `dir` (which must exist).
+void write_door_files(const DropCaller& caller, const std::filesystem::path& dir, const DoorFileNames& names);
 
 // PCBOARD.DAT: only lines 44 and 45, the port and the modem speed, mean anything to the
 // door; `title` fills line 1 and "0" the others. The door reads line 1 as an item, so

@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/text_reader.h"
 #include "platform/unique_fd.h"
 
 namespace bridge {
@@ -43,15 +44,8 @@ std::string trimmed(std::string_view text) {
 class Lines {
  public:
   Lines(std::string_view text, std::string name) : name_(std::move(name)) {
-    if (const auto eof = text.find('\x1a'); eof != std::string_view::npos) text = text.substr(0, eof);
-    std::size_t start = 0;
-    while (start < text.size()) {
-      std::size_t end = text.find_first_of("\r\n", start);
-      if (end == std::string_view::npos) end = text.size();
-      lines_.push_back(trimmed(text.substr(start, end - start)));
-      if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
-      start = end + 1;
-    }
+    platform::TextReader reader{std::string(text)};
+    while (!reader.at_end()) lines_.push_back(trimmed(reader.read_line()));
   }
 
   // Line n, or nothing when the file stops before it.

@@ -34,8 +34,7 @@ struct Caller {
   std::string port;  // empty: NONE for a local caller, COM1 otherwise
   std::string dte_speed = "19200";
   std::string accounts = "PLAYERS.DAT";
-  std::string from;             // a host's drop file, when the caller comes from one
-  bool caller_options = false;  // an option that --from would contradict
+  std::string from;  // a host's drop file, when the caller comes from one
 };
 
 constexpr const char* usage_text =
@@ -129,10 +128,11 @@ Caller parse(int argc, char** argv) {
       {nullptr, 0, nullptr, 0},
   };
   Caller c;
-  opterr = 0;  // our own message, with the option's name
+  bool caller_options = false;  // an option that --from would contradict
+  opterr = 0;                   // our own message, with the option's name
   for (int opt; (opt = getopt_long(argc, argv, "", options, nullptr)) != -1;) {
     const std::string arg = optarg ? optarg : "";
-    if (opt != dir && opt != accounts && opt != from && opt != help) c.caller_options = true;
+    if (opt != dir && opt != accounts && opt != from && opt != help) caller_options = true;
     switch (opt) {
       case dir:
         c.dir = arg;
@@ -188,7 +188,7 @@ Caller parse(int argc, char** argv) {
     }
   }
   if (optind < argc) usage_error("unexpected argument: " + std::string(argv[optind]));
-  if (!c.from.empty() && c.caller_options)
+  if (!c.from.empty() && caller_options)
     usage_error("--from takes the caller from the drop file; only --dir and --accounts go with it");
 
   if (c.full_name.empty()) c.full_name = c.first_name.empty() ? "SYSOP" : c.first_name;
@@ -240,7 +240,8 @@ int main(int argc, char** argv) {
       // The door may run in any folder, so DOOR.CFG names the record by its full path.
       const bridge::DoorFileNames names{(std::filesystem::absolute(dir) / "PCBOARD.SYS").string(),
                                         c.accounts};
-      std::cout << bridge::write_door_files(caller, dir, names) << "\n";
+      bridge::write_door_files(caller, dir, names);
+      std::cout << caller.line << "\n";
       return 0;
     }
     std::filesystem::create_directories(dir);

@@ -14,6 +14,9 @@
 
 namespace platform::console {
 
+// What the launcher names each node's socket, in the node's folder.
+inline constexpr const char* socket_file_name = "console.sock";
+
 // A frame is one byte of type, two bytes of payload length, then the payload. A
 // reader that meets an unknown type skips the frame; a length above max_payload means
 // the stream is not this protocol, and the connection is dropped.

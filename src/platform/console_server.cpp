@@ -27,14 +27,6 @@ constexpr std::size_t max_newcomer_bytes = 64;
 constexpr std::size_t max_keys = 1024;
 constexpr int max_events = 16;
 
-bool fill_address(const std::string& path, sockaddr_un& address) {
-  address = {};
-  address.sun_family = AF_UNIX;
-  if (path.empty() || path.size() >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, path.data(), path.size());
-  return true;
-}
-
 std::string folder_of(const std::string& path) {
   const auto slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -64,6 +56,14 @@ void send_now(int fd, const std::string& frame) {
 }
 
 }  // namespace
+
+bool fill_address(const std::string& path, sockaddr_un& address) {
+  address = {};
+  address.sun_family = AF_UNIX;
+  if (path.empty() || path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.data(), path.size());
+  return true;
+}
 
 std::unique_ptr<ConsoleServer> ConsoleServer::open(const std::string& path, Clock& clock, std::ostream& log) {
   const std::string refusal = "dicey: not serving the console at " + path + ": ";

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <sys/un.h>
 
 #include <deque>
 #include <memory>
@@ -20,6 +21,9 @@
 #include "platform/unique_fd.h"
 
 namespace platform {
+
+// Fills `address` for the socket at `path`; false when the path is empty or too long.
+bool fill_address(const std::string& path, sockaddr_un& address);
 
 class ConsoleServer : public Display, public Keyboard {
  public:

@@ -5,6 +5,20 @@
 
 namespace platform {
 
+void append_utf8(std::string& out, char32_t ch) {
+  if (ch < 0x80) {
+    out += static_cast<char>(ch);
+    return;
+  }
+  if (ch < 0x800) {
+    out += static_cast<char>(0xC0 | (ch >> 6));
+  } else {
+    out += static_cast<char>(0xE0 | (ch >> 12));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+  }
+  out += static_cast<char>(0x80 | (ch & 0x3F));
+}
+
 std::string cp437_to_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() * 3);
@@ -12,17 +26,9 @@ std::string cp437_to_utf8(std::string_view bytes) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x80) {
       out += c;
-      continue;
-    }
-    // Every glyph of the upper half lies below U+10000: two or three bytes.
-    const char32_t ch = cp437_to_unicode(byte);
-    if (ch < 0x800) {
-      out += static_cast<char>(0xC0 | (ch >> 6));
     } else {
-      out += static_cast<char>(0xE0 | (ch >> 12));
-      out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+      append_utf8(out, cp437_to_unicode(byte));
     }
-    out += static_cast<char>(0x80 | (ch & 0x3F));
   }
   return out;
 }

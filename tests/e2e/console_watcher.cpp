@@ -7,8 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <stdexcept>
+
+#include "platform/console_server.h"
 
 namespace e2e {
 namespace {
@@ -23,8 +24,7 @@ double seconds_now() {
 
 Watcher::Watcher(const std::string& path, console::Purpose purpose) {
   sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  if (!platform::fill_address(path, address)) return;
   platform::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return;
   // A door that refuses the peer closes on accepting, so the hello may fail while
