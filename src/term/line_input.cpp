@@ -38,7 +38,7 @@ void LineInput::read_answer() {
 }
 
 void LineInput::remote_wait() {
-  timers_.note_activity(now());
+  timers_.note_activity(terminal_.now());
   waiting_for_answer_ = true;
   keys_.allow_chat();
   for (;;) {
@@ -48,7 +48,7 @@ void LineInput::remote_wait() {
 }
 
 void LineInput::local_wait() {
-  timers_.note_activity(now());
+  timers_.note_activity(terminal_.now());
   waiting_for_answer_ = true;
   for (;;) {
     terminal_.check_timers();
@@ -74,12 +74,10 @@ void LineInput::end_chat() {
 }
 
 std::optional<Key> LineInput::remote_pass() {
-  // The timers run only on passes without a character from the caller.
-  if (output_.chars_waiting() > 0) {
-    terminal_.check_carrier();
-    return Key{KeySource::line, std::string(1, static_cast<char>(output_.read_char()))};
-  }
+  const bool from_caller = output_.chars_waiting() > 0;
   terminal_.check_carrier();
+  // The timers run only on passes without a character from the caller.
+  if (from_caller) return Key{KeySource::line, std::string(1, static_cast<char>(output_.read_char()))};
   terminal_.check_timers();
   if (std::optional<Key> key = next_console_key()) return key;
   idle_wait();
@@ -109,7 +107,7 @@ bool LineInput::handle_key(const Key& key) {
   const auto code = static_cast<unsigned char>(text[0]);
   if (text.size() != 1 || (code < 32 && code != cr) || code >= 128) return false;
 
-  timers_.note_activity(now());
+  timers_.note_activity(terminal_.now());
   output_.echo(text, chat_active_ && code == cr);
   if (code == cr) return true;
   if (static_cast<int>(answer_.size()) >= max_answer) {
@@ -127,7 +125,7 @@ void LineInput::rub_out() {
     answer_.pop_back();
   }
   output_.erase();
-  timers_.note_activity(now());
+  timers_.note_activity(terminal_.now());
 }
 
 void LineInput::idle_wait() {
@@ -136,7 +134,7 @@ void LineInput::idle_wait() {
   output_.present();
   std::vector<int> fds{devices_.keyboard.poll_fd(), devices_.signals.poll_fd()};
   if (output_.sends_to_line()) fds.push_back(output_.line_poll_fd());
-  devices_.waiter.wait(fds, timers_.next_due_in(now()));
+  devices_.waiter.wait(fds, timers_.next_due_in(terminal_.now()));
 }
 
 }  // namespace term

@@ -57,7 +57,6 @@ class LineInput {
   bool handle_key(const Key& key);
   void rub_out();
   void idle_wait();
-  double now() { return devices_.clock.seconds_since_midnight(); }
 
   Terminal& terminal_;
   Output& output_;

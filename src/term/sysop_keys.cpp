@@ -73,7 +73,7 @@ void SysopKeys::toggle_display() {
 }
 
 void SysopKeys::start_chat() {
-  timers_.note_activity(devices_.clock.seconds_since_midnight());
+  timers_.note_activity(terminal_.now());
   f10_enabled_ = false;
   terminal_.color_white();
   terminal_.add_bell();

@@ -45,7 +45,6 @@ void Terminal::clear_screen() {
   if (!display_on() && !local_mode()) return;
   status_.draw(screen, platform::time_text(now()));
   color_yellow();
-  set_output_line("");
   present();
 }
 

@@ -38,7 +38,6 @@ class VisitTimers {
 
   double door_start_time() const { return door_start_time_; }
   double door_time_limit() const { return door_time_limit_; }
-  double last_activity() const { return last_activity_; }
   int warning_level() const { return warning_level_; }
   double time_in_door(double now) const;
   double idle_seconds(double now) const;
