@@ -47,7 +47,8 @@ std::string trim_trailing_blanks(std::string text) {
 
 bool names_existing_file(const std::string& path) {
   std::error_code ec;
-  return std::filesystem::exists(path, ec) && !std::filesystem::is_directory(path, ec);
+  const auto status = std::filesystem::status(path, ec);
+  return std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
 CommandLine parse_command_line(std::string_view argument_text, const FileExists& file_exists) {

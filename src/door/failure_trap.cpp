@@ -11,16 +11,16 @@ namespace {
 
 std::string error_text(const FailureRecord& failure) {
   return "Error " + platform::number_text(failure.code) + " in line " +
-         platform::number_text(failure.location);
+         platform::number_text(location_of(failure.place));
+}
+
+std::string notify_text(const std::string& program_name) {
+  return "Please notify SYSOP: Pgm failure in " + program_name;
 }
 
 // The line of the sysop's report that names the failure, its place and its reason.
 std::string reason_line(const FailureRecord& failure) {
-  std::string place = "an unknown place";
-  for (const PlaceEntry& entry : place_table) {
-    if (entry.location == failure.location) place = entry.name;
-  }
-  return error_text(failure) + " (" + place + "): " + failure.detail + "\n";
+  return error_text(failure) + " (" + name_of(failure.place) + "): " + failure.detail + "\n";
 }
 
 }  // namespace
@@ -47,11 +47,10 @@ void Visit::handle_failure(const platform::RuntimeFailure& failure, Place place)
     default:
       break;
   }
-  door_.last_failure =
-      FailureRecord{failure.code(), location_of(place), failure.what(), terminal_.output_line()};
+  door_.last_failure = FailureRecord{failure.code(), place, failure.what(), terminal_.output_line()};
   attempt(Place::report, [this] {
     terminal_.show_line();
-    terminal_.set_output_line("Please notify SYSOP: Pgm failure in " + door_.program_name);
+    terminal_.set_output_line(notify_text(door_.program_name));
     terminal_.show_line();
     terminal_.set_output_line(error_text(door_.last_failure));
     terminal_.show_line();
@@ -75,15 +74,15 @@ void Visit::attempt(Place place, const std::function<void()>& step) {
 }
 
 void Visit::note_unreported(const platform::RuntimeFailure& failure) {
-  door_.unreported.push_back(
-      FailureRecord{failure.code(), location_of(place_of_failure()), failure.what(), {}});
+  door_.unreported.push_back(FailureRecord{failure.code(), place_of_failure(), failure.what(), {}});
 }
 
 std::string Visit::error_log_line() const {
   auto field = [](int n) { return platform::number_text(n) + " "; };
   return door_.program_name + " ERROR " + field(door_.last_failure.code) + " AT LINE " +
-         field(door_.last_failure.location) + " ON " + platform::date_text(machine_.devices.clock.today()) +
-         " AT " + platform::time_text(machine_.devices.clock.seconds_since_midnight());
+         field(location_of(door_.last_failure.place)) + " ON " +
+         platform::date_text(machine_.devices.clock.today()) + " AT " +
+         platform::time_text(machine_.devices.clock.seconds_since_midnight());
 }
 
 void Visit::close_down() {
@@ -124,7 +123,7 @@ std::string Visit::sysop_report() const {
   std::string report;
   if (door_.last_failure.code != 0) {
     if (!door_.last_failure.first_line.empty()) report += door_.last_failure.first_line + "\n";
-    report += "Please notify SYSOP: Pgm failure in " + door_.program_name + "\n";
+    report += notify_text(door_.program_name) + "\n";
     report += reason_line(door_.last_failure);
   }
   for (const FailureRecord& later : door_.unreported) report += "Then, not reported: " + reason_line(later);

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/console_server.h"
 #include "platform/curses_console.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/joined_console.h"
 #include "platform/keyboard.h"
@@ -81,7 +82,7 @@ std::unique_ptr<platform::CursesConsole> open_console(const std::vector<std::str
 class SysopConsoles {
  public:
   SysopConsoles(const std::vector<std::string>& env, platform::Clock& clock) : terminal_(open_console(env)) {
-    const std::string path = console_socket_path(env);
+    const std::string path = platform::environment_value(env, "DICEY_CONSOLE");
     if (!path.empty()) socket_ = platform::ConsoleServer::open(path, clock, std::cerr);
     if (terminal_ && socket_) {
       joined_display_ = std::make_unique<platform::JoinedDisplay>(*terminal_, *socket_);
@@ -105,14 +106,6 @@ class SysopConsoles {
   }
 
  private:
-  static std::string console_socket_path(const std::vector<std::string>& env) {
-    const std::string prefix = "DICEY_CONSOLE=";
-    for (const std::string& e : env) {
-      if (e.compare(0, prefix.size(), prefix) == 0) return e.substr(prefix.size());
-    }
-    return {};
-  }
-
   std::unique_ptr<platform::CursesConsole> terminal_;
   std::unique_ptr<platform::ConsoleServer> socket_;
   std::unique_ptr<platform::JoinedDisplay> joined_display_;

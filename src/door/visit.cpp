@@ -120,8 +120,9 @@ void Visit::run() {
 
 Place Visit::place_of_failure() const {
   // The table shows its two screens through the terminal; the name tells them apart.
-  if (place_ == Place::play && terminal_.file_on_show() == "DICEY.HLP") return Place::help_screen;
-  if (place_ == Place::play && terminal_.file_on_show() == "DICEY.INF") return Place::information_screen;
+  if (place_ == Place::play && terminal_.file_on_show() == table::help_file) return Place::help_screen;
+  if (place_ == Place::play && terminal_.file_on_show() == table::information_file)
+    return Place::information_screen;
   return place_;
 }
 

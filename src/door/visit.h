@@ -46,7 +46,7 @@ inline constexpr int exit_port_refused = 2;  // no port a remote caller can be r
 
 struct FailureRecord {
   int code = 0;
-  int location = 0;
+  Place place = Place::start_up;
   std::string detail;      // the file and the system's reason
   std::string first_line;  // the report's first line as shown
 };

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "platform/connect_line.h"
+#include "platform/environment.h"
 #include "platform/failure.h"
 #include "platform/fd_line.h"
 #include "platform/stdio_line.h"
@@ -22,16 +23,6 @@ int port_number(std::string_view port) {
   const auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
   if (lower(port[0]) != 'c' || lower(port[1]) != 'o' || lower(port[2]) != 'm') return 0;
   return port[3] == '1' ? 1 : port[3] == '2' ? 2 : 0;
-}
-
-std::string environment_value(const std::vector<std::string>& environment, std::string_view name) {
-  std::string value;
-  for (const std::string& entry : environment) {
-    if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=') {
-      value = entry.substr(name.size() + 1);
-    }
-  }
-  return value;
 }
 
 int descriptor_number(std::string_view digits, const std::string& setting) {

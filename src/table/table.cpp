@@ -65,10 +65,10 @@ bool Table::turn() {
       after_throw(state);
       return true;
     case '?':
-      show_help_file("DICEY.HLP");
+      show_help_file(help_file);
       return true;
     case 'o':
-      show_help_file("DICEY.INF");
+      show_help_file(information_file);
       return true;
     case 'r':
       remove_bets(terminal_, state);

@@ -10,6 +10,10 @@
 
 namespace table {
 
+// The screens behind "?" and "o"; the door names a failure by the one on show.
+inline constexpr const char* help_file = "DICEY.HLP";
+inline constexpr const char* information_file = "DICEY.INF";
+
 class Table {
  public:
   Table(term::Terminal& terminal, platform::RandomSource& random);
