@@ -34,21 +34,9 @@ constexpr std::time_t stale_anyway_seconds = 3600;
 // A writer that collides this often with stale names of its own pid gives up.
 constexpr unsigned name_attempts = 100;
 
-struct PathParts {
-  std::string dir;   // "." or the directory, without a trailing slash unless "/"
-  std::string base;  // the file name
-};
-
-PathParts split(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {".", path};
-  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
 std::string temp_name(const std::string& path, unsigned attempt) {
-  const std::size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string base = split_path(path).base;
+  const std::string dir = path.substr(0, path.size() - base.size());  // with its slash
   return dir + "." + base + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".tmp";
 }
 
@@ -80,20 +68,17 @@ bool running_here(pid_t pid) {
 UniqueFd open_unnamed(const std::string& dir) {
 #ifdef O_TMPFILE
   if (::access("/proc/self/fd", X_OK) != 0) return UniqueFd();
-  for (;;) {
-    UniqueFd fd(::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
-    if (fd || errno != EINTR) return fd;
-  }
+  return open_retrying(dir, O_TMPFILE | O_WRONLY);
 #else
   (void)dir;
   return UniqueFd();
 #endif
 }
 
-}  // namespace
-
+// Removes the temporary files that writers of `path` left when they were killed:
+// those of processes no longer running here, and any too old to be in use.
 void remove_stale_temporaries(const std::string& path) {
-  const PathParts parts = split(path);
+  const PathParts parts = split_path(path);
   const UniqueDir d = open_dir(parts.dir);
   if (!d) return;
   const std::time_t now = std::time(nullptr);
@@ -111,10 +96,12 @@ void remove_stale_temporaries(const std::string& path) {
   }
 }
 
+}  // namespace
+
 AtomicFile::AtomicFile(const std::string& path) : path_(path) {
   check_file_name(path);
   remove_stale_temporaries(path);
-  fd_ = open_unnamed(split(path).dir);
+  fd_ = open_unnamed(split_path(path).dir);
   if (fd_) return;
   for (unsigned attempt = 0;; ++attempt) {
     temp_path_ = temp_name(path, attempt);
@@ -179,7 +166,7 @@ void AtomicFile::commit() {
   }
   temp_path_.clear();
   // Makes the rename itself durable; the new file is in place either way.
-  const UniqueFd dir(::open(split(path_).dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const UniqueFd dir(::open(split_path(path_).dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir) ::fsync(dir.get());
 }
 

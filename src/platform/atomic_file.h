@@ -31,8 +31,4 @@ class AtomicFile {
   UniqueFd fd_;
 };
 
-// Removes the temporary files that writers of `path` left when they were killed:
-// those of processes no longer running here, and any too old to be in use.
-void remove_stale_temporaries(const std::string& path);
-
 }  // namespace platform

@@ -2,7 +2,6 @@
 // limit in all; the socket is connected without blocking and waited for in poll().
 #include "platform/connect_line.h"
 
-#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -74,8 +73,6 @@ std::unique_ptr<FdLine> connect_line(std::string_view address, const LineOptions
   ::freeaddrinfo(found);
   if (!fd)
     throw RuntimeFailure(failure_device_unavailable, "connect " + setting + ": " + std::strerror(last_error));
-  // The line sets the descriptor's mode for itself and puts back what it found.
-  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   return std::make_unique<FdLine>(fd.release(), options);
 }
 

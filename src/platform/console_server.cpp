@@ -16,6 +16,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/file_name.h"
+
 namespace platform {
 namespace {
 
@@ -26,13 +28,6 @@ constexpr std::size_t max_newcomer_bytes = 64;
 // Keys a watcher may have waiting before more are dropped.
 constexpr std::size_t max_keys = 1024;
 constexpr int max_events = 16;
-
-std::string folder_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 // Whether something listens at `address`. A full backlog counts as listening.
 bool door_listens(const sockaddr_un& address) {
@@ -74,7 +69,7 @@ std::unique_ptr<ConsoleServer> ConsoleServer::open(const std::string& path, Cloc
   }
   // Anyone who can enter the folder could replace the socket under the door, or race
   // it to the name: the folder must be the user's alone.
-  const std::string folder = folder_of(path);
+  const std::string folder = split_path(path).dir;
   struct stat info {};
   if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
       (info.st_mode & 077) != 0) {

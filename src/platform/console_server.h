@@ -47,7 +47,6 @@ class ConsoleServer : public Display, public Keyboard {
   int poll_fd() const override { return epoll_.get(); }
 
   bool watched() const { return static_cast<bool>(watcher_); }
-  const std::string& path() const { return path_; }
 
  private:
   // A connection that has not said yet whether it watches or asks for the status.

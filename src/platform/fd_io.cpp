@@ -63,16 +63,14 @@ std::size_t read_loop(int fd, std::optional<std::uint64_t> offset, std::span<cha
   return got;
 }
 
-// Opens close-on-exec (a file it creates gets mode 0666 less the umask), trying again
-// after a signal; none on failure, errno telling why.
+}  // namespace
+
 UniqueFd open_retrying(const std::string& path, int flags) {
   for (;;) {
     UniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC, 0666));
     if (fd || errno != EINTR) return fd;
   }
 }
-
-}  // namespace
 
 UniqueFd open_fd(const std::string& path, int flags, const std::string& what) {
   UniqueFd fd = open_retrying(path, flags);

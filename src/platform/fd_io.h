@@ -14,7 +14,9 @@
 namespace platform {
 
 // Opens `path` close-on-exec (a file it creates gets mode 0666 less the umask), trying
-// again after a signal. A failure is the one its errno maps to, its detail `what`.
+// again after a signal; none on failure, errno telling why.
+UniqueFd open_retrying(const std::string& path, int flags);
+// The same, with a failure the one its errno maps to, its detail `what`.
 UniqueFd open_fd(const std::string& path, int flags, const std::string& what);
 // Opens `path` (with `flags` and close-on-exec) as a regular file, retrying after a
 // signal. A FIFO, a device or a folder is failure 64: none may hold the door in

@@ -1,8 +1,6 @@
 // The file-name check: the failure names the part before a NUL, never the bytes after.
 #include "platform/file_name.h"
 
-#include <string>
-
 #include "platform/failure.h"
 
 namespace platform {
@@ -13,6 +11,12 @@ void check_file_name(std::string_view name) {
     throw RuntimeFailure(failure_bad_file_name,
                          "file name holds a NUL: " + std::string(name.substr(0, name.find('\0'))));
   }
+}
+
+PathParts split_path(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
 }  // namespace platform

@@ -44,11 +44,6 @@ std::string join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-// Opens the file `name` resolved to `path`.
-UniqueFd open_or_throw(const std::string& path, int flags, std::string_view name) {
-  return open_file(path, flags, std::string(name));
-}
-
 // A prefix is read into a string grown a block at a time, so memory follows the
 // bytes actually there, not a size someone asked for.
 constexpr std::size_t read_block = 64 * 1024;
@@ -99,12 +94,12 @@ std::string FileSystem::resolve(std::string_view name) const {
 }
 
 TextReader FileSystem::open_text(std::string_view name) const {
-  return TextReader(open_or_throw(resolve(name), O_RDONLY, name), std::string(name));
+  return TextReader(open_file(resolve(name), O_RDONLY, std::string(name)), std::string(name));
 }
 
 std::string FileSystem::read_prefix(std::string_view name, std::size_t count) const {
-  const UniqueFd fd = open_or_throw(resolve(name), O_RDONLY, name);
   const std::string what(name);
+  const UniqueFd fd = open_file(resolve(name), O_RDONLY, what);
   std::string data;
   while (data.size() < count) {
     const std::size_t had = data.size();
@@ -118,13 +113,13 @@ std::string FileSystem::read_prefix(std::string_view name, std::size_t count) co
 }
 
 void FileSystem::write_in_place(std::string_view name, std::size_t offset, std::string_view bytes) const {
-  const UniqueFd fd = open_or_throw(resolve(name), O_WRONLY, name);
+  const UniqueFd fd = open_file(resolve(name), O_WRONLY, std::string(name));
   write_all_at(fd.get(), offset, bytes, std::string(name));
 }
 
 void FileSystem::append_line(std::string_view name, std::string_view line) const {
   const std::string what(name);
-  const UniqueFd fd = open_or_throw(resolve(name), O_WRONLY | O_CREAT | O_APPEND, name);
+  const UniqueFd fd = open_file(resolve(name), O_WRONLY | O_CREAT | O_APPEND, what);
   // Every appender cuts back only what it wrote itself, so it holds the file alone
   // from reading the length to the end of the cut.
   const FileLock lock(fd.get(), LockKind::exclusive, LockWait{}, what);

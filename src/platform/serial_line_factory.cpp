@@ -85,24 +85,21 @@ std::unique_ptr<SerialLine> open_serial_line(std::string_view port, std::string_
       line = std::make_unique<TtyLine>(choice.device, speed_text, options);
       break;
     case Kind::descriptor:
+    case Kind::telnet_descriptor:
       line = std::make_unique<FdLine>(choice.fd, options);
       break;
-    case Kind::telnet_descriptor:
-      line = std::make_unique<TelnetLine>(std::make_unique<FdLine>(choice.fd, options));
-      break;
     case Kind::stdio:
+    case Kind::telnet_stdio:
       line = std::make_unique<StdioLine>(STDIN_FILENO, STDOUT_FILENO, options);
       break;
-    case Kind::telnet_stdio:
-      line = std::make_unique<TelnetLine>(std::make_unique<StdioLine>(STDIN_FILENO, STDOUT_FILENO, options));
-      break;
     case Kind::connect:
+    case Kind::telnet_connect:
       line = connect_line(choice.device, options);
       break;
-    case Kind::telnet_connect:
-      line = std::make_unique<TelnetLine>(connect_line(choice.device, options));
-      break;
   }
+  const bool telnet = choice.kind == Kind::telnet_descriptor || choice.kind == Kind::telnet_stdio ||
+                      choice.kind == Kind::telnet_connect;
+  if (telnet) line = std::make_unique<TelnetLine>(std::move(line));
   // Outermost, so that the telnet line escapes the UTF-8 bytes, not the code page.
   if (line && wants_utf8(environment)) line = std::make_unique<Utf8Line>(std::move(line));
   return line;
