@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -122,17 +123,22 @@ int LineIo::read_char() {
   return static_cast<unsigned char>(buffer_[next_++]);
 }
 
+// Looks without reading: a character taken in here would sit in the buffer where the
+// wait's poll() cannot see it.
 bool LineIo::carrier() {
   if (closed_ || lost_) return !lost_;
-  fill();
-  if (lost_) return false;
-  pollfd p{in_fd_, POLLIN, 0};
+  pollfd p{in_fd_, POLLIN | POLLRDHUP, 0};
   while (::poll(&p, 1, 0) < 0) {
     if (errno != EINTR) throw_line_failure(name_, "poll", errno);
   }
   if (p.revents & POLLNVAL) throw_line_failure(name_, "the descriptor was closed");
   // A hung-up tty reports POLLERR beside POLLHUP, and a reset socket POLLERR alone.
   if (p.revents & (POLLHUP | POLLERR)) lost_ = true;
+  // A socket whose caller has stopped sending is gone once all it sent has been read.
+  if ((p.revents & POLLRDHUP) && next_ == buffer_.size()) {
+    int queued = 0;
+    if (::ioctl(in_fd_, FIONREAD, &queued) == 0 && queued == 0) lost_ = true;
+  }
   return !lost_;
 }
 

@@ -131,6 +131,9 @@ void LineInput::rub_out() {
 void LineInput::idle_wait() {
   // Keys already read from the console wait in the queue, where poll() cannot see them.
   if (!queued_keys_.empty()) return;
+  // Nor can it see a character the line already holds above its descriptor: one a
+  // carrier check took in, or one left in the telnet or UTF-8 layers.
+  if (output_.chars_waiting() > 0) return;
   output_.present();
   std::vector<int> fds{devices_.keyboard.poll_fd(), devices_.signals.poll_fd()};
   if (output_.sends_to_line()) fds.push_back(output_.line_poll_fd());

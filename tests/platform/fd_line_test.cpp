@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -152,6 +153,38 @@ TEST(FdLine, CarrierIsLostWhenTheCallerGoes) {
   // A send after the hang-up goes nowhere, as on a modem that has dropped the call;
   // it is the carrier check that ends the visit.
   EXPECT_NO_THROW(line.send("lost", true));
+  EXPECT_EQ(line.modem_status() & platform::msr_dcd, 0);
+}
+
+TEST(FdLine, LookingAtTheCarrierLeavesTheInputWherePollSeesIt) {
+  Pair pair = socket_pair();
+  FdLine line(pair.line_end.release());
+  EXPECT_EQ(line.chars_waiting(), 0);
+  write_all(pair.peer.get(), "t");
+  EXPECT_NE(line.modem_status() & platform::msr_dcd, 0);
+  pollfd p{line.poll_fd(), POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 0), 1);
+  EXPECT_EQ(line.chars_waiting(), 1);
+}
+
+TEST(FdLine, ACallerThatStopsSendingIsGoneOnceAllItSentIsRead) {
+  // A TCP caller's shutdown(SHUT_WR) shows no hang-up, only the end of its input.
+  const fakes::LoopbackListener listener;
+  UniqueFd client(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  ASSERT_EQ(
+      ::connect(client.get(), reinterpret_cast<const sockaddr*>(&listener.where), sizeof listener.where), 0);
+  const int accepted = ::accept4(listener.fd.get(), nullptr, nullptr, SOCK_CLOEXEC);
+  ASSERT_GE(accepted, 0);
+  FdLine line(accepted);
+  write_all(client.get(), "q\r");
+  ::shutdown(client.get(), SHUT_WR);
+  pollfd p{accepted, POLLRDHUP, 0};
+  ASSERT_EQ(::poll(&p, 1, 5000), 1);
+  EXPECT_NE(line.modem_status() & platform::msr_dcd, 0);
+  ASSERT_EQ(line.chars_waiting(), 2);
+  EXPECT_EQ(line.read_char(), 'q');
+  EXPECT_NE(line.modem_status() & platform::msr_dcd, 0);
+  EXPECT_EQ(line.read_char(), '\r');
   EXPECT_EQ(line.modem_status() & platform::msr_dcd, 0);
 }
 

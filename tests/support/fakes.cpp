@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -37,10 +38,16 @@ int ScriptedLine::chars_waiting() {
     --failing_reads_;
     throw platform::RuntimeFailure(platform::failure_device_io, "scripted read failure");
   }
+  if (!held_.empty()) return static_cast<int>(held_.size());
   return ready() ? static_cast<int>(items_.front().bytes.size()) : 0;
 }
 
 int ScriptedLine::read_char() {
+  if (!held_.empty()) {
+    const auto ch = static_cast<unsigned char>(held_.front());
+    held_.erase(0, 1);
+    return ch;
+  }
   if (!ready()) throw platform::RuntimeFailure(platform::failure_device_io, "nothing to read");
   Item& item = items_.front();
   const auto ch = static_cast<unsigned char>(item.bytes.front());
@@ -74,6 +81,7 @@ void ScriptedLine::finish_send() {
 
 int ScriptedLine::modem_status() {
   ++status_reads;
+  if (status_reads == arriving_at_) held_ += std::exchange(arriving_, {});
   if (msr_override >= 0) return msr_override;
   if (carrier_lost_at_ >= 0 && clock_.since_start() >= carrier_lost_at_) carrier = false;
   return carrier ? 0xB0 : 0x30;

@@ -72,6 +72,13 @@ class ScriptedLine : public platform::SerialLine, public Scripted {
     sends_before_failing_ = after;
   }
   void fail_reads(int count) { failing_reads_ = count; }
+  // `bytes` arrive during the `check`th carrier check from now and are taken into the
+  // line's own buffer there, as a real line's look at its descriptor may take them:
+  // waiting, but off the descriptor, so a wait that sleeps then sleeps its full timeout.
+  void arrive_during_carrier_check(std::string bytes, int check = 1) {
+    arriving_ = std::move(bytes);
+    arriving_at_ = status_reads + check;
+  }
 
   int chars_waiting() override;
   int read_char() override;
@@ -94,6 +101,9 @@ class ScriptedLine : public platform::SerialLine, public Scripted {
 
  private:
   double carrier_lost_at_ = -1;
+  std::string arriving_;  // bytes a coming carrier check takes in
+  int arriving_at_ = 0;   // the status_reads count of that check
+  std::string held_;      // taken in above the descriptor; poll() cannot see them
   std::string unsent_;  // a failed send takes nothing
   int failing_sends_ = 0;
   int sends_before_failing_ = 0;

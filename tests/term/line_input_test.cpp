@@ -141,4 +141,19 @@ TEST(Waiting, AKeyArrivingDuringAWaitIsTakenAtOnce) {
   EXPECT_NEAR(rig.clock.seconds_since_midnight() - start, 42.5, 1e-6);
 }
 
+TEST(Waiting, AKeyTakenInDuringTheCarrierCheckIsReadWithoutSleeping) {
+  // The pass finds nothing waiting, then the carrier check takes a key off the
+  // descriptor into the line: the wait must read it, not sleep until its timeout.
+  fakes::TermRig rig;
+  rig.make_remote();
+  rig.line.type("y\r", 30);
+  rig.term.set_output_line("? ");
+  // The first check is the prompt's, the second the first pass's.
+  rig.line.arrive_during_carrier_check("n\r", 2);
+  const double start = rig.clock.seconds_since_midnight();
+  rig.term.read_answer();
+  EXPECT_EQ(rig.term.answer(), "n");
+  EXPECT_EQ(rig.clock.seconds_since_midnight(), start);
+}
+
 }  // namespace
