@@ -104,7 +104,7 @@ class ScriptedLine : public platform::SerialLine, public Scripted {
   std::string arriving_;  // bytes a coming carrier check takes in
   int arriving_at_ = 0;   // the status_reads count of that check
   std::string held_;      // taken in above the descriptor; poll() cannot see them
-  std::string unsent_;  // a failed send takes nothing
+  std::string unsent_;    // a failed send takes nothing
   int failing_sends_ = 0;
   int sends_before_failing_ = 0;
   int failing_reads_ = 0;
