@@ -12,7 +12,7 @@
 
 #include "accounts/account_file.h"
 #include "fuzz_check.h"
-#include "platform/number_text.h"
+#include "platform/text/number_text.h"
 #include "support/temp_dir.h"
 
 namespace {

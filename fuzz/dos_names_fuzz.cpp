@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "support/temp_dir.h"
 
 namespace {

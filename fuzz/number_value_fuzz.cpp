@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "platform/number_text.h"
+#include "platform/text/number_text.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "accounts/player_record.h"
 #include "door/door_rig.h"
 #include "fuzz_check.h"
-#include "platform/telnet_line.h"
+#include "platform/line/telnet_line.h"
 #include "support/line_proxy.h"
 #include "table/table_state.h"
 

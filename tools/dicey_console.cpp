@@ -21,14 +21,14 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console_protocol.h"
-#include "platform/console_server.h"
-#include "platform/cp437.h"
-#include "platform/curses_console.h"
-#include "platform/posix_signals.h"
-#include "platform/screen_model.h"
-#include "platform/unique_fd.h"
-#include "platform/utf8_line.h"
+#include "platform/console/console_protocol.h"
+#include "platform/console/console_server.h"
+#include "platform/console/curses_console.h"
+#include "platform/console/screen_model.h"
+#include "platform/line/utf8_line.h"
+#include "platform/os/posix_signals.h"
+#include "platform/os/unique_fd.h"
+#include "platform/text/cp437.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console_protocol.h"
+#include "platform/console/console_protocol.h"
 #include "tools/door_files.h"
 #include "tools/drop_file.h"
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 
 namespace bridge {
 namespace {

@@ -16,8 +16,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/text_reader.h"
-#include "platform/unique_fd.h"
+#include "platform/files/text_reader.h"
+#include "platform/os/unique_fd.h"
 
 namespace bridge {
 namespace {

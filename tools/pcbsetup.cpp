@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "door/pcboard_sys.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 #include "tools/door_files.h"
 #include "tools/drop_file.h"
 

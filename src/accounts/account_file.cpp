@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "accounts/high_rollers.h"
-#include "platform/atomic_file.h"
-#include "platform/failure.h"
+#include "platform/files/atomic_file.h"
+#include "platform/os/failure.h"
 
 namespace accounts {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "accounts/player_record.h"
-#include "platform/file_lock.h"
-#include "platform/record_file.h"
+#include "platform/files/file_lock.h"
+#include "platform/files/record_file.h"
 
 namespace accounts {
 

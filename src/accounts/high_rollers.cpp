@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/number_text.h"
+#include "platform/text/number_text.h"
 
 namespace accounts {
 

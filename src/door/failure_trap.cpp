@@ -4,7 +4,7 @@
 // leaves the line raised for the BBS. After the report every further step of the
 // ending is tried once, whatever became of the one before.
 #include "door/visit.h"
-#include "platform/number_text.h"
+#include "platform/text/number_text.h"
 
 namespace door {
 namespace {

@@ -14,18 +14,18 @@
 #include <vector>
 
 #include "door/visit.h"
-#include "platform/clock.h"
-#include "platform/console_server.h"
-#include "platform/curses_console.h"
-#include "platform/environment.h"
-#include "platform/files.h"
-#include "platform/joined_console.h"
-#include "platform/keyboard.h"
-#include "platform/posix_signals.h"
-#include "platform/random_source.h"
-#include "platform/screen_model.h"
-#include "platform/serial_line_factory.h"
-#include "platform/waiter.h"
+#include "platform/console/console_server.h"
+#include "platform/console/curses_console.h"
+#include "platform/console/joined_console.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/screen_model.h"
+#include "platform/files/files.h"
+#include "platform/line/serial_line_factory.h"
+#include "platform/os/clock.h"
+#include "platform/os/environment.h"
+#include "platform/os/posix_signals.h"
+#include "platform/os/random_source.h"
+#include "platform/os/waiter.h"
 
 extern char** environ;
 

@@ -5,7 +5,7 @@
 
 #include "door/command_line.h"
 #include "door/visit.h"
-#include "platform/number_text.h"
+#include "platform/text/number_text.h"
 #include "term/visit_end.h"
 
 namespace door {

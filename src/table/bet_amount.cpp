@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-#include "platform/number_text.h"
+#include "platform/text/number_text.h"
 #include "table/bet_kinds.h"
 #include "table/table_numbers.h"
 #include "table/table_output.h"

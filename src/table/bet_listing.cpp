@@ -2,7 +2,7 @@
 // a pass line bet, once rolled on, stays and keeps the line taken.
 #include "table/bet_listing.h"
 
-#include "platform/number_text.h"
+#include "platform/text/number_text.h"
 #include "table/bet_kinds.h"
 #include "table/table_output.h"
 

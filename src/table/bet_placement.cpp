@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/number_text.h"
+#include "platform/text/number_text.h"
 #include "table/bet_amount.h"
 #include "table/table_numbers.h"
 #include "table/table_output.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/number_text.h"
+#include "platform/text/number_text.h"
 #include "table/bet_amount.h"
 #include "table/dice_faces.h"
 #include "table/table_numbers.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/random_source.h"
+#include "platform/os/random_source.h"
 #include "table/table_state.h"
 #include "term/terminal.h"
 

@@ -5,7 +5,7 @@
 #include <cassert>
 #include <string>
 
-#include "platform/number_text.h"
+#include "platform/text/number_text.h"
 #include "table/table_output.h"
 
 namespace table {

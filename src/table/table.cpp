@@ -5,7 +5,7 @@
 
 #include <cctype>
 
-#include "platform/number_text.h"
+#include "platform/text/number_text.h"
 #include "table/bet_listing.h"
 #include "table/bet_placement.h"
 #include "table/dice.h"

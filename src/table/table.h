@@ -4,7 +4,7 @@
 // visit ends (term::LeaveDoor) when the wallet is below $5 with nothing on the table.
 #pragma once
 
-#include "platform/random_source.h"
+#include "platform/os/random_source.h"
 #include "table/table_state.h"
 #include "term/terminal.h"
 

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <utility>
 
-#include "platform/failure.h"
+#include "platform/os/failure.h"
 
 namespace term {
 namespace {

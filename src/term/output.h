@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen_model.h"
-#include "platform/serial_line.h"
+#include "platform/console/screen_model.h"
+#include "platform/line/serial_line.h"
 
 namespace term {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/serial_line.h"
+#include "platform/line/serial_line.h"
 #include "term/devices.h"
 #include "term/line_input.h"
 #include "term/output.h"

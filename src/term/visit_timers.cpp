@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 
 namespace term {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "account_bytes.h"
 #include "account_rig.h"
-#include "platform/record_file.h"
+#include "platform/files/record_file.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/failure.h"
+#include "platform/os/failure.h"
 #include "support/failure_code.h"
 #include "support/temp_dir.h"
 

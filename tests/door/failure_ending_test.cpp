@@ -11,7 +11,7 @@
 #include <regex>
 
 #include "door/door_rig.h"
-#include "platform/record_file.h"
+#include "platform/files/record_file.h"
 
 namespace {
 

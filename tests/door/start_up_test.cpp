@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include "door/door_rig.h"
 
-#include "platform/failure.h"
+#include "platform/os/failure.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "platform/console_server.h"
+#include "platform/console/console_server.h"
 
 namespace e2e {
 namespace {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/console_protocol.h"
-#include "platform/unique_fd.h"
+#include "platform/console/console_protocol.h"
+#include "platform/os/unique_fd.h"
 
 namespace e2e {
 

@@ -16,7 +16,7 @@
 #include <set>
 
 #include "e2e/launched_door.h"
-#include "platform/unique_fd.h"
+#include "platform/os/unique_fd.h"
 #include "support/sockets.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Whole-file replacement: a writer killed half way leaves no temporary file, those of
 // dead writers are swept away by the next one, and the umask decides the mode.
-#include "platform/atomic_file.h"
+#include "platform/files/atomic_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>

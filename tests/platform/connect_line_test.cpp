@@ -1,14 +1,14 @@
 // The connect-back line: the door connects to a port the host opened for it and plays
 // on that connection; an address that is wrong or not listening is a failure.
-#include "platform/connect_line.h"
+#include "platform/line/connect_line.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include "platform/serial_line_factory.h"
-#include "platform/unique_fd.h"
+#include "platform/line/serial_line_factory.h"
+#include "platform/os/unique_fd.h"
 #include "support/failure_code.h"
 #include "support/sockets.h"
 

@@ -1,7 +1,7 @@
 // The console socket on its own, served in the test's process: how the socket is made
 // and removed, what a watcher sees and types, and the watchers that are refused,
 // vanish or stop reading.
-#include "platform/console_server.h"
+#include "platform/console/console_server.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

@@ -1,6 +1,6 @@
 // The code page 437 table: the glyphs the local screen shows for the door's bytes, and
 // the way back for the characters the sysop types.
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 
 #include <gtest/gtest.h>
 

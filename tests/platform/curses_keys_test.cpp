@@ -1,6 +1,6 @@
 // The sysop's keys as the door sees them: what ncurses reports, turned into one character
 // or NUL and the PC scan code. The key codes are ncurses's own values (curses.h, octal).
-#include "platform/curses_keys.h"
+#include "platform/console/curses_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The inherited-descriptor line over socket pairs: whole sends, partial writes carried
 // through, a vanished peer as a lost carrier, line errors as failure 57, and the telnet
 // line on top of it.
-#include "platform/fd_line.h"
+#include "platform/line/fd_line.h"
 #include "support/failure_code.h"
 #include "support/sockets.h"
 
@@ -15,9 +15,9 @@
 
 #include <thread>
 
-#include "platform/failure.h"
-#include "platform/telnet_line.h"
-#include "platform/unique_fd.h"
+#include "platform/line/telnet_line.h"
+#include "platform/os/failure.h"
+#include "platform/os/unique_fd.h"
 
 namespace {
 

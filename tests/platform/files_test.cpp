@@ -1,6 +1,6 @@
 // The file system under hostile conditions: a log line on a full disk, names with a
 // NUL from a configuration file, FIFOs and devices in place of files, offsets and sizes no file can reach.
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -16,9 +16,9 @@
 #include <string>
 
 #include "child_process.h"
-#include "platform/atomic_file.h"
-#include "platform/failure.h"
-#include "platform/record_file.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/record_file.h"
+#include "platform/os/failure.h"
 #include "support/failure_code.h"
 #include "support/temp_dir.h"
 

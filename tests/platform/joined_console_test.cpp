@@ -1,6 +1,6 @@
 // Two consoles as one: keys from either wake the one descriptor and come out, and
 // both displays are shown every bell.
-#include "platform/joined_console.h"
+#include "platform/console/joined_console.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

@@ -3,7 +3,7 @@
 
 #include <cfloat>
 
-#include "platform/number_text.h"
+#include "platform/text/number_text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The host's signals: each noticed, each waking a poll on poll_fd(), SIGPIPE and a
 // file past the size limit harmless, and the handlers that were there before put back.
-#include "platform/posix_signals.h"
+#include "platform/os/posix_signals.h"
 
 #include <poll.h>
 #include <signal.h>

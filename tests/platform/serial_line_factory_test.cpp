@@ -1,6 +1,6 @@
 // Port names and the environment: which line COM1 and COM2 stand for, and opening
 // each kind of line the environment can name.
-#include "platform/serial_line_factory.h"
+#include "platform/line/serial_line_factory.h"
 #include "support/failure_code.h"
 #include "support/fakes.h"
 
@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/failure.h"
-#include "platform/unique_fd.h"
+#include "platform/os/failure.h"
+#include "platform/os/unique_fd.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/fd_line.h"
-#include "platform/process_signals.h"
-#include "platform/unique_fd.h"
+#include "platform/line/fd_line.h"
+#include "platform/os/process_signals.h"
+#include "platform/os/unique_fd.h"
 #include "support/sockets.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The telnet filter as a table of caller byte streams: what reaches the door, what the
 // server answers, and that neither depends on where the stream is split between reads.
-#include "platform/telnet_filter.h"
+#include "platform/line/telnet_filter.h"
 
 #include <gtest/gtest.h>
 

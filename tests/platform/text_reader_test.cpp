@@ -1,7 +1,7 @@
 // Text files read item by item and line by line: the line ends and the Ctrl-Z, the
 // same from a file as from memory, the cut of an overlong line, and memory that stays
 // small however large the file is while its first page is read.
-#include "platform/text_reader.h"
+#include "platform/files/text_reader.h"
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "support/failure_code.h"
 #include "support/temp_dir.h"
 

@@ -1,6 +1,6 @@
 // The tty line and the stdio line on pseudo-terminals: the settings a caller's line
 // needs, speeds, the hang-up as a lost carrier, and the terminal given back as found.
-#include "platform/tty_line.h"
+#include "platform/line/tty_line.h"
 #include "support/failure_code.h"
 
 #include <fcntl.h>
@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/failure.h"
-#include "platform/stdio_line.h"
-#include "platform/unique_fd.h"
+#include "platform/line/stdio_line.h"
+#include "platform/os/failure.h"
+#include "platform/os/unique_fd.h"
 #include "support/temp_dir.h"
 
 namespace {

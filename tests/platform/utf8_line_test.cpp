@@ -1,13 +1,13 @@
 // A UTF-8 caller: code page 437 out as UTF-8 (ASCII and ANSI untouched), input as it
 // comes, one write per send; chosen by DICEY_CHARSET, outside the telnet escaping.
-#include "platform/utf8_line.h"
+#include "platform/line/utf8_line.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include "platform/serial_line_factory.h"
+#include "platform/line/serial_line_factory.h"
 #include "support/fakes.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The one blocking wait: input wakes it, and a wait the system refuses is a failure
 // rather than a silent return that would turn the wait loop into a spin.
-#include "platform/waiter.h"
+#include "platform/os/waiter.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <array>
 
 #include "child_process.h"
-#include "platform/failure.h"
+#include "platform/os/failure.h"
 #include "support/failure_code.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "platform/failure.h"
+#include "platform/os/failure.h"
 
 namespace fakes {
 

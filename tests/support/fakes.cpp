@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/failure.h"
+#include "platform/os/failure.h"
 
 namespace fakes {
 

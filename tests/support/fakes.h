@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/process_signals.h"
-#include "platform/random_source.h"
-#include "platform/serial_line.h"
-#include "platform/waiter.h"
+#include "platform/console/keyboard.h"
+#include "platform/line/serial_line.h"
+#include "platform/os/clock.h"
+#include "platform/os/process_signals.h"
+#include "platform/os/random_source.h"
+#include "platform/os/waiter.h"
 
 namespace fakes {
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/unique_fd.h"
+#include "platform/os/unique_fd.h"
 
 namespace fakes {
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <map>
 
-#include "platform/random_source.h"
+#include "platform/os/random_source.h"
 #include "table/dice.h"
 #include "table/dice_faces.h"
 #include "table/settlement.h"

@@ -1,7 +1,7 @@
 // Text files shown page by page: 18 lines, then "More  Y/N  ? ".
 #include <gtest/gtest.h>
 
-#include "platform/failure.h"
+#include "platform/os/failure.h"
 #include "support/term_rig.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "platform/failure.h"
+#include "platform/os/failure.h"
 #include "support/line_proxy.h"
 #include "support/term_rig.h"
 

@@ -1,0 +1,34 @@
+// Positioned I/O on one descriptor, so reads and writes of different nodes never
+// share or disturb a file offset.
+#include "platform/files/record_file.h"
+
+#include <fcntl.h>
+
+#include <cassert>
+
+#include "platform/files/file_name.h"
+#include "platform/os/fd_io.h"
+
+namespace platform {
+
+RecordFile::RecordFile(const std::string& path) : path_(path) {
+  check_file_name(path);
+  fd_ = open_file(path, O_RDWR | O_CREAT, path);
+}
+
+std::size_t RecordFile::read_at(std::uint64_t offset, std::span<char> into) const {
+  assert(is_open());
+  return read_all_at(fd_.get(), offset, into, path_);
+}
+
+void RecordFile::write_at(std::uint64_t offset, std::span<const char> bytes) {
+  assert(is_open());
+  write_all_at(fd_.get(), offset, bytes, path_);
+}
+
+FileLock RecordFile::lock(LockKind kind, LockWait wait) const {
+  assert(is_open());
+  return FileLock(fd_.get(), kind, wait, path_);
+}
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+// Reads a text file item by item and line by line, as it is shown: through one fixed
+// buffer, so memory does not grow with the file. Lines end in CR LF, a lone LF or a
+// lone CR; a Ctrl-Z ends the text. Reading past the end is failure 62. A line longer
+// than max_line is cut there and its rest read as the lines after it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/os/unique_fd.h"
+
+namespace platform {
+
+class TextReader {
+ public:
+  // Longer than any line a sysop writes by hand, small beside the door's memory.
+  static constexpr std::size_t max_line = 64 * 1024;
+
+  // Over text already in memory (tests, fuzzers).
+  explicit TextReader(std::string text);
+  // Streams from `fd`, an open file; `name` words the failures. The first block is
+  // read at once, so a file that cannot be read fails here, before anything is shown.
+  TextReader(UniqueFd fd, std::string name);
+
+  bool at_end() { return peek() < 0; }
+  // Skips leading blanks; the item ends at the first comma (consumed) or at the end
+  // of the line (consumed).
+  std::string read_item();
+  // The rest of the current line, its line end consumed.
+  std::string read_line();
+
+ private:
+  // The next character, or -1 at the end of the text.
+  int peek();
+  bool refill();
+  void skip_line_end();
+  // Takes characters up to one that `stops` names, at most max_line of them.
+  template <typename Stops>
+  std::string take_until(Stops stops);
+
+  UniqueFd fd_;  // none for text in memory
+  std::string name_;
+  std::string buffer_;
+  std::size_t pos_ = 0;
+  bool ended_ = false;  // the file or a Ctrl-Z was reached
+};
+
+}  // namespace platform

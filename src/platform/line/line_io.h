@@ -1,0 +1,84 @@
+// The descriptor half of every real caller line: input read without waiting into a
+// small buffer, output written whole, and the carrier as the descriptors show it.
+// Once lost (end of input, a hang-up, a reset) the carrier stays lost, and output
+// after that is dropped, as a UART's output is once the modem has let the call go.
+// A send that waits for a full line watches the host's signals: a hang-up loses the
+// carrier at once, and a request to end gives the line only a short while more.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/os/process_signals.h"
+
+namespace platform {
+
+// How long a send may go without the line taking a byte before the line counts as failed.
+inline constexpr std::chrono::milliseconds line_stall_limit{30000};
+// How long a send may wait for a full line once the host has asked the door to end.
+// After that the line drops its output, so the leaving sequence can run on and save
+// the wallet in seconds instead of waiting out ten stalls.
+inline constexpr std::chrono::milliseconds line_leave_limit{2000};
+
+struct LineOptions {
+  ProcessSignals* signals = nullptr;  // the host's signals; none when null
+  std::chrono::milliseconds stall_limit = line_stall_limit;
+  std::chrono::milliseconds leave_limit = line_leave_limit;
+};
+
+class LineIo {
+ public:
+  // Borrows the descriptors (they may be one and the same) and makes them non-blocking
+  // until close(), which puts their flags back. `name` is how failures name the line.
+  LineIo(int in_fd, int out_fd, std::string name, const LineOptions& options = {});
+  ~LineIo() { close(); }
+  LineIo(const LineIo&) = delete;
+  LineIo& operator=(const LineIo&) = delete;
+
+  int chars_waiting();
+  int read_char();
+  // One write(2) (send(2) on a socket) where the line takes it all; the rest follows
+  // as soon as the line can take it, never lost. A send that fails keeps the rest the
+  // line did not take, for finish_send(); the next send forgets it.
+  void send(std::string_view bytes, bool line_end);
+  // Sends the rest the last failed send left; nothing when none is left.
+  void finish_send();
+  // False once the caller has gone; looks at the input without waiting. A line that
+  // drops its output after a request to end still has its carrier.
+  bool carrier();
+  // Gives the descriptors back; the carrier keeps its last state.
+  void close();
+
+  int in_fd() const { return in_fd_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  void fill();
+  void write_unsent();
+  void wait_writable(std::chrono::steady_clock::time_point started,
+                     std::chrono::steady_clock::time_point deadline);
+
+  int in_fd_;
+  int out_fd_;
+  std::string name_;
+  NoSignals no_signals_;  // what signals_ points at when the line was given none
+  ProcessSignals* signals_;
+  std::chrono::milliseconds stall_limit_;
+  std::chrono::milliseconds leave_limit_;
+  // When a waiting send first saw the host's request to end.
+  std::optional<std::chrono::steady_clock::time_point> leave_seen_;
+  // Flags to put back at close, or -1 where the descriptor was non-blocking already.
+  int in_flags_ = -1;
+  int out_flags_ = -1;
+  std::string buffer_;
+  std::size_t next_ = 0;  // the next unread byte of buffer_
+  std::string unsent_;    // what the line has yet to take of the last send
+  bool out_is_socket_ = false;
+  bool lost_ = false;
+  bool dropping_ = false;  // output goes nowhere, the carrier stays
+  bool closed_ = false;
+};
+
+}  // namespace platform

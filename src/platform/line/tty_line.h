@@ -1,0 +1,39 @@
+// A caller on a tty device: a serial port, a USB adapter or a pseudo-terminal, opened
+// without becoming the door's controlling terminal and set raw at the chosen speed,
+// 8N1, without CTS/RTS or DSR flow control. HUPCL is cleared, so closing the line
+// leaves DTR up and the modem keeps the call for the host.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/line/descriptor_line.h"
+#include "platform/os/unique_fd.h"
+
+namespace platform {
+
+class TtyLine : public DescriptorLine {
+ public:
+  // A speed the line cannot be set to is failure 64; a device that will not open or
+  // is no terminal is the failure its error maps to.
+  TtyLine(const std::string& path, std::string_view speed_text, const LineOptions& options = {});
+
+  int modem_status() override;
+  int modem_control() override;
+  void set_modem_control(int value) override;
+  void close() override;
+
+  // Whether the driver reports modem lines (a pseudo-terminal does not).
+  bool has_modem_lines() const { return modem_lines_; }
+
+ private:
+  void configure(std::string_view speed_text);
+  // The open descriptor, or after close() the device opened again into `reopened`.
+  int control_fd(UniqueFd& reopened) const;
+
+  std::string path_;
+  bool modem_lines_ = false;
+  int last_status_ = msr_dcd;  // the reading that stays valid after close()
+};
+
+}  // namespace platform
