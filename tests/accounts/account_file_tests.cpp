@@ -204,4 +204,23 @@ TEST_F(AccountFileTest, LockHeldByAnotherNodeFailsWithPermissionDeniedAndWritesN
   EXPECT_EQ(record_at(accounts(), 1), record("JOHN Doe", 2000, today));
 }
 
+TEST_F(AccountFileTest, AReturningPlayerIsFoundBesideANodeReadingTheFile) {
+  const platform::LockWait no_wait{std::chrono::milliseconds(0)};
+  const std::string before = record("ANN Lee", 10) + record("JOHN Doe", 1500);
+  dir.write("PLAYERS.DAT", before);
+  // Another node reads the whole file, as the high rollers rebuild does.
+  platform::RecordFile node(path);
+  const platform::FileLock reading = node.lock(platform::LockKind::shared, {});
+
+  accounts::AccountFile returning(path, true, no_wait);
+  returning.open_account("JOHN Doe", today);
+  EXPECT_EQ(returning.record_no(), 2u);
+  EXPECT_EQ(returning.wallet(), 1500.0f);
+  // Claiming a record for a new player, and saving, wait for the reader to finish.
+  accounts::AccountFile newcomer(path, true, no_wait);
+  EXPECT_EQ(failure_code([&] { newcomer.open_account("BOB Ray", today); }), platform::failure_permission);
+  EXPECT_EQ(failure_code([&] { returning.save_account(2000, today); }), platform::failure_permission);
+  EXPECT_EQ(accounts(), before);
+}
+
 }  // namespace
