@@ -42,24 +42,26 @@ std::uint64_t record_offset(std::uint64_t record_no) {
   return (record_no - 1) * record_length;
 }
 
-// Calls visit(record_no, bytes) for the whole records after the first `skip`, in
-// file order, until it returns false, reading each block with read_block(offset,
-// buffer). Returns the number of whole records in the file when the scan ran to
-// the end.
+// Calls visit(first_no, records, count) for each block of whole records after the
+// first `skip`, in file order, where first_no is the number of the block's first
+// record; visit returns how many records it took, fewer than count to stop there.
+// Each block is read with read_block(offset, buffer). Returns the number of the last
+// record taken: the whole records in the file when the scan ran to the end.
 template <typename ReadBlock, typename Visit>
-std::uint64_t scan_records(ReadBlock read_block, std::uint64_t skip, Visit visit) {
+std::uint64_t scan_blocks(ReadBlock read_block, std::uint64_t skip, Visit visit) {
   const Block block = new_block();
   std::uint64_t record_no = skip;
   for (;;) {
     const std::size_t got = read_block(record_no * record_length, std::span<char>(block.get(), block_bytes));
     const std::size_t whole = got / record_length;
-    for (std::size_t i = 0; i < whole; ++i) {
-      ++record_no;
-      const std::span<const char, record_length> bytes(block.get() + i * record_length, record_length);
-      if (!visit(record_no, bytes)) return record_no;
-    }
-    if (got < block_bytes) return record_no;
+    const std::size_t taken = visit(record_no + 1, static_cast<const char*>(block.get()), whole);
+    record_no += taken;
+    if (taken < whole || got < block_bytes) return record_no;
   }
+}
+
+std::span<const char, record_length> record_in(const char* records, std::size_t i) {
+  return std::span<const char, record_length>(records + i * record_length, record_length);
 }
 
 // What one pass over the file learnt about a key.
@@ -70,20 +72,46 @@ struct Search {
   PlayerRecord record;            // the found record
 };
 
+// The first of `count` records whose name is `wanted`, or count. Names are told
+// apart by their first eight bytes nearly always, so the whole compare is rare.
+std::size_t find_name(const char* records, std::size_t count, const NameField& wanted) {
+  std::uint64_t head = 0;
+  std::memcpy(&head, wanted.data(), sizeof head);
+  for (std::size_t i = 0; i < count; ++i) {
+    const char* const name = records + i * record_length;
+    std::uint64_t other = 0;
+    std::memcpy(&other, name, sizeof other);
+    if (other == head && std::memcmp(name, wanted.data(), name_width) == 0) return i;
+  }
+  return count;
+}
+
+// The last of `count` records whose name marks it free, counted from 1; 0 for none.
+// One search for the mark runs over the whole run of records: marks are rare.
+std::size_t last_free(const char* records, std::size_t count) {
+  std::size_t last = 0;
+  const char* const end = records + count * record_length;
+  for (const char* p = records; p < end;) {
+    p = static_cast<const char*>(std::memchr(p, '%', static_cast<std::size_t>(end - p)));
+    if (p == nullptr) break;
+    const auto at = static_cast<std::size_t>(p - records);
+    if (at % record_length < name_width) last = at / record_length + 1;
+    p = records + (at / record_length + 1) * record_length;  // the rest of that record
+  }
+  return last;
+}
+
 template <typename ReadBlock>
 Search search(ReadBlock read_block, std::uint64_t skip, const NameField& wanted) {
   Search s;
-  s.end = scan_records(read_block, skip,
-                       [&](std::uint64_t record_no, std::span<const char, record_length> bytes) {
-                         const std::span<const char, name_width> name = bytes.first<name_width>();
-                         if (std::memcmp(name.data(), wanted.data(), name_width) == 0) {
-                           s.found = record_no;
-                           s.record = decode_record(bytes);
-                           return false;
-                         }
-                         if (marks_free(name)) s.free_record = record_no;
-                         return true;
-                       });
+  s.end = scan_blocks(read_block, skip, [&](std::uint64_t first_no, const char* records, std::size_t count) {
+    const std::size_t match = find_name(records, count, wanted);
+    if (const std::size_t free = last_free(records, match); free != 0) s.free_record = first_no + free - 1;
+    if (match == count) return count;
+    s.found = first_no + match;
+    s.record = decode_record(record_in(records, match));
+    return match + 1;
+  });
   return s;
 }
 
@@ -202,9 +230,15 @@ void AccountFile::update_high_rollers(const std::string& hicard_path,
     const platform::FileLock lock = file_.lock(platform::LockKind::shared, lock_wait_);
     return file_.read_at(offset, into);
   };
-  scan_records(read_block, 0, [&](std::uint64_t, std::span<const char, record_length> bytes) {
-    ranking.consider(decode_wallet(bytes), bytes.first<name_width>());
-    return true;
+  scan_blocks(read_block, 0, [&](std::uint64_t, const char* records, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::span<const char, record_length> bytes = record_in(records, i);
+      const float wallet = decode_wallet(bytes);
+      // Most records of a large file rank below the tenth place: only they are skipped here.
+      if (ranking.entries().back().roller_wallet < wallet)
+        ranking.consider(wallet, bytes.first<name_width>());
+    }
+    return count;
   });
   platform::AtomicFile out(hicard_path);
   out.write(hicard_head());
