@@ -32,7 +32,7 @@ class BusyFlag {
 
 }  // namespace
 
-Queued queue_file_attach(const BsoPaths& paths, const std::string& file) {
+Queued queue_file_attach(const BsoPaths& paths, const std::string& file, const std::string& bytes) {
   make_folders(paths.folder);
   platform::UniqueFd bsy(::open(paths.bsy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
   if (!bsy) {
@@ -42,6 +42,7 @@ Queued queue_file_attach(const BsoPaths& paths, const std::string& file) {
   const BusyFlag flag(paths.bsy);
   const std::string pid = std::to_string(::getpid()) + "\n";
   if (::write(bsy.get(), pid.data(), pid.size()) < 0) fail("cannot write", paths.bsy);
+  replace_file(file, bytes);
 
   const std::string line = flo_line_sending_and_removing(file);
   std::string held;

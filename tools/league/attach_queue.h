@@ -11,9 +11,10 @@ namespace league {
 
 enum class Queued { queued, busy };
 
-// Adds the line that sends `file` (absolute) and removes it once sent, unless the
-// flow file holds it already. `busy` when the node's .bsy flag stands: the mailer or
-// another tool has it, and the file waits for the next run. Throws on failure.
-Queued queue_file_attach(const BsoPaths& paths, const std::string& file);
+// Under the node's busy flag, writes `bytes` as the whole of `file` (absolute) and
+// adds the line that sends it and removes it once sent, unless the flow file holds it
+// already. `busy` when the flag stands: the mailer may be sending the last copy right
+// now, so nothing is touched and the file waits for the next run. Throws on failure.
+Queued queue_file_attach(const BsoPaths& paths, const std::string& file, const std::string& bytes);
 
 }  // namespace league

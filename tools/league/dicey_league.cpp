@@ -2,7 +2,6 @@
 // already runs. `send` queues this BBS's score file for the hub, `toss` takes the
 // league's files from the secure inbound, `show` prints the standings held.
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <exception>
 #include <string>
@@ -41,11 +40,10 @@ int main(int argc, char** argv) {
   if (command.empty()) return usage();
 
   const std::time_t now = std::time(nullptr);
-  std::variant<league::LeagueHome, std::string> opened = league::open_league_home(home_dir);
-  if (const std::string* fault = std::get_if<std::string>(&opened)) {
-    // A home without a league.cfg takes no part in a league; nothing is written there.
-    league::LeagueLog log(std::strstr(fault->c_str(), "league.cfg:") ? home_dir : "");
-    log.refuse(*fault, now);
+  std::variant<league::LeagueHome, league::HomeFault> opened = league::open_league_home(home_dir);
+  if (const league::HomeFault* fault = std::get_if<league::HomeFault>(&opened)) {
+    league::LeagueLog log(fault->log_home);
+    log.refuse(fault->what, now);
     return 1;
   }
   const league::LeagueHome& home = std::get<league::LeagueHome>(opened);

@@ -31,17 +31,21 @@ std::string LeagueHome::out_dir(const FtnAddress& peer) const {
   return league_dir() + "/out/" + address_file_stem(peer);
 }
 
-std::variant<LeagueHome, std::string> open_league_home(const std::string& dir) {
+std::variant<LeagueHome, HomeFault> open_league_home(const std::string& dir) {
   char resolved[PATH_MAX];
-  if (realpath(dir.c_str(), resolved) == nullptr) return dir + ": " + std::strerror(errno);
+  if (realpath(dir.c_str(), resolved) == nullptr) return HomeFault{dir + ": " + std::strerror(errno), ""};
   LeagueHome home;
   home.home = resolved;
   const std::string cfg = home.file("league.cfg");
   std::string text;
-  if (!read_small_file(cfg, 64 * 1024, text)) return cfg + ": " + std::strerror(errno);
+  // A home without league.cfg takes part in no league, and nothing is written there.
+  if (!read_small_file(cfg, 64 * 1024, text)) {
+    return HomeFault{cfg + ": " + std::strerror(errno), errno == ENOENT ? "" : home.home};
+  }
+  if (text.size() > 64 * 1024) return HomeFault{cfg + ": the file is too large", home.home};
   std::variant<LeagueConfig, ConfigFault> parsed = parse_league_config(text);
   if (const ConfigFault* fault = std::get_if<ConfigFault>(&parsed)) {
-    return cfg + ":" + std::to_string(fault->line) + ": " + fault->what;
+    return HomeFault{cfg + ":" + std::to_string(fault->line) + ": " + fault->what, home.home};
   }
   home.config = std::get<LeagueConfig>(std::move(parsed));
   home.outbound = without_trailing_slash(inside(home.home, home.config.outbound));

@@ -28,8 +28,12 @@ struct LeagueHome {
   std::string out_dir(const FtnAddress& peer) const;
 };
 
-// The home at `dir` with its league.cfg, or what keeps it from being one, worded
-// with the file and the line.
-std::variant<LeagueHome, std::string> open_league_home(const std::string& dir);
+// What keeps a folder from being a league's home, worded with the file and the line.
+struct HomeFault {
+  std::string what;
+  std::string log_home;  // the home whose visit log hears of it; empty without a league.cfg
+};
+
+std::variant<LeagueHome, HomeFault> open_league_home(const std::string& dir);
 
 }  // namespace league

@@ -2,8 +2,6 @@
 // and the queueing that toss at the hub shares.
 #include "tools/league/league_commands.h"
 
-#include <unistd.h>
-
 #include "tools/league/attach_queue.h"
 #include "tools/league/bso_path.h"
 #include "tools/league/league_io.h"
@@ -16,15 +14,7 @@ bool queue_for(const LeagueHome& home, LeagueLog& log, const FtnAddress& peer, c
   const BsoPaths paths = bso_paths(home.outbound, home.config.address.zone, peer);
   const std::string folder = home.out_dir(peer);
   make_folders(folder);
-  const std::string copy = folder + "/" + name;
-  // The mailer may be sending the last copy right now; it holds the busy flag then,
-  // and the copy is left alone until the next run.
-  if (::access(paths.bsy.c_str(), F_OK) == 0) {
-    log.refuse("busy: " + address_text(peer) + " is in session; " + name + " waits for the next run", now);
-    return false;
-  }
-  replace_file(copy, bytes);
-  if (queue_file_attach(paths, copy) == Queued::busy) {
+  if (queue_file_attach(paths, folder + "/" + name, bytes) == Queued::busy) {
     log.refuse("busy: " + address_text(peer) + " is in session; " + name + " waits for the next run", now);
     return false;
   }

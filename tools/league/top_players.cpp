@@ -1,13 +1,19 @@
 // Reading the player file for the league.
 #include "tools/league/top_players.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
 
 #include <algorithm>
 #include <array>
 
 #include "accounts/player_record.h"
-#include "platform/files/record_file.h"
+#include "platform/files/file_lock.h"
+#include "platform/os/unique_fd.h"
 #include "tools/league/league_text.h"
 
 namespace league {
@@ -25,17 +31,27 @@ std::string date_of(const accounts::PlayerRecord& record) {
 }  // namespace
 
 std::vector<PlayerLine> top_players(const std::string& player_file) {
-  struct stat info {};
-  if (::stat(player_file.c_str(), &info) != 0) return {};
-  const platform::RecordFile file(player_file);
+  // Read only: the league never writes the door's player file.
+  const platform::UniqueFd fd(::open(player_file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) {
+    if (errno == ENOENT) return {};
+    throw std::runtime_error("cannot read " + player_file + ": " + std::strerror(errno));
+  }
   std::vector<PlayerLine> players;
   std::vector<char> block(records_per_block * accounts::record_length);
-  for (std::uint64_t offset = 0;; offset += block.size()) {
+  for (off_t offset = 0;; offset += static_cast<off_t>(block.size())) {
     std::size_t got = 0;
     {
       // The door's nodes write whole records under this lock, so none is seen half written.
-      const platform::FileLock lock = file.lock(platform::LockKind::shared, platform::LockWait{});
-      got = file.read_at(offset, std::span<char>(block));
+      const platform::FileLock lock(fd.get(), platform::LockKind::shared, platform::LockWait{}, player_file);
+      while (got < block.size()) {
+        const ssize_t n =
+            ::pread(fd.get(), block.data() + got, block.size() - got, offset + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw std::runtime_error("cannot read " + player_file + ": " + std::strerror(errno));
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+      }
     }
     for (std::size_t at = 0; at + accounts::record_length <= got; at += accounts::record_length) {
       const accounts::PlayerRecord record = accounts::decode_record(
