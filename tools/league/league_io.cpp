@@ -22,7 +22,19 @@ namespace {
   throw std::runtime_error(what + " " + path + ": " + std::strerror(errno));
 }
 
-bool ends_with_extension(const std::string& name, const std::string& extension) {
+// A mailer that finds a name taken in its inbound files the newcomer as NAME.EXT.1,
+// NAME.EXT.2, ...; those are league files all the same.
+std::string without_copy_number(const std::string& name) {
+  const std::size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos || dot + 1 == name.size()) return name;
+  for (std::size_t i = dot + 1; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return name;
+  }
+  return name.substr(0, dot);
+}
+
+bool ends_with_extension(const std::string& whole_name, const std::string& extension) {
+  const std::string name = without_copy_number(whole_name);
   if (name.size() <= extension.size() + 1) return false;
   const std::size_t dot = name.size() - extension.size() - 1;
   if (name[dot] != '.') return false;

@@ -23,7 +23,8 @@ void replace_file(const std::string& path, const std::string& bytes);
 std::string move_into(const std::string& from, const std::string& folder);
 
 // The names of the regular files in `folder` (no links followed) whose names end in
-// "." and `extension`, whatever its case, sorted.
+// "." and `extension`, whatever its case, or in that and a mailer's copy number
+// (".1", ".2", ...), sorted.
 std::vector<std::string> files_with_extension(const std::string& folder, const std::string& extension);
 
 }  // namespace league

@@ -126,6 +126,23 @@ TEST_F(LeagueFlow, ANewerDayReplacesEachMembersLastScores) {
   EXPECT_LT(screen.find("JOHN Doe"), screen.find("BOB Ray"));
 }
 
+TEST_F(LeagueFlow, TwoDaysWaitingInTheInboundAreBothTakenTheNewerLast) {
+  ASSERT_EQ(rig.send(alpha, t0), 0);
+  ASSERT_EQ(rig.deliver(alpha, hub), std::vector<std::string>{"00010065.DLS"});
+  rig.write_players(alpha, {{"JOHN Doe", 20000}});
+  ASSERT_EQ(rig.send(alpha, t0 + 86400), 0);
+  // The mailer finds the name taken and files the newcomer under a copy number.
+  std::filesystem::rename(hub.inbound + "/00010065.DLS", hub.inbound + "/keep");
+  ASSERT_EQ(rig.deliver(alpha, hub), std::vector<std::string>{"00010065.DLS"});
+  std::filesystem::rename(hub.inbound + "/00010065.DLS", hub.inbound + "/00010065.DLS.1");
+  std::filesystem::rename(hub.inbound + "/keep", hub.inbound + "/00010065.DLS");
+  EXPECT_EQ(rig.toss(hub, t0 + 86460), 0);
+  EXPECT_TRUE(names_in(hub.inbound).empty());
+  const std::string screen = read_file_text(hub.home + "/league.scr");
+  EXPECT_NE(screen.find("$ 20000"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("ANN Lee"), std::string::npos) << screen;
+}
+
 TEST_F(LeagueFlow, TheMailerBusyWithTheHubLeavesTheFileForTheNextRun) {
   const BsoPaths paths = bso_paths(alpha.outbound, 21, hub.address);
   std::filesystem::create_directories(paths.folder);
