@@ -50,12 +50,19 @@ void refuse(const LeagueHome& home, LeagueLog& log, const std::string& path, con
   log.refuse("refused " + name + " from the inbound: " + why + where, now);
 }
 
-// Reads every file of ours in the inbound; those that are no sound league file of
-// the right kind and league are refused at once. The rest come oldest first.
+// A file made further ahead than this by the sender's clock would stand as newer than
+// every true file to come, and shut its sender out; a clock a day wrong still passes.
+constexpr std::time_t max_clock_ahead = 24 * 60 * 60;
+
+// Reads every file of ours in the inbound, of either kind; those that are no sound
+// league file of the kind this BBS takes, of its league and of a sane age, are refused
+// at once. The rest come oldest first.
 std::vector<Arrival> read_arrivals(const LeagueHome& home, LeagueLog& log, FileKind kind, std::time_t now) {
   std::vector<Arrival> arrivals;
-  const std::string extension = kind == FileKind::scores ? "DLS" : "DLT";
-  for (const std::string& name : files_with_extension(home.inbound, extension)) {
+  std::vector<std::string> names = files_with_extension(home.inbound, "DLS");
+  for (std::string& name : files_with_extension(home.inbound, "DLT")) names.push_back(std::move(name));
+  const std::string latest = made_text(now + max_clock_ahead);
+  for (const std::string& name : names) {
     Arrival arrival{home.inbound + "/" + name, name, {}, {}};
     if (!read_small_file(arrival.path, max_file_bytes, arrival.bytes)) continue;  // gone or no file
     std::variant<LeagueFile, FileFault> read = read_league_file(arrival.bytes);
@@ -69,6 +76,8 @@ std::vector<Arrival> read_arrivals(const LeagueHome& home, LeagueLog& log, FileK
       refuse(home, log, arrival.path, "it is no league file of the kind this BBS takes", now);
     } else if (arrival.file.league != home.config.name) {
       refuse(home, log, arrival.path, "it is not this league's but " + arrival.file.league + "'s", now);
+    } else if (arrival.file.made > latest) {
+      refuse(home, log, arrival.path, "it is made in the future, " + arrival.file.made, now);
     } else {
       arrivals.push_back(std::move(arrival));
     }

@@ -207,6 +207,10 @@ TEST_F(LeagueFlow, TheHubRefusesDeceitAndDamage) {
       {"standings sent to the hub", "00010065.DLS",
        write_league_file(standings_from(alpha_address, t0 + 300))},
       {"no league file", "00010065.DLS", "PK\x03\x04 an archive"},
+      {"made days ahead", "00010065.DLS",
+       write_league_file(scores_from(alpha_address, t0 + 3 * 86400, rich))},
+      {"standings under their own name", "00010064.DLT",
+       write_league_file(standings_from(hub.address, t0 + 300))},
       {"a lower-case name", "alpha.dls",
        damaged(write_league_file(scores_from(alpha_address, t0 + 300, rich)))},
   };
@@ -225,6 +229,9 @@ TEST_F(LeagueFlow, AMemberTakesStandingsOnlyFromTheHub) {
       {"a bad checksum", "00010064.DLT", damaged(write_league_file(standings_from(hub.address, t0 + 300)))},
       {"older than held", "00010064.DLT", write_league_file(standings_from(hub.address, t0 - 60))},
       {"another league's", "00010064.DLT", write_league_file(other_league)},
+      {"made days ahead", "00010064.DLT", write_league_file(standings_from(hub.address, t0 + 3 * 86400))},
+      {"scores under their own name", "00010066.DLS",
+       write_league_file(scores_from(bravo.address, t0 + 300, {{1, "12-24-2026", "X", {}}}))},
       {"scores sent to a member", "00010064.DLT",
        write_league_file(scores_from(hub.address, t0 + 300, {{1, "12-24-2026", "X", {}}}))},
   };
