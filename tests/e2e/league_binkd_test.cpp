@@ -1,0 +1,328 @@
+// The league as sysops run it: a hub and two member BBSes on this machine, each with
+// its own home, its own binkd on a loopback port and session passwords; callers visit
+// both members through the launcher, then send, a poll, toss at the hub, a poll and
+// toss at the members. Every wait is bounded and waits for the thing itself.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "e2e/door_process.h"
+#include "e2e/launched_door.h"
+#include "platform/os/unique_fd.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::UniqueFd;
+
+const std::string binkd = "/usr/sbin/binkd";
+const std::string prompt = "Select Bet  or  (?)  > ";
+const std::string leaving = "Leaving The DICEY table...";
+constexpr double poll_seconds = 30;
+
+double seconds_now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_text(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// A loopback port nobody listens on at this moment.
+int free_port() {
+  UniqueFd fd(::socket(AF_INET, SOCK_STREAM, 0));
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof addr;
+  if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&addr), &length) != 0) {
+    throw std::runtime_error(std::string("no free port: ") + std::strerror(errno));
+  }
+  return ntohs(addr.sin_port);
+}
+
+bool accepts(int port) {
+  UniqueFd fd(::socket(AF_INET, SOCK_STREAM, 0));
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  return ::connect(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+}
+
+// Waits until `holds` or `seconds` pass, looking again every few milliseconds.
+template <typename Condition>
+bool wait_for(Condition holds, double seconds) {
+  const double end = seconds_now() + seconds;
+  while (!holds()) {
+    if (seconds_now() >= end) return false;
+    ::usleep(20000);
+  }
+  return true;
+}
+
+// A program in its own process group, its output in `log`; the group ends with it.
+class Program {
+ public:
+  Program(const std::vector<std::string>& argv, const std::string& log) {
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ != 0) return;
+    ::setpgid(0, 0);
+    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    const int null = ::open("/dev/null", O_RDONLY);
+    ::dup2(null, 0);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    for (int fd = 3; fd < 256; ++fd) ::close(fd);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  ~Program() {
+    if (pid_ <= 0) return;
+    ::kill(-pid_, SIGTERM);
+    if (wait(5) < 0) {
+      ::kill(-pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // The exit status, or -1 if it had not ended after `seconds`.
+  int wait(double seconds) {
+    int status = 0;
+    const bool ended = wait_for([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, seconds);
+    if (!ended) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Runs a program to its end within `seconds`; its status and what it printed.
+std::pair<int, std::string> run(const std::vector<std::string>& argv, const fakes::TempDir& scratch,
+                                double seconds = poll_seconds) {
+  const std::string log = scratch.file("run.log");
+  fs::remove(log);
+  Program program(argv, log);
+  const int status = program.wait(seconds);
+  return {status, read_text(log)};
+}
+
+std::string record(const std::string& name, float wallet) {
+  std::string bytes = name;
+  bytes.resize(25, ' ');
+  char le[4];
+  std::memcpy(le, &wallet, 4);  // the machine is little-endian, as the player file is
+  return bytes + std::string(le, 4) + "12-01-2026      ";
+}
+
+std::string door32(const std::string& name) {
+  return "2\r\n5\r\n38400\r\nTest BBS\r\n1\r\n" + name + "\r\n\r\n20\r\n30\r\n1\r\n1\r\n";
+}
+
+struct Node {
+  Node(std::string name_, std::string address_) : name(std::move(name_)), address(std::move(address_)) {}
+  std::string name;
+  std::string address;
+  int port = 0;
+  e2e::DoorHome home;
+  fakes::TempDir ftn;  // the mailer's side: outbound, inbounds, binkd.cfg and its log
+  std::unique_ptr<Program> server;
+
+  std::string outbound() const { return ftn.file("out"); }
+  std::string inbound() const { return ftn.file("in"); }
+  std::string cfg() const { return ftn.file("binkd.cfg"); }
+};
+
+// One caller's visit through the launcher: the opening screen, then quit.
+void visit(const Node& node, const std::string& caller) {
+  node.home.dir().write("door32.sys", door32(caller));
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  UniqueFd line(pair[0]);
+  e2e::LaunchedDoor door;
+  door.start({"--home", node.home.path(), node.home.dir().file("DOOR32.SYS")}, {pair[1]});
+  ::close(pair[1]);
+  e2e::read_until(line.get(), prompt);
+  e2e::send(line.get(), "q\r");
+  e2e::read_until(line.get(), leaving);
+  ASSERT_EQ(door.wait_exit(), 0) << door.errors();
+}
+
+class LeagueOverBinkd : public ::testing::Test {
+ protected:
+  // Off, and the hub and Alpha know no password for their link.
+  bool alpha_protected = true;
+  Node hub{"Hub BBS", "21:1/100@fsxnet"};
+  Node alpha{"Alpha BBS", "21:1/101@fsxnet"};
+  Node bravo{"Bravo BBS", "21:1/102@fsxnet"};
+  fakes::TempDir scratch;
+
+  void SetUp() override {
+    if (::access(binkd.c_str(), X_OK) != 0)
+      GTEST_SKIP() << binkd << " is not installed; the mailer test needs it";
+    Node* nodes[] = {&hub, &alpha, &bravo};
+    for (Node* node : nodes) node->port = free_port();
+    for (Node* node : nodes) configure(*node);
+    for (Node* node : nodes) {
+      node->server = std::make_unique<Program>(std::vector<std::string>{binkd, "-s", node->cfg()},
+                                               node->ftn.file("server.out"));
+      const int port = node->port;
+      ASSERT_TRUE(wait_for([&] { return accepts(port); }, 10)) << read_text(node->ftn.file("binkd.log"));
+    }
+  }
+
+  // binkd.cfg with the node's links and their passwords, and league.cfg in the home.
+  void configure(Node& node) {
+    for (const char* folder : {"out", "in", "insecure"}) fs::create_directories(node.ftn.file(folder));
+    std::string links;
+    const auto link = [&](const Node& peer, const std::string& password) {
+      links += "node " + peer.address + " 127.0.0.1:" + std::to_string(peer.port) + " " + password + "\n";
+    };
+    if (&node == &hub) {
+      link(alpha, alpha_protected ? "AlphaPw1" : "-");
+      link(bravo, "BravoPw2");
+    } else {
+      link(hub, &node == &bravo ? "BravoPw2" : alpha_protected ? "AlphaPw1" : "-");
+    }
+    write_text(node.cfg(), "domain fsxnet " + node.outbound() + " 21\n" + "address " + node.address + "\n" +
+                               "sysname \"" + node.name + "\"\nsysop \"Sysop\"\nlocation \"Loopback\"\n" +
+                               "nodeinfo 115200,TCP,BINKP\n" + "iport " + std::to_string(node.port) +
+                               "\nbindaddr 127.0.0.1\n" + "log " + node.ftn.file("binkd.log") +
+                               "\nloglevel 6\nconlog 0\ntry 1\n" + "inbound " + node.inbound() + "\n" +
+                               "inbound-nonsecure " + node.ftn.file("insecure") + "\n" + links);
+    std::string members;
+    if (&node == &hub)
+      members = "[members]\n" + alpha.address + " = Alpha BBS\n" + bravo.address + " = Bravo BBS\n";
+    node.home.dir().write("league.cfg", "[league]\nname = DICEY High Rollers League\naddress = " +
+                                            node.address + "\nbbs = " + node.name + "\nhub = " + hub.address +
+                                            "\noutbound = " + node.outbound() +
+                                            "\ninbound = " + node.inbound() + "\n" + members);
+  }
+
+  int league(const Node& node, const std::string& command) {
+    const auto [status, said] = run({DICEY_LEAGUE_PATH, "--home", node.home.path(), command}, scratch);
+    EXPECT_EQ(status, 0) << node.name << " " << command << ": " << said;
+    return status;
+  }
+
+  // binkd polls `peers` from `node` once and ends; the files it carried are in place.
+  void poll(const Node& node, const std::vector<const Node*>& peers) {
+    std::vector<std::string> argv = {binkd, "-p"};
+    for (const Node* peer : peers) {
+      argv.push_back("-P");
+      argv.push_back(peer->address);
+    }
+    argv.push_back(node.cfg());
+    const auto [status, said] = run(argv, scratch);
+    EXPECT_EQ(status, 0) << said << read_text(node.ftn.file("binkd.log"));
+  }
+
+  bool arrived(const Node& node, const std::string& name) {
+    return wait_for([&] { return fs::exists(node.inbound() + "/" + name); }, poll_seconds);
+  }
+};
+
+TEST_F(LeagueOverBinkd, EveryMemberShowsBothBbsesPlayersRichestFirst) {
+  alpha.home.dir().write("PLAYERS.DAT", record("JANE Roe", 7000) + record("OLD Timer", 150));
+  bravo.home.dir().write("PLAYERS.DAT", record("BOB Brown", 9000) + record("SUE Park", 4500));
+  visit(alpha, "Jane Roe");
+  visit(alpha, "Amy Adams");  // a new player, with the stake of 3000
+  visit(bravo, "Bob Brown");
+
+  league(alpha, "send");
+  league(bravo, "send");
+  poll(alpha, {&hub});
+  poll(bravo, {&hub});
+  ASSERT_TRUE(arrived(hub, "00010065.DLS"));
+  ASSERT_TRUE(arrived(hub, "00010066.DLS"));
+  league(hub, "toss");
+  poll(hub, {&alpha, &bravo});
+  for (const Node* member : {&alpha, &bravo}) {
+    ASSERT_TRUE(arrived(*member, "00010064.DLT")) << member->name;
+    league(*member, "toss");
+    const std::string screen = member->home.dir().read("league.scr");
+    std::size_t at = 0;
+    for (const char* row : {"BOB Brown                $ 9000          Bravo BBS",
+                            "JANE Roe                 $ 7000          Alpha BBS",
+                            "SUE Park                 $ 4500          Bravo BBS",
+                            "AMY Adams                $ 3000          Alpha BBS",
+                            "OLD Timer                $ 150           Alpha BBS"}) {
+      at = screen.find(row, at);
+      ASSERT_NE(at, std::string::npos) << member->name << " lacks, in order, " << row << ":\n" << screen;
+    }
+    EXPECT_FALSE(member->home.dir().exists("DICEY.LOG")) << member->home.dir().read("DICEY.LOG");
+  }
+  // The attached files were removed once sent, as "^" asks.
+  EXPECT_TRUE(fs::is_empty(alpha.home.dir().file("league/out/21-1-100-0")));
+  EXPECT_TRUE(fs::is_empty(hub.home.dir().file("league/out/21-1-101-0")));
+}
+
+class LeagueOverAnUnprotectedLink : public LeagueOverBinkd {
+ protected:
+  LeagueOverAnUnprotectedLink() { alpha_protected = false; }
+};
+
+// binkd files what an unprotected session brings in the insecure inbound.
+TEST_F(LeagueOverAnUnprotectedLink, AFileFromItIsNeverTaken) {
+  alpha.home.dir().write("PLAYERS.DAT", record("JANE Roe", 7000));
+  league(alpha, "send");
+  poll(alpha, {&hub});
+  ASSERT_TRUE(wait_for([&] { return fs::exists(hub.ftn.file("insecure/00010065.DLS")); }, poll_seconds))
+      << read_text(hub.ftn.file("binkd.log"));
+  league(hub, "toss");
+  EXPECT_FALSE(hub.home.dir().exists("league.scr"));
+  EXPECT_FALSE(hub.home.dir().exists("league/members/21-1-101-0.DLS"));
+}
+
+// Every file under `folder` and its bytes, by its path.
+std::map<std::string, std::string> tree(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    files[entry.path().string()] = entry.is_regular_file() ? read_text(entry.path().string()) : "(folder)";
+  }
+  return files;
+}
+
+TEST(LeagueWithoutConfiguration, LeavesTheBbsAsItIs) {
+  Node bbs("Plain BBS", "");
+  visit(bbs, "Jane Roe");
+  const auto before = tree(bbs.home.path());
+  fakes::TempDir scratch;
+  for (const char* command : {"send", "toss", "show"}) {
+    const auto [status, said] = run({DICEY_LEAGUE_PATH, "--home", bbs.home.path(), command}, scratch);
+    EXPECT_EQ(status, 1) << command;
+    EXPECT_NE(said.find("league.cfg"), std::string::npos) << said;
+  }
+  EXPECT_EQ(tree(bbs.home.path()), before);
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+// Queueing a file for a node in the BinkleyTerm-style outbound: a line in the node's
+// normal-flavour flow file, written while we hold the node's busy flag, so a mailer
+// in session with the node never reads the flow file half written.
+#pragma once
+
+#include <string>
+
+#include "tools/league/bso_path.h"
+
+namespace league {
+
+enum class Queued { queued, busy };
+
+// Under the node's busy flag, writes `bytes` as the whole of `file` (absolute) and
+// adds the line that sends it and removes it once sent, unless the flow file holds it
+// already. `busy` when the flag stands: the mailer may be sending the last copy right
+// now, so nothing is touched and the file waits for the next run. Throws on failure.
+Queued queue_file_attach(const BsoPaths& paths, const std::string& file, const std::string& bytes);
+
+}  // namespace league

@@ -1,0 +1,59 @@
+// dicey-league: the High Rollers League between BBSes, over the FTN mailer the BBS
+// already runs. `send` queues this BBS's score file for the hub, `toss` takes the
+// league's files from the secure inbound, `show` prints the standings held.
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <string>
+#include <variant>
+
+#include "tools/league/league_commands.h"
+
+namespace {
+
+int usage() {
+  std::fputs("usage: dicey-league [--home DIR] send | toss | show [--json]\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string home_dir = ".";
+  std::string command;
+  bool json = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--home" && i + 1 < argc) {
+      home_dir = argv[++i];
+    } else if (arg == "--json" && command == "show") {
+      json = true;
+    } else if (arg == "--help" || arg == "-h") {
+      usage();
+      return 0;
+    } else if (command.empty() && (arg == "send" || arg == "toss" || arg == "show")) {
+      command = arg;
+    } else {
+      return usage();
+    }
+  }
+  if (command.empty()) return usage();
+
+  const std::time_t now = std::time(nullptr);
+  std::variant<league::LeagueHome, league::HomeFault> opened = league::open_league_home(home_dir);
+  if (const league::HomeFault* fault = std::get_if<league::HomeFault>(&opened)) {
+    league::LeagueLog log(fault->log_home);
+    log.refuse(fault->what, now);
+    return 1;
+  }
+  const league::LeagueHome& home = std::get<league::LeagueHome>(opened);
+  league::LeagueLog log(home.home);
+  try {
+    if (command == "send") return league::send_scores(home, log, now);
+    if (command == "toss") return league::toss_inbound(home, log, now);
+    return league::show_standings(home, json);
+  } catch (const std::exception& e) {
+    log.refuse(command + " failed: " + e.what(), now);
+    return 1;
+  }
+}

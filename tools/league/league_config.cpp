@@ -1,0 +1,171 @@
+// Parsing league.cfg. Comments start with ";" or "#" at a line's start, or with ";"
+// after a blank; keys are case-insensitive; every key of [league] is named once.
+// Addresses without a domain take this BBS's domain, so one league speaks one domain.
+#include "tools/league/league_config.h"
+
+#include <array>
+#include <optional>
+
+namespace league {
+namespace {
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+std::string_view without_comment(std::string_view line) {
+  const std::string_view trimmed = trim(line);
+  if (!trimmed.empty() && (trimmed.front() == ';' || trimmed.front() == '#')) return {};
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    if (line[i] == ';' && (line[i - 1] == ' ' || line[i - 1] == '\t')) return trim(line.substr(0, i));
+  }
+  return trimmed;
+}
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool has_control(std::string_view text) {
+  for (unsigned char c : text) {
+    if (c < 32 || c == 127) return true;
+  }
+  return false;
+}
+
+constexpr std::array<std::string_view, 7> league_keys = {"name",     "address", "bbs",    "hub",
+                                                         "outbound", "inbound", "players"};
+constexpr std::size_t required_keys = 6;  // all but players
+
+struct Parser {
+  LeagueConfig config;
+  std::array<int, league_keys.size()> seen_at{};
+  std::vector<std::pair<int, std::string>> member_lines;  // line, address text
+  int league_line = 0;
+
+  std::optional<ConfigFault> set_league_key(int line, const std::string& key, std::string_view value) {
+    std::size_t index = league_keys.size();
+    for (std::size_t i = 0; i < league_keys.size(); ++i) {
+      if (league_keys[i] == key) index = i;
+    }
+    if (index == league_keys.size()) return ConfigFault{line, "unknown key " + key};
+    if (seen_at[index] != 0) {
+      return ConfigFault{line,
+                         key + " is given again (first on line " + std::to_string(seen_at[index]) + ")"};
+    }
+    seen_at[index] = line;
+    if (value.empty()) return ConfigFault{line, key + " has no value"};
+    if (has_control(value)) return ConfigFault{line, key + " holds a control code"};
+    if (key == "address" || key == "hub") {
+      const std::optional<FtnAddress> address = parse_ftn_address(value);
+      if (!address) {
+        return ConfigFault{
+            line, key + " is no FTN address (zone:net/node[.point][@domain]): " + std::string(value)};
+      }
+      (key == "address" ? config.address : config.hub) = *address;
+    } else if (key == "name") {
+      config.name = value;
+    } else if (key == "bbs") {
+      config.bbs = value;
+    } else if (key == "outbound") {
+      config.outbound = value;
+    } else if (key == "inbound") {
+      config.inbound = value;
+    } else {
+      config.players = value;
+    }
+    return std::nullopt;
+  }
+};
+
+}  // namespace
+
+std::variant<LeagueConfig, ConfigFault> parse_league_config(std::string_view text) {
+  Parser parser;
+  std::string section;
+  int line_no = 0;
+  std::vector<std::pair<int, std::string_view>> member_values;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view raw = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    ++line_no;
+    const std::string_view line = without_comment(raw);
+    if (line.empty()) continue;
+    if (line.front() == '[') {
+      if (line.back() != ']') return ConfigFault{line_no, "a section name lacks its closing ]"};
+      section = lower(trim(line.substr(1, line.size() - 2)));
+      if (section == "league") {
+        if (parser.league_line != 0) return ConfigFault{line_no, "[league] is given twice"};
+        parser.league_line = line_no;
+      } else if (section != "members") {
+        return ConfigFault{line_no, "unknown section [" + section + "]"};
+      }
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) return ConfigFault{line_no, "a line without key = value"};
+    const std::string key = lower(trim(line.substr(0, equals)));
+    const std::string_view value = trim(line.substr(equals + 1));
+    if (key.empty()) return ConfigFault{line_no, "a value without a key"};
+    if (section == "league") {
+      if (std::optional<ConfigFault> fault = parser.set_league_key(line_no, key, value)) return *fault;
+    } else if (section == "members") {
+      if (value.empty()) return ConfigFault{line_no, "member " + key + " has no BBS name"};
+      if (has_control(value)) return ConfigFault{line_no, "member " + key + " holds a control code"};
+      const std::optional<FtnAddress> address = parse_ftn_address(key);
+      if (!address) return ConfigFault{line_no, "member " + key + " is no FTN address"};
+      parser.config.members.push_back(Member{*address, std::string(value)});
+      member_values.emplace_back(line_no, value);
+    } else {
+      return ConfigFault{line_no, "key " + key + " stands before any section"};
+    }
+  }
+
+  LeagueConfig& config = parser.config;
+  const int missing_line = parser.league_line != 0 ? parser.league_line : 1;
+  if (parser.league_line == 0) return ConfigFault{1, "there is no [league] section"};
+  for (std::size_t i = 0; i < required_keys; ++i) {
+    if (parser.seen_at[i] == 0) {
+      return ConfigFault{missing_line, "[league] lacks " + std::string(league_keys[i])};
+    }
+  }
+  // Addresses without a domain are in this BBS's domain; one with another cannot be
+  // reached through the one outbound the league is given.
+  const auto settle_domain = [&](FtnAddress& address, int line,
+                                 const std::string& what) -> std::optional<ConfigFault> {
+    if (address.domain.empty()) address.domain = config.address.domain;
+    if (address.domain != config.address.domain) {
+      return ConfigFault{line, what + " is in another domain than address"};
+    }
+    return std::nullopt;
+  };
+  if (auto fault = settle_domain(config.hub, parser.seen_at[3], "hub")) return *fault;
+  for (std::size_t i = 0; i < config.members.size(); ++i) {
+    Member& member = config.members[i];
+    const int line = member_values[i].first;
+    if (auto fault = settle_domain(member.address, line, "member " + address_text(member.address))) {
+      return *fault;
+    }
+    if (member.address == config.hub) return ConfigFault{line, "the hub is listed as a member"};
+    for (std::size_t j = 0; j < i; ++j) {
+      if (config.members[j].address == member.address) {
+        return ConfigFault{line, "member " + address_text(member.address) + " is listed twice"};
+      }
+    }
+  }
+  if (config.is_hub() && config.members.empty())
+    return ConfigFault{missing_line, "the hub lists no [members]"};
+  if (!config.is_hub()) config.members.clear();
+  return config;
+}
+
+}  // namespace league

@@ -1,0 +1,91 @@
+// league.cfg: the settings read, and every fault named with its line.
+#include <gtest/gtest.h>
+
+#include "tools/league/league_config.h"
+
+namespace league {
+namespace {
+
+constexpr const char* hub_cfg =
+    "[league]\n"
+    "name     = DICEY High Rollers League\n"
+    "address  = 21:1/100@fsxnet      ; the hub itself\n"
+    "bbs      = Hub BBS\n"
+    "hub      = 21:1/100@fsxnet\n"
+    "outbound = /var/spool/ftn/out\n"
+    "inbound  = /var/spool/ftn/in\r\n"
+    "# the members\n"
+    "[members]\n"
+    "21:1/101@fsxnet = Alpha BBS\n"
+    "21:1/102 = Bravo; the best BBS\n";
+
+TEST(LeagueConfig, ReadsTheHubsFile) {
+  const auto parsed = parse_league_config(hub_cfg);
+  ASSERT_TRUE(std::holds_alternative<LeagueConfig>(parsed)) << std::get<ConfigFault>(parsed).what;
+  const LeagueConfig& config = std::get<LeagueConfig>(parsed);
+  EXPECT_EQ(config.name, "DICEY High Rollers League");
+  EXPECT_EQ(config.address, (FtnAddress{21, 1, 100, 0, "fsxnet"}));
+  EXPECT_TRUE(config.is_hub());
+  EXPECT_EQ(config.inbound, "/var/spool/ftn/in");
+  EXPECT_EQ(config.players, "PLAYERS.DAT");
+  ASSERT_EQ(config.members.size(), 2u);
+  EXPECT_EQ(config.members[1].address, (FtnAddress{21, 1, 102, 0, "fsxnet"}));  // the league's domain
+  EXPECT_EQ(config.members[1].bbs, "Bravo; the best BBS");                      // no blank before the ";"
+}
+
+TEST(LeagueConfig, AMemberIgnoresAMembersList) {
+  std::string text = hub_cfg;
+  text.replace(text.find("21:1/100@fsxnet      ;"), 15, "21:1/101@fsxnet");
+  const auto parsed = parse_league_config(text);
+  ASSERT_TRUE(std::holds_alternative<LeagueConfig>(parsed));
+  EXPECT_FALSE(std::get<LeagueConfig>(parsed).is_hub());
+  EXPECT_TRUE(std::get<LeagueConfig>(parsed).members.empty());
+}
+
+TEST(LeagueConfig, NamesTheLineAndTheFault) {
+  const auto edit = [](const std::string& from, const std::string& to) {
+    std::string text = hub_cfg;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  struct Case {
+    std::string text;
+    int line;
+    std::string what;
+  } cases[] = {
+      {edit("inbound  = /var/spool/ftn/in\r\n", ""), 1, "[league] lacks inbound"},
+      {edit("bbs      = Hub BBS", "bbs ="), 4, "bbs has no value"},
+      {edit("hub      = 21:1/100@fsxnet", "hub = 21:1/100@other"), 5,
+       "hub is in another domain than address"},
+      {edit("hub      = 21:1/100@fsxnet", "hub = fsxnet"), 5, "hub is no FTN address"},
+      {edit("bbs      = Hub BBS", "colour = red"), 4, "unknown key colour"},
+      {edit("bbs      = Hub BBS", "name = again"), 4, "name is given again (first on line 2)"},
+      {edit("[members]", "[member]"), 9, "unknown section [member]"},
+      {edit("21:1/102 = Bravo; the best BBS", "21:1/102 ="), 11, "member 21:1/102 has no BBS name"},
+      {edit("21:1/102 = Bravo", "21:1/101 = Bravo"), 11, "member 21:1/101@fsxnet is listed twice"},
+      {edit("21:1/102 = Bravo", "21:1/100 = Bravo"), 11, "the hub is listed as a member"},
+      {edit("21:1/102 = Bravo", "nowhere = Bravo"), 11, "member nowhere is no FTN address"},
+      {edit("21:1/102 = Bravo", "just text"), 11, "a line without key = value"},
+      {edit("Hub BBS", "Hub\x1b[2JBBS"), 4, "bbs holds a control code"},
+      {"name = x\n[league]\n", 1, "key name stands before any section"},
+      {"", 1, "there is no [league] section"},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = parse_league_config(c.text);
+    ASSERT_TRUE(std::holds_alternative<ConfigFault>(parsed)) << c.what;
+    const ConfigFault& fault = std::get<ConfigFault>(parsed);
+    EXPECT_EQ(fault.line, c.line) << c.what;
+    EXPECT_EQ(fault.what.substr(0, c.what.size()), c.what);
+  }
+}
+
+TEST(LeagueConfig, AHubNeedsMembers) {
+  std::string text = hub_cfg;
+  text.resize(text.find("# the members"));
+  const auto parsed = parse_league_config(text);
+  ASSERT_TRUE(std::holds_alternative<ConfigFault>(parsed));
+  EXPECT_EQ(std::get<ConfigFault>(parsed).what, "the hub lists no [members]");
+}
+
+}  // namespace
+}  // namespace league

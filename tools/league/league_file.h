@@ -1,0 +1,69 @@
+// The league's two files, plain text a sysop can read, CR LF line ends, the last line
+// the CRC-32 of every byte before it in hex:
+//   scores (a member to the hub)        standings (the hub to every member)
+//   DICEY-LEAGUE SCORES 1               DICEY-LEAGUE STANDINGS 1
+//   LEAGUE <league name>                LEAGUE <league name>
+//   FROM <address>                      FROM <hub address>
+//   BBS <this BBS's name>               MADE <yyyy-mm-ddThh:mm:ssZ>
+//   MADE <yyyy-mm-ddThh:mm:ssZ>         BBS <address> <total> <name>     (richest first)
+//   PLAYER <wallet> <mm-dd-yyyy> <name> PLAYER <wallet> <mm-dd-yyyy> <address> <name>
+//   CRC32 <8 hex digits>                CRC32 <8 hex digits>
+// The reader takes any bytes: it gives the file, or why it is refused.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "tools/league/ftn_address.h"
+
+namespace league {
+
+// The fixed number of players a score file and the standings carry.
+inline constexpr std::size_t max_players = 50;
+// Far beyond any league; it bounds what a hostile file can make us hold.
+inline constexpr std::size_t max_bbses = 4096;
+inline constexpr std::size_t max_file_bytes = 512 * 1024;
+inline constexpr std::size_t max_name_bytes = 25;
+inline constexpr std::size_t max_title_bytes = 80;
+
+enum class FileKind { scores, standings };
+
+struct PlayerLine {
+  float wallet = 0;
+  std::string date;  // mm-dd-yyyy, the last visit
+  std::string name;
+  FtnAddress bbs;  // in the standings only
+};
+
+struct BbsLine {
+  FtnAddress address;
+  double total = 0;  // the wallets of its listed players
+  std::string name;
+};
+
+struct LeagueFile {
+  FileKind kind = FileKind::scores;
+  std::string league;
+  FtnAddress from;
+  std::string bbs;             // scores only
+  std::string made;            // UTC, so that files made in any time zone compare as text
+  std::vector<BbsLine> bbses;  // standings only
+  std::vector<PlayerLine> players;
+};
+
+enum class Refusal { not_ours, bad_checksum, malformed };
+
+struct FileFault {
+  Refusal refusal;
+  std::string what;
+};
+
+std::string write_league_file(const LeagueFile& file);
+std::variant<LeagueFile, FileFault> read_league_file(std::string_view bytes);
+
+// The MADE text for a time in seconds since the epoch.
+std::string made_text(long long epoch_seconds);
+
+}  // namespace league

@@ -1,0 +1,139 @@
+// The league's files: what is written reads back the same, and any damage or
+// stranger's file is refused with the reason.
+#include <gtest/gtest.h>
+
+#include "tools/league/league_file.h"
+#include "tools/league/league_text.h"
+
+namespace league {
+namespace {
+
+LeagueFile sample_scores() {
+  LeagueFile file;
+  file.kind = FileKind::scores;
+  file.league = "DICEY High Rollers League";
+  file.from = FtnAddress{21, 1, 101, 0, "fsxnet"};
+  file.bbs = "Alpha BBS";
+  file.made = "2026-12-24T18:00:00Z";
+  file.players = {{12500.5f, "12-24-2026", "JOHN Doe", {}}, {3000, "01-02-2026", "ANN Lee", {}}};
+  return file;
+}
+
+LeagueFile sample_standings() {
+  LeagueFile file;
+  file.kind = FileKind::standings;
+  file.league = "DICEY High Rollers League";
+  file.from = FtnAddress{21, 1, 100, 0, "fsxnet"};
+  file.made = "2026-12-24T18:05:00Z";
+  const FtnAddress alpha{21, 1, 101, 0, "fsxnet"};
+  file.bbses = {{alpha, 15500.5, "Alpha BBS"}};
+  file.players = {{12500.5f, "12-24-2026", "JOHN Doe", alpha}, {3000, "01-02-2026", "ANN Lee", alpha}};
+  return file;
+}
+
+void expect_same(const LeagueFile& a, const LeagueFile& b) {
+  EXPECT_EQ(a.kind, b.kind);
+  EXPECT_EQ(a.league, b.league);
+  EXPECT_EQ(a.from, b.from);
+  EXPECT_EQ(a.bbs, b.bbs);
+  EXPECT_EQ(a.made, b.made);
+  ASSERT_EQ(a.bbses.size(), b.bbses.size());
+  for (std::size_t i = 0; i < a.bbses.size(); ++i) {
+    EXPECT_EQ(a.bbses[i].address, b.bbses[i].address);
+    EXPECT_EQ(a.bbses[i].total, b.bbses[i].total);
+    EXPECT_EQ(a.bbses[i].name, b.bbses[i].name);
+  }
+  ASSERT_EQ(a.players.size(), b.players.size());
+  for (std::size_t i = 0; i < a.players.size(); ++i) {
+    EXPECT_EQ(a.players[i].wallet, b.players[i].wallet);
+    EXPECT_EQ(a.players[i].date, b.players[i].date);
+    EXPECT_EQ(a.players[i].name, b.players[i].name);
+    EXPECT_EQ(a.players[i].bbs, b.players[i].bbs);
+  }
+}
+
+// A file's text with its checksum made right again after an edit, so the edit alone is judged.
+std::string resealed(std::string text) {
+  text.resize(text.rfind("CRC32 "));
+  char crc[16];
+  std::snprintf(crc, sizeof crc, "%08X", static_cast<unsigned>(crc32(text)));
+  return text + "CRC32 " + crc + "\r\n";
+}
+
+std::string edited(const std::string& text, const std::string& from, const std::string& to) {
+  std::string out = text;
+  out.replace(out.find(from), from.size(), to);
+  return out;
+}
+
+TEST(LeagueFile, ReadsBackWhatItWrites) {
+  for (const LeagueFile& file : {sample_scores(), sample_standings()}) {
+    const std::string text = write_league_file(file);
+    const auto read = read_league_file(text);
+    ASSERT_TRUE(std::holds_alternative<LeagueFile>(read)) << std::get<FileFault>(read).what;
+    expect_same(std::get<LeagueFile>(read), file);
+  }
+}
+
+TEST(LeagueFile, IsPlainTextWithTheChecksumLast) {
+  const std::string text = write_league_file(sample_scores());
+  EXPECT_EQ(text.substr(0, text.rfind("CRC32 ")),
+            "DICEY-LEAGUE SCORES 1\r\n"
+            "LEAGUE DICEY High Rollers League\r\n"
+            "FROM 21:1/101@fsxnet\r\n"
+            "BBS Alpha BBS\r\n"
+            "MADE 2026-12-24T18:00:00Z\r\n"
+            "PLAYER 12500.5 12-24-2026 JOHN Doe\r\n"
+            "PLAYER 3000 01-02-2026 ANN Lee\r\n");
+  EXPECT_EQ(resealed(text), text);
+}
+
+TEST(LeagueFile, RefusesDamageAndStrangers) {
+  const std::string scores = write_league_file(sample_scores());
+  const std::string standings = write_league_file(sample_standings());
+  struct Case {
+    std::string text;
+    Refusal refusal;
+    const char* why;
+  } cases[] = {
+      {"", Refusal::not_ours, "empty"},
+      {"PK\x03\x04 a zip", Refusal::not_ours, "another kind of file"},
+      {edited(scores, "Alpha", "Alpho"), Refusal::bad_checksum, "a byte changed"},
+      {scores.substr(0, scores.size() - 2), Refusal::bad_checksum, "the last line end lost"},
+      {edited(scores, "CRC32 ", "CRC32 0"), Refusal::bad_checksum, "nine digits"},
+      {scores.substr(0, scores.rfind("CRC32 ")), Refusal::bad_checksum, "no checksum line"},
+      {resealed(edited(scores, "12500.5", "-12500.5")), Refusal::malformed, "a negative wallet"},
+      {resealed(edited(scores, "12500.5", "inf")), Refusal::malformed, "an endless wallet"},
+      {resealed(edited(scores, "12500.5", "0")), Refusal::malformed, "a wallet of 0"},
+      {resealed(edited(scores, "12-24-2026", "24.12.2026")), Refusal::malformed, "a foreign date"},
+      {resealed(edited(scores, " JOHN Doe", " \x01\x02")), Refusal::malformed, "a name of control codes"},
+      {resealed(edited(scores, "JOHN Doe", std::string(26, 'J'))), Refusal::malformed, "a long name"},
+      {resealed(edited(scores, "FROM 21:1/101@fsxnet", "FROM ../../etc")), Refusal::malformed, "no address"},
+      {resealed(edited(scores, "MADE 2026-12-24T18:00:00Z", "MADE yesterday")), Refusal::malformed,
+       "no time"},
+      {resealed(edited(scores, "BBS Alpha BBS\r\n", "")), Refusal::malformed, "no BBS line"},
+      {resealed(edited(scores, "PLAYER 3000", "PLAYOR 3000")), Refusal::malformed, "a stray line"},
+      {resealed(edited(standings, "01-02-2026 21:1/101@fsxnet", "01-02-2026 21:1/109@fsxnet")),
+       Refusal::malformed, "a player of no listed BBS"},
+      {resealed(edited(standings, "BBS 21:1/101@fsxnet 15500.5 Alpha BBS\r\n",
+                       "BBS 21:1/101@fsxnet 1 A\r\nBBS 21:1/101@fsxnet 2 B\r\n")),
+       Refusal::malformed, "a BBS twice"},
+  };
+  for (const Case& c : cases) {
+    const auto read = read_league_file(c.text);
+    ASSERT_TRUE(std::holds_alternative<FileFault>(read)) << c.why;
+    EXPECT_EQ(std::get<FileFault>(read).refusal, c.refusal)
+        << c.why << ": " << std::get<FileFault>(read).what;
+  }
+}
+
+TEST(LeagueFile, BoundsWhatAFileCanMakeItHold) {
+  LeagueFile many = sample_scores();
+  many.players.assign(max_players + 1, PlayerLine{1, "12-24-2026", "X", {}});
+  EXPECT_TRUE(std::holds_alternative<FileFault>(read_league_file(write_league_file(many))));
+  many.players.resize(max_players);
+  EXPECT_TRUE(std::holds_alternative<LeagueFile>(read_league_file(write_league_file(many))));
+}
+
+}  // namespace
+}  // namespace league

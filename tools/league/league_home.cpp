@@ -1,0 +1,56 @@
+// Reading the home's league.cfg and naming the places inside the home.
+#include "tools/league/league_home.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "tools/league/league_io.h"
+
+namespace league {
+namespace {
+
+std::string inside(const std::string& home, const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  return home + "/" + path;
+}
+
+std::string without_trailing_slash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+std::string LeagueHome::held_scores(const FtnAddress& bbs) const {
+  return league_dir() + "/members/" + address_file_stem(bbs) + ".DLS";
+}
+
+std::string LeagueHome::out_dir(const FtnAddress& peer) const {
+  return league_dir() + "/out/" + address_file_stem(peer);
+}
+
+std::variant<LeagueHome, HomeFault> open_league_home(const std::string& dir) {
+  char resolved[PATH_MAX];
+  if (realpath(dir.c_str(), resolved) == nullptr) return HomeFault{dir + ": " + std::strerror(errno), ""};
+  LeagueHome home;
+  home.home = resolved;
+  const std::string cfg = home.file("league.cfg");
+  std::string text;
+  // A home without league.cfg takes part in no league, and nothing is written there.
+  if (!read_small_file(cfg, 64 * 1024, text)) {
+    return HomeFault{cfg + ": " + std::strerror(errno), errno == ENOENT ? "" : home.home};
+  }
+  if (text.size() > 64 * 1024) return HomeFault{cfg + ": the file is too large", home.home};
+  std::variant<LeagueConfig, ConfigFault> parsed = parse_league_config(text);
+  if (const ConfigFault* fault = std::get_if<ConfigFault>(&parsed)) {
+    return HomeFault{cfg + ":" + std::to_string(fault->line) + ": " + fault->what, home.home};
+  }
+  home.config = std::get<LeagueConfig>(std::move(parsed));
+  home.outbound = without_trailing_slash(inside(home.home, home.config.outbound));
+  home.inbound = without_trailing_slash(inside(home.home, home.config.inbound));
+  return home;
+}
+
+}  // namespace league

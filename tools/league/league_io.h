@@ -1,0 +1,30 @@
+// The few file operations the league needs beyond the platform's: a bounded read
+// that follows no symbolic link, folders made as needed, a move that works across
+// file systems, and the listing of one folder's regular files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace league {
+
+// Reads at most `limit` + 1 bytes of the regular file `path` into `bytes` (so a
+// caller sees a file that is too large); false with errno set otherwise.
+bool read_small_file(const std::string& path, std::size_t limit, std::string& bytes);
+
+// Makes `path` and the folders above it that are missing; throws on failure.
+void make_folders(const std::string& path);
+
+// Writes `bytes` as the whole of `path`, replacing it at once.
+void replace_file(const std::string& path, const std::string& bytes);
+
+// Moves `from` into `folder` under its own name, or that name with .1, .2, ... when
+// taken; returns the new path. Throws on failure.
+std::string move_into(const std::string& from, const std::string& folder);
+
+// The names of the regular files in `folder` (no links followed) whose names end in
+// "." and `extension`, whatever its case, or in that and a mailer's copy number
+// (".1", ".2", ...), sorted.
+std::vector<std::string> files_with_extension(const std::string& folder, const std::string& extension);
+
+}  // namespace league

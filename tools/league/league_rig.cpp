@@ -1,0 +1,117 @@
+// The test league's folders and its stand-in mailer.
+#include "tools/league/league_rig.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <variant>
+
+#include "accounts/player_record.h"
+#include "tools/league/bso_path.h"
+#include "tools/league/league_commands.h"
+
+namespace league {
+
+std::string read_file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_file_text(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+LeagueRig::LeagueRig(const std::vector<std::string>& member_names) {
+  std::vector<std::string> names = {"Hub BBS"};
+  names.insert(names.end(), member_names.begin(), member_names.end());
+  std::string members = "[members]\n";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string dir = dir_.path() + "/bbs" + std::to_string(i);
+    RigBbs bbs{names[i], FtnAddress{21, 1, static_cast<unsigned>(100 + i), 0, "fsxnet"}, dir + "/home",
+               dir + "/in", dir + "/out"};
+    for (const std::string& folder : {bbs.home, bbs.inbound, bbs.outbound}) {
+      std::filesystem::create_directories(folder);
+    }
+    if (i > 0) members += address_text(bbs.address) + " = " + bbs.name + "\n";
+    bbses_.push_back(bbs);
+  }
+  for (std::size_t i = 0; i < bbses_.size(); ++i) {
+    const RigBbs& bbs = bbses_[i];
+    write_file_text(bbs.home + "/league.cfg",
+                    "[league]\nname = DICEY High Rollers League\naddress = " + address_text(bbs.address) +
+                        "\nbbs = " + bbs.name + "\nhub = 21:1/100@fsxnet\noutbound = " + bbs.outbound +
+                        "\ninbound = " + bbs.inbound + "\n" + (i == 0 ? members : ""));
+  }
+}
+
+void LeagueRig::write_players(const RigBbs& bbs,
+                              const std::vector<std::pair<std::string, float>>& players) const {
+  std::string bytes;
+  for (const auto& [name, wallet] : players) {
+    accounts::PlayerRecord record;
+    record.player_name = accounts::name_field(name);
+    record.player_wallet = wallet;
+    record.save_date = accounts::date_field("12-24-2026");
+    record.reserved.fill(' ');
+    const accounts::RecordBytes encoded = accounts::encode_record(record);
+    bytes.append(encoded.data(), encoded.size());
+  }
+  write_file_text(bbs.home + "/PLAYERS.DAT", bytes);
+}
+
+namespace {
+
+template <typename Command>
+int run(const RigBbs& bbs, Command command) {
+  std::variant<LeagueHome, HomeFault> opened = open_league_home(bbs.home);
+  if (const HomeFault* fault = std::get_if<HomeFault>(&opened)) throw std::runtime_error(fault->what);
+  const LeagueHome& home = std::get<LeagueHome>(opened);
+  LeagueLog log(home.home);
+  return command(home, log);
+}
+
+}  // namespace
+
+int LeagueRig::send(const RigBbs& bbs, std::time_t now) const {
+  return run(bbs, [now](const LeagueHome& home, LeagueLog& log) { return send_scores(home, log, now); });
+}
+
+int LeagueRig::toss(const RigBbs& bbs, std::time_t now) const {
+  return run(bbs, [now](const LeagueHome& home, LeagueLog& log) { return toss_inbound(home, log, now); });
+}
+
+std::vector<std::string> LeagueRig::deliver(const RigBbs& from, const RigBbs& to) const {
+  const BsoPaths paths = bso_paths(from.outbound, from.address.zone, to.address);
+  std::vector<std::string> carried;
+  std::istringstream flo(read_file_text(paths.flo));
+  for (std::string line; std::getline(flo, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    const bool remove = line.front() == '^';
+    const std::string path = remove ? line.substr(1) : line;
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    std::filesystem::copy_file(path, to.inbound + "/" + name,
+                               std::filesystem::copy_options::overwrite_existing);
+    if (remove) std::filesystem::remove(path);
+    carried.push_back(name);
+  }
+  std::filesystem::remove(paths.flo);
+  return carried;
+}
+
+}  // namespace league

@@ -1,0 +1,42 @@
+// send: this BBS's top players as a score file, queued for the hub in the outbound,
+// and the queueing that toss at the hub shares.
+#include "tools/league/league_commands.h"
+
+#include "tools/league/attach_queue.h"
+#include "tools/league/bso_path.h"
+#include "tools/league/league_io.h"
+#include "tools/league/top_players.h"
+
+namespace league {
+
+bool queue_for(const LeagueHome& home, LeagueLog& log, const FtnAddress& peer, const std::string& name,
+               const std::string& bytes, std::time_t now) {
+  const BsoPaths paths = bso_paths(home.outbound, home.config.address.zone, peer);
+  const std::string folder = home.out_dir(peer);
+  make_folders(folder);
+  if (queue_file_attach(paths, folder + "/" + name, bytes) == Queued::busy) {
+    log.refuse("busy: " + address_text(peer) + " is in session; " + name + " waits for the next run", now);
+    return false;
+  }
+  return true;
+}
+
+int send_scores(const LeagueHome& home, LeagueLog& log, std::time_t now) {
+  const LeagueConfig& config = home.config;
+  LeagueFile scores;
+  scores.kind = FileKind::scores;
+  scores.league = config.name;
+  scores.from = config.address;
+  scores.bbs = config.bbs;
+  scores.made = made_text(now);
+  scores.players = top_players(home.file(config.players));
+  const std::string bytes = write_league_file(scores);
+  if (config.is_hub()) {
+    make_folders(home.league_dir() + "/members");
+    replace_file(home.held_scores(config.address), bytes);
+    return publish_standings(home, log, now) ? 0 : 1;
+  }
+  return queue_for(home, log, config.hub, node_file_name(config.address, "DLS"), bytes, now) ? 0 : 1;
+}
+
+}  // namespace league

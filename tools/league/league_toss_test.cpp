@@ -1,0 +1,283 @@
+// send and toss between a hub and its members in one scratch folder, the mailer's part
+// played by the rig: the standings reach every member, and a file that deceives or
+// is damaged is refused, moved aside, said, and changes nothing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+
+#include "tools/league/bso_path.h"
+#include "tools/league/league_file.h"
+#include "tools/league/league_rig.h"
+
+namespace league {
+namespace {
+
+constexpr std::time_t t0 = 1798135200;  // 2026-12-24 18:00 UTC
+
+// Every regular file under `folder` and its bytes, by the path below it.
+std::map<std::string, std::string> tree(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       it != std::filesystem::recursive_directory_iterator(); ++it) {
+    if (it->is_regular_file() && !it->is_symlink()) {
+      files[std::filesystem::relative(it->path(), folder).string()] = read_file_text(it->path().string());
+    }
+  }
+  return files;
+}
+
+// What a toss may change while refusing: the visit log and the folder of refused files.
+std::map<std::string, std::string> held_state(const RigBbs& bbs) {
+  std::map<std::string, std::string> files = tree(bbs.home);
+  files.erase("DICEY.LOG");
+  std::erase_if(files, [](const auto& file) { return file.first.starts_with("league/bad/"); });
+  for (const auto& [path, bytes] : tree(bbs.outbound)) files["outbound/" + path] = bytes;
+  return files;
+}
+
+std::string log_of(const RigBbs& bbs) {
+  return read_file_text(bbs.home + "/DICEY.LOG");
+}
+
+LeagueFile scores_from(const FtnAddress& from, std::time_t made, std::vector<PlayerLine> players) {
+  LeagueFile file;
+  file.kind = FileKind::scores;
+  file.league = "DICEY High Rollers League";
+  file.from = from;
+  file.bbs = "Alpha BBS";
+  file.made = made_text(made);
+  file.players = std::move(players);
+  return file;
+}
+
+LeagueFile standings_from(const FtnAddress& from, std::time_t made) {
+  LeagueFile file;
+  file.kind = FileKind::standings;
+  file.league = "DICEY High Rollers League";
+  file.from = from;
+  file.made = made_text(made);
+  const FtnAddress alpha{21, 1, 101, 0, "fsxnet"};
+  file.bbses = {{alpha, 1e9, "Alpha BBS"}};
+  file.players = {{1e9f, "12-24-2026", "MALLORY Fake", alpha}};
+  return file;
+}
+
+std::string damaged(std::string bytes) {
+  bytes[bytes.find("LEAGUE ") + 7] ^= 0x20;
+  return bytes;
+}
+
+class LeagueFlow : public ::testing::Test {
+ protected:
+  LeagueRig rig{std::vector<std::string>{"Alpha BBS", "Bravo BBS"}};
+  const RigBbs& hub = rig.hub();
+  const RigBbs& alpha = rig.member(0);
+  const RigBbs& bravo = rig.member(1);
+
+  // Both members send, the hub tosses and sends back, both members toss.
+  void play_a_day(std::time_t now) {
+    ASSERT_EQ(rig.send(alpha, now), 0);
+    ASSERT_EQ(rig.send(bravo, now), 0);
+    ASSERT_EQ(rig.deliver(alpha, hub), std::vector<std::string>{"00010065.DLS"});
+    ASSERT_EQ(rig.deliver(bravo, hub), std::vector<std::string>{"00010066.DLS"});
+    ASSERT_EQ(rig.toss(hub, now + 60), 0);
+    for (const RigBbs* member : {&alpha, &bravo}) {
+      ASSERT_EQ(rig.deliver(hub, *member), std::vector<std::string>{"00010064.DLT"});
+      ASSERT_EQ(rig.toss(*member, now + 120), 0);
+    }
+  }
+
+  void SetUp() override {
+    rig.write_players(alpha, {{"JOHN Doe", 5000}, {"ANN Lee", 120}});
+    rig.write_players(bravo, {{"BOB Ray", 9000}, {"EVE Ng", 3000}});
+  }
+};
+
+TEST_F(LeagueFlow, EveryMemberShowsEveryBbsRichestFirst) {
+  play_a_day(t0);
+  for (const RigBbs* member : {&alpha, &bravo}) {
+    const std::string screen = read_file_text(member->home + "/league.scr");
+    const std::size_t bob = screen.find("BOB Ray"), john = screen.find("JOHN Doe"),
+                      eve = screen.find("EVE Ng"), ann = screen.find("ANN Lee");
+    ASSERT_NE(ann, std::string::npos) << screen;
+    EXPECT_TRUE(bob < john && john < eve && eve < ann) << screen;
+    EXPECT_NE(screen.find("Alpha BBS"), std::string::npos);
+    EXPECT_NE(screen.find("Bravo BBS"), std::string::npos);
+    const std::string json = read_file_text(member->home + "/league.json");
+    EXPECT_LT(json.find("\"name\": \"BOB Ray\""), json.find("\"name\": \"ANN Lee\"")) << json;
+    EXPECT_EQ(read_file_text(member->home + "/league.scr"), read_file_text(hub.home + "/league.scr"));
+  }
+  // The "^" files left the outbound once carried; nothing waits.
+  EXPECT_TRUE(names_in(alpha.home + "/league/out/21-1-100-0").empty());
+  EXPECT_FALSE(std::filesystem::exists(alpha.home + "/DICEY.LOG"));
+}
+
+TEST_F(LeagueFlow, ANewerDayReplacesEachMembersLastScores) {
+  play_a_day(t0);
+  rig.write_players(alpha, {{"JOHN Doe", 20000}});
+  play_a_day(t0 + 86400);
+  const std::string screen = read_file_text(bravo.home + "/league.scr");
+  EXPECT_NE(screen.find("$ 20000"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("ANN Lee"), std::string::npos) << screen;
+  EXPECT_LT(screen.find("JOHN Doe"), screen.find("BOB Ray"));
+}
+
+TEST_F(LeagueFlow, TwoDaysWaitingInTheInboundAreBothTakenTheNewerLast) {
+  ASSERT_EQ(rig.send(alpha, t0), 0);
+  ASSERT_EQ(rig.deliver(alpha, hub), std::vector<std::string>{"00010065.DLS"});
+  rig.write_players(alpha, {{"JOHN Doe", 20000}});
+  ASSERT_EQ(rig.send(alpha, t0 + 86400), 0);
+  // The mailer finds the name taken and files the newcomer under a copy number.
+  std::filesystem::rename(hub.inbound + "/00010065.DLS", hub.inbound + "/keep");
+  ASSERT_EQ(rig.deliver(alpha, hub), std::vector<std::string>{"00010065.DLS"});
+  std::filesystem::rename(hub.inbound + "/00010065.DLS", hub.inbound + "/00010065.DLS.1");
+  std::filesystem::rename(hub.inbound + "/keep", hub.inbound + "/00010065.DLS");
+  EXPECT_EQ(rig.toss(hub, t0 + 86460), 0);
+  EXPECT_TRUE(names_in(hub.inbound).empty());
+  const std::string screen = read_file_text(hub.home + "/league.scr");
+  EXPECT_NE(screen.find("$ 20000"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("ANN Lee"), std::string::npos) << screen;
+}
+
+TEST_F(LeagueFlow, TheMailerBusyWithTheHubLeavesTheFileForTheNextRun) {
+  const BsoPaths paths = bso_paths(alpha.outbound, 21, hub.address);
+  std::filesystem::create_directories(paths.folder);
+  write_file_text(paths.bsy, "1\n");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(rig.send(alpha, t0), 1);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("busy"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(paths.flo));
+  EXPECT_EQ(read_file_text(paths.bsy), "1\n");  // the mailer's flag, not ours to remove
+  std::filesystem::remove(paths.bsy);
+  EXPECT_EQ(rig.send(alpha, t0 + 60), 0);
+  EXPECT_EQ(rig.deliver(alpha, hub), std::vector<std::string>{"00010065.DLS"});
+}
+
+struct Hostile {
+  const char* why;
+  std::string name;
+  std::string bytes;
+};
+
+// Each file lands alone in `at`'s secure inbound after a day was played: the toss fails,
+// the file goes to league/bad, stderr and the visit log name it, nothing else changes.
+void expect_refused(LeagueRig& rig, const RigBbs& at, const Hostile& file) {
+  SCOPED_TRACE(file.why);
+  const auto before = held_state(at);
+  const std::string log_before = log_of(at);
+  write_file_text(at.inbound + "/" + file.name, file.bytes);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(rig.toss(at, t0 + 600), 1);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("refused " + file.name), std::string::npos) << said;
+  EXPECT_FALSE(std::filesystem::exists(at.inbound + "/" + file.name));
+  EXPECT_EQ(held_state(at), before);
+  const std::string logged = log_of(at).substr(log_before.size());
+  EXPECT_TRUE(std::regex_match(logged, std::regex(R"(\d\d-\d\d-\d{4} \d\d:\d\d:\d\d dicey-league: refused )" +
+                                                  file.name + R"( [^\r\n]*\r\n)")))
+      << logged;
+  bool aside = false;
+  for (const std::string& name : names_in(at.home + "/league/bad")) {
+    aside = aside ||
+            (name.starts_with(file.name) && read_file_text(at.home + "/league/bad/" + name) == file.bytes);
+  }
+  EXPECT_TRUE(aside);
+}
+
+TEST_F(LeagueFlow, TheHubRefusesDeceitAndDamage) {
+  play_a_day(t0);
+  const FtnAddress alpha_address = alpha.address;
+  const std::vector<PlayerLine> rich = {{1e9f, "12-24-2026", "MALLORY Fake", {}}};
+  LeagueFile other_league = scores_from(alpha_address, t0 + 300, rich);
+  other_league.league = "Another League";
+  const Hostile files[] = {
+      {"a bad checksum", "00010065.DLS",
+       damaged(write_league_file(scores_from(alpha_address, t0 + 300, rich)))},
+      {"no member", "00010077.DLS",
+       write_league_file(scores_from({21, 1, 119, 0, "fsxnet"}, t0 + 300, rich))},
+      {"no member in another zone", "00010065.DLS",
+       write_league_file(scores_from({2, 1, 101, 0, "fsxnet"}, t0 + 300, rich))},
+      {"the hub's own address", "00010064.DLS", write_league_file(scores_from(hub.address, t0 + 300, rich))},
+      {"older than held", "00010065.DLS", write_league_file(scores_from(alpha_address, t0 - 60, rich))},
+      {"another league's", "00010065.DLS", write_league_file(other_league)},
+      {"standings sent to the hub", "00010065.DLS",
+       write_league_file(standings_from(alpha_address, t0 + 300))},
+      {"no league file", "00010065.DLS", "PK\x03\x04 an archive"},
+      {"made days ahead", "00010065.DLS",
+       write_league_file(scores_from(alpha_address, t0 + 3 * 86400, rich))},
+      {"standings under their own name", "00010064.DLT",
+       write_league_file(standings_from(hub.address, t0 + 300))},
+      {"a lower-case name", "alpha.dls",
+       damaged(write_league_file(scores_from(alpha_address, t0 + 300, rich)))},
+  };
+  for (const Hostile& file : files) expect_refused(rig, hub, file);
+  EXPECT_TRUE(rig.deliver(hub, alpha).empty());  // no standings were queued
+}
+
+TEST_F(LeagueFlow, AMemberTakesStandingsOnlyFromTheHub) {
+  play_a_day(t0);
+  LeagueFile other_league = standings_from(hub.address, t0 + 300);
+  other_league.league = "Another League";
+  const Hostile files[] = {
+      {"from a member", "00010064.DLT", write_league_file(standings_from(bravo.address, t0 + 300))},
+      {"from the hub's address in another domain", "00010064.DLT",
+       write_league_file(standings_from({21, 1, 100, 0, "othernet"}, t0 + 300))},
+      {"a bad checksum", "00010064.DLT", damaged(write_league_file(standings_from(hub.address, t0 + 300)))},
+      {"older than held", "00010064.DLT", write_league_file(standings_from(hub.address, t0 - 60))},
+      {"another league's", "00010064.DLT", write_league_file(other_league)},
+      {"made days ahead", "00010064.DLT", write_league_file(standings_from(hub.address, t0 + 3 * 86400))},
+      {"scores under their own name", "00010066.DLS",
+       write_league_file(scores_from(bravo.address, t0 + 300, {{1, "12-24-2026", "X", {}}}))},
+      {"scores sent to a member", "00010064.DLT",
+       write_league_file(scores_from(hub.address, t0 + 300, {{1, "12-24-2026", "X", {}}}))},
+  };
+  for (const Hostile& file : files) expect_refused(rig, alpha, file);
+}
+
+TEST_F(LeagueFlow, OnlyTheSecureInboundIsRead) {
+  play_a_day(t0);
+  const std::string insecure = std::filesystem::path(alpha.inbound).parent_path().string() + "/insecure";
+  std::filesystem::create_directories(insecure);
+  const std::string forged = write_league_file(standings_from(hub.address, t0 + 300));
+  write_file_text(insecure + "/00010064.DLT", forged);
+  const auto before = held_state(alpha);
+  EXPECT_EQ(rig.toss(alpha, t0 + 600), 0);
+  EXPECT_EQ(held_state(alpha), before);
+  EXPECT_EQ(read_file_text(insecure + "/00010064.DLT"), forged);
+}
+
+TEST_F(LeagueFlow, NothingAFileSaysWritesOutsideTheHomeAndOutbound) {
+  play_a_day(t0);
+  // Everything the rig holds but the hub's home, inbound and outbound must stay as it is.
+  const auto outside = [&] {
+    std::map<std::string, std::string> files = tree(rig.root());
+    std::erase_if(files, [](const auto& file) { return file.first.starts_with("bbs0/"); });
+    return files;
+  };
+  const auto before = outside();
+  const std::string target = rig.root() + "/target";
+  write_file_text(target, "keep\n");
+  std::filesystem::create_symlink(target, hub.inbound + "/00010066.DLS");
+
+  LeagueFile paths =
+      scores_from(alpha.address, t0 + 300,
+                  {{7000, "12-24-2026", "../../../target", {}}, {6000, "12-24-2026", "/tmp/x", {}}});
+  paths.bbs = "../../bbs1/home/league.scr";
+  write_file_text(hub.inbound + "/00010065.DLS", write_league_file(paths));
+  EXPECT_EQ(rig.toss(hub, t0 + 600), 0);
+  std::filesystem::remove(hub.inbound + "/00010066.DLS");
+  std::filesystem::remove(target);
+  EXPECT_EQ(outside(), before);
+  // The names are only text in the standings, which go where they always go.
+  EXPECT_NE(read_file_text(hub.home + "/league.scr").find("../../../target"), std::string::npos);
+  EXPECT_EQ(rig.deliver(hub, alpha), std::vector<std::string>{"00010064.DLT"});
+  EXPECT_EQ(rig.toss(alpha, t0 + 700), 0);
+  EXPECT_NE(read_file_text(alpha.home + "/league.scr").find("/tmp/x"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace league

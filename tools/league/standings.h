@@ -1,0 +1,33 @@
+// The league's standings from what the hub holds: every BBS's players merged, richest
+// first, the first max_players kept, and each BBS's total; and the two views a member
+// shows, league.scr in the manner of hicard.scr and league.json. All pure.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "tools/league/league_file.h"
+
+namespace league {
+
+// One BBS as the hub knows it: its name from the hub's own configuration, and the
+// players of its last score file.
+struct HeldScores {
+  FtnAddress address;
+  std::string bbs;
+  std::vector<PlayerLine> players;
+};
+
+// Equal wallets keep the order the BBSes are given in, then their files' order.
+LeagueFile merge_standings(const std::string& league, const FtnAddress& hub, const std::string& made,
+                           std::span<const HeldScores> held);
+
+// The bulletin: two one-blank lines, the league's name, 40 dashes, a row per player
+// ("  1 - " name "$" wallet, then the BBS), then the BBSes' totals the same way.
+std::string league_screen(const LeagueFile& standings);
+
+// A JSON array of the players, richest first: rank, name, bbs, address, wallet, date.
+std::string league_json(const LeagueFile& standings);
+
+}  // namespace league
