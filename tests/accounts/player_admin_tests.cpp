@@ -132,6 +132,17 @@ TEST_F(PlayerAdminTest, RemovedRecordIsTheOneTheDoorGivesTheNextNewPlayer) {
   EXPECT_EQ(record_at(accounts(), 2), record("NEW Comer", 3000, today));
 }
 
+TEST_F(PlayerAdminTest, AChangeDuringAnotherPlayersVisitSurvivesThatVisitsSave) {
+  dir.write("PLAYERS.DAT", record("ANN Lee", 10) + record("JOHN Doe", 3000, "07-04-1996"));
+  accounts::AccountFile node(path, true);  // ANN's visit holds the file open from start to leaving
+  node.open_account("ANN Lee", today);
+  admin().set_wallet(accounts::keys_for_name("JOHN DOE"), 7777);
+  node.save_account(25, today);
+  node.update_high_rollers(hicard, [] {});
+  EXPECT_EQ(accounts(), record("ANN Lee", 25, today) + record("JOHN Doe", 7777, "07-04-1996"));
+  EXPECT_NE(dir.read("hicard.scr").find("  1- JOHN Doe                 $ 7777\r\n"), std::string::npos);
+}
+
 TEST_F(PlayerAdminTest, PurgeFreesOnlyPlayersLastSeenBeforeTheDay) {
   dir.write("PLAYERS.DAT", record("OLD One", 10, "12-31-2019") + record("SAME Day", 20, "01-01-2020") +
                                record("NEW One", 30, "06-15-2021") + record("ODD Date", 40, "garbage!!!") +
