@@ -192,6 +192,10 @@ int launch(const Options& o) {
   bridge::DropCaller caller = bridge::read_drop_file(o.drop_file);
   if (o.stdio) caller.line = "stdio";
   if (!o.connect.empty()) caller.line = "connect:" + o.connect;
+  if (caller.line.empty())
+    throw std::runtime_error(o.drop_file +
+                             " line 2: a negative comm handle names no line; the host keeps the caller "
+                             "itself: give --stdio or --connect HOST:PORT");
   const int node = o.node != 0 ? o.node : caller.node > 0 ? caller.node : 1;
 
   // The node's console socket will live in its folder: only the door's own user may enter.

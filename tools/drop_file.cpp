@@ -149,11 +149,15 @@ DropCaller parse_door32(const Lines& lines) {
   } else {
     const std::string handle_text = lines.text(2);
     const auto handle = leading_number(handle_text);
-    if (!handle || *handle < 0) lines.refuse(2, "no comm handle");
-    // Numbers are read only so far; a longer one would name another descriptor.
-    if (std::min(handle_text.find_first_not_of("0123456789"), handle_text.size()) > 9)
-      lines.refuse(2, "comm handle \"" + handle_text + "\" is no descriptor number");
-    caller.line = (*type == 1 ? "fd:" : "telnet:") + std::to_string(*handle);
+    if (!handle) lines.refuse(2, "no comm handle");
+    // A negative handle: the host keeps the caller itself (its pty, or a port the door
+    // connects back to), and the launcher is told which.
+    if (*handle >= 0) {
+      // Numbers are read only so far; a longer one would name another descriptor.
+      if (std::min(handle_text.find_first_not_of("0123456789"), handle_text.size()) > 9)
+        lines.refuse(2, "comm handle \"" + handle_text + "\" is no descriptor number");
+      caller.line = (*type == 1 ? "fd:" : "telnet:") + std::to_string(*handle);
+    }
     caller.speed = speed_text(lines.text(3));
   }
   names_from(caller, lines, 6, 7);

@@ -12,7 +12,8 @@ namespace bridge {
 // The caller as a drop file describes them.
 struct DropCaller {
   // The caller's line as the door's DICEY_COM1 names it ("telnet:5", "fd:5", "stdio", a
-  // device path), or "local" for a caller at the host's own console.
+  // device path), "local" for a caller at the host's own console, or empty when the file
+  // names no line (DOOR32.SYS handle -1: the host keeps the caller on its own side).
   std::string line;
   std::string speed;       // digits; empty for a local caller or one the host gave no speed
   std::string full_name;   // capitals, real name or else alias

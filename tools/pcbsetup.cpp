@@ -236,6 +236,10 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir(c.dir);
     if (!c.from.empty()) {
       const bridge::DropCaller caller = bridge::read_drop_file(c.from);
+      if (caller.line.empty())
+        throw std::runtime_error(c.from +
+                                 " line 2: a negative comm handle names no line; the host keeps the "
+                                 "caller itself: run dicey-launch with --stdio or --connect HOST:PORT");
       std::filesystem::create_directories(dir);
       // The door may run in any folder, so DOOR.CFG names the record by its full path.
       const bridge::DoorFileNames names{(std::filesystem::absolute(dir) / "PCBOARD.SYS").string(),

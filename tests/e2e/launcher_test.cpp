@@ -159,6 +159,32 @@ TEST(Launcher, APortToConnectBackTo) {
   expect_node_cleared(home, 2);  // the node from the file's name
 }
 
+// ENiGMA's DOOR32.SYS: comm type 2 with handle -1, the caller on its pty or its port.
+TEST(Launcher, AHandleOfMinusOneNeedsTheLineFromTheCommandLine) {
+  e2e::DoorHome home;
+  home.dir().write("DOOR32.SYS", door32("2", "-1", "Eve Host"));
+  {
+    e2e::LaunchedDoor door;
+    door.start({"--home", home.path(), home.dir().file("DOOR32.SYS")}, {});
+    EXPECT_EQ(door.wait_exit(), 1);
+    EXPECT_NE(door.errors().find("DOOR32.SYS line 2: a negative comm handle"), std::string::npos)
+        << door.errors();
+    EXPECT_NE(door.errors().find("--stdio or --connect"), std::string::npos) << door.errors();
+    EXPECT_FALSE(home.dir().exists("node1"));
+  }
+  const fakes::LoopbackListener listener;
+  e2e::LaunchedDoor door;
+  door.start({"--home", home.path(), "--connect", listener.address(), home.dir().file("DOOR32.SYS")}, {});
+  pollfd p{listener.fd.get(), POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 10000), 1) << door.errors();
+  UniqueFd caller(::accept(listener.fd.get(), nullptr, nullptr));
+  EXPECT_NE(e2e::read_until(caller.get(), prompt).find("In Your Wallet"), std::string::npos);
+  e2e::send(caller.get(), "q\r");
+  e2e::read_until(caller.get(), leaving);
+  EXPECT_EQ(door.wait_exit(), 0) << door.errors();
+  EXPECT_EQ(players(home), std::set<std::string>{"EVE Host"});
+}
+
 TEST(Launcher, FourNodesAtOnceShareOnePlayerFile) {
   e2e::DoorHome home;
   const std::array<std::string, 4> names{"Ann Able", "Ben Baker", "Cy Cole", "Di Dunn"};
