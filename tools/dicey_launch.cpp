@@ -27,7 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* usage_text =
-    "usage: dicey-launch [--home DIR] [--node N] [--stdio | --connect HOST:PORT] [--utf8] DROPFILE\n"
+    "usage: dicey-launch [--home DIR] [--node N] [--stdio | --connect HOST:PORT] [--utf8]\n"
+    "                    [--display | --no-display] DROPFILE\n"
     "   or: dicey-launch --init DIR\n"
     "Runs one visit of the DICEY door for the caller of a host's DOOR32.SYS, DOOR.SYS or\n"
     "DORINFOn.DEF, and ends with the door's exit status.\n"
@@ -38,6 +39,8 @@ constexpr const char* usage_text =
     "  --stdio             the caller is on the standard streams, whatever the drop file says\n"
     "  --connect HOST:PORT the door connects to a TCP port the host opened for the caller\n"
     "  --utf8              send the caller UTF-8 in place of code page 437\n"
+    "  --display, --no-display\n"
+    "                      the sysop's screen shows the visit from the start (default: on)\n"
     "  --init DIR          make (or complete) a home folder from the bundled screens\n"
     "  --help              show this text\n";
 
@@ -52,6 +55,7 @@ struct Options {
   bool stdio = false;
   std::string connect;
   bool utf8 = false;
+  bool display = true;
   std::string init;
   std::string drop_file;
 };
@@ -64,12 +68,18 @@ int node_number(const std::string& text) {
 }
 
 Options parse(int argc, char** argv) {
-  enum Opt { home = 1, node, stdio, connect, utf8, init, help };
+  enum Opt { home = 1, node, stdio, connect, utf8, display, no_display, init, help };
   static const option options[] = {
-      {"home", required_argument, nullptr, home}, {"node", required_argument, nullptr, node},
-      {"stdio", no_argument, nullptr, stdio},     {"connect", required_argument, nullptr, connect},
-      {"utf8", no_argument, nullptr, utf8},       {"init", required_argument, nullptr, init},
-      {"help", no_argument, nullptr, help},       {nullptr, 0, nullptr, 0},
+      {"home", required_argument, nullptr, home},
+      {"node", required_argument, nullptr, node},
+      {"stdio", no_argument, nullptr, stdio},
+      {"connect", required_argument, nullptr, connect},
+      {"utf8", no_argument, nullptr, utf8},
+      {"display", no_argument, nullptr, display},
+      {"no-display", no_argument, nullptr, no_display},
+      {"init", required_argument, nullptr, init},
+      {"help", no_argument, nullptr, help},
+      {nullptr, 0, nullptr, 0},
   };
   Options o;
   opterr = 0;
@@ -90,6 +100,12 @@ Options parse(int argc, char** argv) {
         break;
       case utf8:
         o.utf8 = true;
+        break;
+      case display:
+        o.display = true;
+        break;
+      case no_display:
+        o.display = false;
         break;
       case init:
         o.init = arg;
@@ -204,7 +220,7 @@ int launch(const Options& o) {
   fs::create_directories(node_dir);
   fs::permissions(node_dir, fs::perms::owner_all, fs::perm_options::replace);
 
-  bridge::write_door_files(caller, node_dir, {node_name + "/PCBOARD.SYS", "PLAYERS.DAT"});
+  bridge::write_door_files(caller, node_dir, {node_name + "/PCBOARD.SYS", "PLAYERS.DAT"}, o.display);
   if (caller.local()) {
     ::unsetenv("DICEY_COM1");
   } else {

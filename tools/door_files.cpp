@@ -1,5 +1,5 @@
 // A drop-file caller becomes a PCBoard caller: names in the record's two name fields,
-// "LOCA" or the speed, the graphics flag, the display off, and the time as the door
+// "LOCA" or the speed, the graphics flag, the display, and the time as the door
 // counts it. Files are written whole; a failure names the file.
 #include "tools/door_files.h"
 
@@ -37,10 +37,10 @@ void write_file(const std::filesystem::path& path, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-door::SysRecord caller_record(const DropCaller& caller, double now) {
+door::SysRecord caller_record(const DropCaller& caller, double now, bool display) {
   using namespace door;
   SysRecord r;  // all blanks: the fields the door keeps but never reads stay harmless
-  r.set_field(sys::display, " 0");
+  r.set_field(sys::display, display ? "-1" : " 0");
   // Four characters, as PCBoard writes 14400 as "1440".
   r.set_field(sys::speed, caller.local() ? "LOCA" : speed_of(caller).substr(0, 4));
   r.set_field(sys::full_name, caller.full_name);
@@ -55,8 +55,8 @@ door::SysRecord caller_record(const DropCaller& caller, double now) {
   return r;
 }
 
-void write_door_files(const DropCaller& caller, const std::filesystem::path& dir,
-                      const DoorFileNames& names) {
+void write_door_files(const DropCaller& caller, const std::filesystem::path& dir, const DoorFileNames& names,
+                      bool display) {
   // The configuration reads its items up to a comma, so no path in it may hold one.
   for (const std::string* path : {&names.sys_path_in_config, &names.accounts}) {
     if (path->find(',') != std::string::npos)
@@ -64,7 +64,7 @@ void write_door_files(const DropCaller& caller, const std::filesystem::path& dir
   }
   const std::string port = caller.local() ? "NONE" : "COM1";
   write_file(dir / "PCBOARD.SYS",
-             caller_record(caller, platform::SystemClock().seconds_since_midnight()).bytes());
+             caller_record(caller, platform::SystemClock().seconds_since_midnight(), display).bytes());
   write_file(dir / "PCBOARD.DAT", system_file("DICEY drop-file bridge", port, speed_of(caller)));
   write_file(dir / "DOOR.CFG", door_config(port, names.sys_path_in_config, names.accounts));
 }

@@ -21,10 +21,13 @@ struct DoorFileNames {
 // The caller record. The door keeps back 120 s of the time it is given and counts the
 // time since logon, so the record holds the minutes left plus those 120 s, logged on
 // `now` (seconds since midnight): the door then gives exactly the minutes left.
-door::SysRecord caller_record(const DropCaller& caller, double now);
+// `display`: the sysop's screen shows the visit from the start, so that a console that
+// attaches sees the game at once.
+door::SysRecord caller_record(const DropCaller& caller, double now, bool display = true);
 
 // Writes the three files into `dir` (which must exist).
-void write_door_files(const DropCaller& caller, const std::filesystem::path& dir, const DoorFileNames& names);
+void write_door_files(const DropCaller& caller, const std::filesystem::path& dir, const DoorFileNames& names,
+                      bool display = true);
 
 // PCBOARD.DAT: only lines 44 and 45, the port and the modem speed, mean anything to the
 // door; `title` fills line 1 and "0" the others. The door reads line 1 as an item, so

@@ -242,7 +242,7 @@ TEST_F(Bridge, WritesTheDoorsFilesAndPrintsTheLine) {
   std::string bytes = read(out / "PCBOARD.SYS");
   ASSERT_EQ(bytes.size(), door::sys_record_length);
   const door::SysRecord r(bytes);
-  EXPECT_EQ(r.field(door::sys::display), " 0");
+  EXPECT_EQ(r.field(door::sys::display), "-1");  // the sysop who attaches sees the game
   EXPECT_EQ(r.field(door::sys::speed), "1920");
   EXPECT_EQ(r.field(door::sys::full_name), "JANE ROE" + std::string(19, ' '));
   EXPECT_EQ(r.field(door::sys::first_name), "JANE" + std::string(11, ' '));
@@ -256,6 +256,16 @@ TEST_F(Bridge, WritesTheDoorsFilesAndPrintsTheLine) {
   EXPECT_NE(dat.find("\r\nCOM1\r\n19200\r\n"), std::string::npos);
   EXPECT_EQ(read(out / "DOOR.CFG"),
             "COM1\r\n" + (fs::absolute(out) / "PCBOARD.SYS").string() + "\r\nDICEY\r\nPLAYERS.DAT\r\n");
+}
+
+TEST_F(Bridge, TheSysopMayAskForTheDisplayOff) {
+  write("DOOR32.SYS", joined({"2", "7", "19200", "BBS", "1", "Jane Roe", "", "10", "30", "1", "2"}));
+  for (const auto& [option, flag] : {std::pair{"", "-1"}, {"--display", "-1"}, {"--no-display", " 0"}}) {
+    const auto [line, status] =
+        run("--from '" + (dir_ / "DOOR32.SYS").string() + "' --dir '" + dir_.string() + "' " + option);
+    ASSERT_EQ(status, 0) << option << read(dir_ / "err.txt");
+    EXPECT_EQ(door::SysRecord(read(dir_ / "PCBOARD.SYS")).field(door::sys::display), flag) << option;
+  }
 }
 
 TEST_F(Bridge, ALocalCallerNeedsNoPort) {

@@ -41,7 +41,7 @@ constexpr const char* usage_text =
     "usage: pcbsetup [options]\n"
     "Writes PCBOARD.SYS, PCBOARD.DAT and DOOR.CFG for one visit to the door.\n"
     "Run the door in the same folder: dicey DOOR.CFG\n"
-    "   or: pcbsetup --from DROPFILE [--dir DIR] [--accounts PATH]\n"
+    "   or: pcbsetup --from DROPFILE [--dir DIR] [--accounts PATH] [--no-display]\n"
     "Writes the same files for the caller of a host's DOOR32.SYS, DOOR.SYS or DORINFOn.DEF\n"
     "and prints the caller's line for DICEY_COM1 (fd:N, telnet:N, stdio, local or a device).\n"
     "\n"
@@ -132,7 +132,8 @@ Caller parse(int argc, char** argv) {
   opterr = 0;                   // our own message, with the option's name
   for (int opt; (opt = getopt_long(argc, argv, "", options, nullptr)) != -1;) {
     const std::string arg = optarg ? optarg : "";
-    if (opt != dir && opt != accounts && opt != from && opt != help) caller_options = true;
+    if (opt != dir && opt != accounts && opt != from && opt != help && opt != display && opt != no_display)
+      caller_options = true;
     switch (opt) {
       case dir:
         c.dir = arg;
@@ -189,7 +190,9 @@ Caller parse(int argc, char** argv) {
   }
   if (optind < argc) usage_error("unexpected argument: " + std::string(argv[optind]));
   if (!c.from.empty() && caller_options)
-    usage_error("--from takes the caller from the drop file; only --dir and --accounts go with it");
+    usage_error(
+        "--from takes the caller from the drop file; only --dir, --accounts and --display or --no-display "
+        "go with it");
 
   if (c.full_name.empty()) c.full_name = c.first_name.empty() ? "SYSOP" : c.first_name;
   if (c.first_name.empty()) c.first_name = c.full_name.substr(0, c.full_name.find(' '));
@@ -244,7 +247,7 @@ int main(int argc, char** argv) {
       // The door may run in any folder, so DOOR.CFG names the record by its full path.
       const bridge::DoorFileNames names{(std::filesystem::absolute(dir) / "PCBOARD.SYS").string(),
                                         c.accounts};
-      bridge::write_door_files(caller, dir, names);
+      bridge::write_door_files(caller, dir, names, c.display);
       std::cout << caller.line << "\n";
       return 0;
     }

@@ -83,6 +83,8 @@ TEST(Launcher, ATelnetSocketFromDoor32Sys) {
   };
   EXPECT_TRUE(has("DICEY_COM1=telnet:5"));
   EXPECT_TRUE(has("DICEY_CONSOLE=" + home.path() + "/node1/console.sock"));
+  // The local display starts on: a console that attaches sees the game.
+  EXPECT_EQ(home.dir().read("node1/PCBOARD.SYS").substr(0, 2), "-1");
 
   e2e::send(line.caller.get(), "q\r\n");
   EXPECT_NE(e2e::read_until(line.caller.get(), leaving).find(leaving), std::string::npos);
@@ -174,11 +176,14 @@ TEST(Launcher, AHandleOfMinusOneNeedsTheLineFromTheCommandLine) {
   }
   const fakes::LoopbackListener listener;
   e2e::LaunchedDoor door;
-  door.start({"--home", home.path(), "--connect", listener.address(), home.dir().file("DOOR32.SYS")}, {});
+  door.start(
+      {"--home", home.path(), "--no-display", "--connect", listener.address(), home.dir().file("DOOR32.SYS")},
+      {});
   pollfd p{listener.fd.get(), POLLIN, 0};
   ASSERT_EQ(::poll(&p, 1, 10000), 1) << door.errors();
   UniqueFd caller(::accept(listener.fd.get(), nullptr, nullptr));
   EXPECT_NE(e2e::read_until(caller.get(), prompt).find("In Your Wallet"), std::string::npos);
+  EXPECT_EQ(home.dir().read("node1/PCBOARD.SYS").substr(0, 2), " 0");
   e2e::send(caller.get(), "q\r");
   e2e::read_until(caller.get(), leaving);
   EXPECT_EQ(door.wait_exit(), 0) << door.errors();
