@@ -46,13 +46,9 @@ std::set<std::string> players(const e2e::DoorHome& home) {
   return names;
 }
 
+// The launcher made the node's folder for the visit, and removes it with the visit.
 void expect_node_cleared(const e2e::DoorHome& home, int node) {
-  const fs::path dir = fs::path(home.path()) / ("node" + std::to_string(node));
-  struct stat st {};
-  ASSERT_EQ(::stat(dir.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
-  for (const char* name : {"PCBOARD.SYS", "PCBOARD.DAT", "DOOR.CFG"})
-    EXPECT_FALSE(fs::exists(dir / name)) << name;
+  EXPECT_FALSE(fs::exists(fs::path(home.path()) / ("node" + std::to_string(node)))) << node;
 }
 
 struct SocketPair {
@@ -83,6 +79,9 @@ TEST(Launcher, ATelnetSocketFromDoor32Sys) {
   };
   EXPECT_TRUE(has("DICEY_COM1=telnet:5"));
   EXPECT_TRUE(has("DICEY_CONSOLE=" + home.path() + "/node1/console.sock"));
+  // The door opens the line at PCBOARD.DAT's speed, as PCBoard's fixed speed has it.
+  EXPECT_TRUE(has("PCB=/DTE"));
+  EXPECT_EQ(home.dir().read("node1/PCBOARD.SYS").substr(125, 2), "-1");
   // The local display starts on: a console that attaches sees the game.
   EXPECT_EQ(home.dir().read("node1/PCBOARD.SYS").substr(0, 2), "-1");
 
