@@ -274,6 +274,7 @@ TEST(Launcher, ABadDropFileOrAMissingHomeStartsNoDoor) {
   for (const Case& c : {
            Case{{"--home", home.path(), home.dir().file("DOOR32.SYS")}, "DOOR32.SYS line 6"},
            Case{{"--home", home.path(), home.dir().file("DOOR.SYS")}, "no such file"},
+           Case{{"--home", home.path(), home.dir().file("caller.txt")}, "caller.txt: no such file"},
            Case{{"--home", home.dir().file("nowhere"), home.dir().file("OK/DOOR32.SYS")}, "no home folder"},
        }) {
     e2e::LaunchedDoor door;
