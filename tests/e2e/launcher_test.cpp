@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <set>
 
+#include "e2e/door_process.h"
 #include "e2e/launched_door.h"
 #include "platform/os/unique_fd.h"
 #include "support/sockets.h"
@@ -259,6 +261,41 @@ TEST(Launcher, NoTimeLeftEndsTheVisitAtOnceWithTheAccountSaved) {
   EXPECT_NE(seen.find("Sorry but your time has expired!"), std::string::npos);
   EXPECT_EQ(door.wait_exit(), 0) << door.errors();
   EXPECT_EQ(players(home), std::set<std::string>{"TIM Late"});
+}
+
+// A DOOR.SYS serial caller at 28800 on a port locked at 115200 (a pseudo-terminal plays
+// the port): the door, given PCB=/DTE as the launcher gives it, opens the line at the
+// locked rate, which the record's four characters could never say.
+TEST(Launcher, ASerialLineOpensAtTheRateThePortIsLockedAt) {
+  fakes::TempDir host;
+  std::string sys;
+  for (int n = 1; n <= 52; ++n) {
+    sys += n == 1    ? "COM1:"
+           : n == 2  ? "28800"
+           : n == 5  ? "115200"
+           : n == 10 ? "Sam Serial"
+           : n == 19 ? "45"
+           : n == 20 ? "GR"
+                     : "0";
+    sys += "\r\n";
+  }
+  host.write("DOOR.SYS", sys);
+  e2e::DoorProcess door{{"--from", host.file("DOOR.SYS")}};
+  int master = -1;
+  int slave = -1;
+  char name[256];
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  UniqueFd master_fd(master);
+  UniqueFd slave_fd(slave);
+  door.start(-1, "", {std::string("DICEY_COM1=") + name, "PCB=/DTE"});
+  EXPECT_NE(door.read_until(master, prompt).find("In Your Wallet"), std::string::npos);
+  termios settings{};
+  ASSERT_EQ(::tcgetattr(slave, &settings), 0);
+  EXPECT_EQ(::cfgetospeed(&settings), static_cast<speed_t>(B115200));
+  door.send(master, "q\r");
+  EXPECT_NE(door.read_until(master, leaving).find(leaving), std::string::npos);
+  EXPECT_TRUE(door.wait_exit());
+  EXPECT_FALSE(door.dir().exists("DOORPCH.ERR"));
 }
 
 TEST(Launcher, ABadDropFileOrAMissingHomeStartsNoDoor) {
