@@ -268,7 +268,13 @@ Plan make_plan(const Options& o) {
   std::error_code ec;
   plan.home = fs::absolute(o.home.empty() ? fs::current_path(ec) : fs::path(o.home), ec).lexically_normal();
   struct stat st {};
-  if (::stat(plan.home.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+  const bool found = ::stat(plan.home.c_str(), &st) == 0;
+  const int error = errno;  // the user's name is looked up below
+  if (!found && error != ENOENT && error != ENOTDIR)
+    throw std::runtime_error("cannot reach the home folder " + plan.home.string() + ": " +
+                             std::strerror(error) + " (" + door_user() +
+                             ", who runs the door, needs to enter it)");
+  if (!found || !S_ISDIR(st.st_mode))
     throw std::runtime_error("no home folder " + plan.home.string() + " (make one with dicey-launch --init " +
                              plan.home.string() + ")");
 

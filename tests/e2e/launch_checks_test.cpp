@@ -165,6 +165,28 @@ TEST(LaunchChecks, AHomeTheDoorCannotUseIsRefusedInWordsThatSayWhatToDo) {
   }
 }
 
+TEST(LaunchChecks, AHomeTheDoorsUserCannotEnterIsNamedSo) {
+  e2e::DoorHome outer;
+  fs::create_directory(outer.dir().file("home"));
+  outer.dir().write("DOOR32.SYS", door32("Jane Roe"));
+  ::chmod(outer.dir().file("DOOR32.SYS").c_str(), 0644);
+  e2e::LaunchedDoor::Setup setup;
+  // The superuser enters anything: the launcher then runs as nobody, outside a 0700 folder.
+  if (::geteuid() == 0) {
+    setup.user = 65534;
+    ::chmod(outer.path().c_str(), 0711);
+    ::chmod(outer.dir().file("home").c_str(), 0700);
+  } else {
+    ::chmod(outer.dir().file("home").c_str(), 0);
+  }
+  const Refused launch =
+      refused({"--home", outer.dir().file("home") + "/dicey", outer.dir().file("DOOR32.SYS")}, setup);
+  ::chmod(outer.dir().file("home").c_str(), 0700);
+  EXPECT_EQ(launch.status, 1);
+  EXPECT_TRUE(says(launch.errors, "cannot reach the home folder")) << launch.errors;
+  EXPECT_TRUE(says(launch.errors, "Permission denied")) << launch.errors;
+}
+
 // A host's name full of terminal controls: neither the player file nor the high rollers
 // screen, which every caller is shown, may carry one of them.
 TEST(LaunchChecks, ControlCodesInTheCallersNameReachNoFile) {
