@@ -3,6 +3,8 @@
 // sequence, so the wallet is still saved; the close-down logs it in DOORPCH.ERR and
 // leaves the line raised for the BBS. After the report every further step of the
 // ending is tried once, whatever became of the one before.
+#include <utility>
+
 #include "door/visit.h"
 #include "platform/text/number_text.h"
 
@@ -74,7 +76,11 @@ void Visit::attempt(Place place, const std::function<void()>& step) {
 }
 
 void Visit::note_unreported(const platform::RuntimeFailure& failure) {
-  door_.unreported.push_back(FailureRecord{failure.code(), place_of_failure(), failure.what(), {}});
+  FailureRecord later{failure.code(), place_of_failure(), failure.what(), {}};
+  // The leaving that the report started meets the reported failure again: it was told.
+  const FailureRecord& reported = door_.last_failure;
+  if (later.code == reported.code && later.place == reported.place && later.detail == reported.detail) return;
+  door_.unreported.push_back(std::move(later));
 }
 
 std::string Visit::error_log_line() const {

@@ -162,9 +162,13 @@ TEST(FailureInTheLeaving, IsReportedAndTheLeavingStartsAgain) {
   const std::string screen = rig.screen();
   EXPECT_NE(screen.find("Please notify SYSOP: Pgm failure in DICEY\nError "), std::string::npos) << screen;
   EXPECT_NE(screen.find(" in line  170\n"), std::string::npos) << screen;
-  // The second leaving meets the same screen and goes on past it.
-  EXPECT_EQ(visit->door().unreported.size(), 1u);
+  // The second leaving meets the same screen and goes on past it; the sysop's report
+  // names that failure once, not again as one that went unreported.
   EXPECT_NE(screen.find("Leaving The DICEY table..."), std::string::npos);
+  const std::string report = visit->sysop_report();
+  EXPECT_NE(report.find("Error  64 in line  170 (high rollers list): "), std::string::npos) << report;
+  EXPECT_EQ(report.find("Then, not reported:"), std::string::npos) << report;
+  EXPECT_EQ(visit->exit_status(), door::exit_failed);
   EXPECT_NE(rig.error_log().find(" AT LINE  170  ON "), std::string::npos);
   EXPECT_EQ(rig.io.dir.read("PLAYERS.DAT").size(), 45u);
 }
