@@ -29,6 +29,7 @@ std::string reason_line(const FailureRecord& failure) {
 
 void Visit::handle_failure(const platform::RuntimeFailure& failure, Place place) {
   door_.failure_engaged = true;
+  ended(Ending::failure);
   terminal_.disable_sysop_return();
   switch (failure.code()) {
     case platform::failure_device_io:
@@ -95,6 +96,7 @@ void Visit::close_down() {
   if (door_.last_failure.code != 0) {
     attempt(Place::error_log, [this] { terminal_.files().append_line("DOORPCH.ERR", error_log_line()); });
   }
+  write_visit_log();
 
   // The line object keeps no registers once closed, so the status is read and DTR
   // raised while it is still there; with HUPCL cleared, closing leaves DTR alone.
@@ -134,6 +136,10 @@ std::string Visit::sysop_report() const {
   }
   for (const FailureRecord& later : door_.unreported) report += "Then, not reported: " + reason_line(later);
   if (door_.port_refused) report += "Invalid Communications port [" + door_.config_port + "] specified\n";
+  if (!door_.visit_log_failure.empty()) {
+    report +=
+        std::string("The visit was not logged in ") + visit_log_file + ": " + door_.visit_log_failure + "\n";
+  }
   return report;
 }
 

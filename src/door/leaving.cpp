@@ -23,6 +23,7 @@ void Visit::leave_door() {
       // Only a record that was found or made has a place in the file to go back to.
       if (account_->record_no() == 0) return;
       account_->save_account(table_.state.wallet, platform::date_text(terminal_.clock().today()));
+      door_.wallet_kept = table_.state.wallet;
     });
     attempt(Place::high_rollers, [this] {
       account_->update_high_rollers(terminal_.files().resolve("hicard.scr"),

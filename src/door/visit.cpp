@@ -51,6 +51,7 @@ void Visit::start_up_and_play() {
   place_ = Place::account_record;
   account_->open_account(key, platform::date_text(terminal_.clock().today()));
   table_.state.wallet = account_->wallet();
+  door_.wallet_at_start = door_.wallet_kept = table_.state.wallet;
 
   place_ = Place::opening_screen;
   terminal_.show_file("OPENSCR.");
@@ -60,6 +61,7 @@ void Visit::start_up_and_play() {
 }
 
 void Visit::run() {
+  door_.run_start = terminal_.now();
   Stage stage = Stage::play;
   std::optional<platform::RuntimeFailure> failure;
   Place failure_place = Place::start_up;
@@ -80,6 +82,7 @@ void Visit::run() {
       switch (stage) {
         case Stage::play:
           start_up_and_play();
+          ended(Ending::quit);
           stage = Stage::leave;
           break;
         case Stage::sysop_return:
@@ -102,11 +105,17 @@ void Visit::run() {
         case Stage::end:
           break;
       }
+    } catch (const table::OutOfCash&) {
+      ended(Ending::out_of_cash);
+      stage = Stage::leave;
     } catch (const term::LeaveDoor&) {
+      ended(door_.port_refused ? Ending::invalid_port : terminal_ending());
       stage = stage == Stage::play || stage == Stage::sysop_return ? Stage::leave : Stage::close;
     } catch (const term::SysopReturn&) {
+      ended(Ending::sysop_return);
       stage = stage == Stage::play ? Stage::sysop_return : Stage::leave;
     } catch (const term::CarrierLost&) {
+      ended(Ending::carrier);
       stage = stage == Stage::close ? Stage::end : Stage::close;
     } catch (const platform::RuntimeFailure& f) {
       failed(f);

@@ -13,6 +13,7 @@
 #include "accounts/account_file.h"
 #include "door/failure_places.h"
 #include "door/pcboard_sys.h"
+#include "door/visit_log.h"
 #include "platform/files/file_lock.h"
 #include "platform/line/serial_line.h"
 #include "platform/os/failure.h"
@@ -79,6 +80,14 @@ struct DoorState {
   // Failures after the report, not reported again; the leaving went on past them.
   std::vector<FailureRecord> unreported;
   bool port_refused = false;
+
+  // What the visit log tells of the visit.
+  double run_start = 0;
+  std::optional<Ending> ending;
+  std::optional<float> wallet_at_start;
+  std::optional<float> wallet_kept;
+  // Why the visit log could not be written; the visit does not fail for it.
+  std::string visit_log_failure;
 };
 
 class Visit {
@@ -119,6 +128,11 @@ class Visit {
   void note_unreported(const platform::RuntimeFailure& failure);
   void close_down();
   std::string error_log_line() const;
+  // The first way out decides the ending; a reported failure outranks it.
+  void ended(Ending ending);
+  // Which timer or signal of the terminal made it leave.
+  Ending terminal_ending();
+  void write_visit_log();
   // Pauses for the reader, when there is one: the sysop's console or the caller's line.
   void pause_for_reader(double seconds);
   // Leaving.
