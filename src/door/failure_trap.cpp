@@ -135,6 +135,13 @@ std::string Visit::sysop_report() const {
     report += reason_line(door_.last_failure);
   }
   for (const FailureRecord& later : door_.unreported) report += "Then, not reported: " + reason_line(later);
+  // Started by hand without arguments: the failure above is the design's, and this says
+  // how the door is meant to be started.
+  if (door_.config_path.empty()) {
+    report +=
+        "dicey needs its door configuration file: start it through dicey-launch (see dicey-launch --help), "
+        "or as: dicey DOOR.CFG [/NETWORK]\n";
+  }
   if (door_.port_refused) report += "Invalid Communications port [" + door_.config_port + "] specified\n";
   if (!door_.visit_log_failure.empty()) {
     report +=
