@@ -18,8 +18,8 @@ struct Warning {
 
 // Tested from the most urgent down.
 constexpr Warning warnings[] = {
-    {5, 1, "Sorry but your time has expired!"},
-    {4, 61, "CAUTION: [1] minute remaining before time expires ..."},
+    {expired_level, 1, "Sorry but your time has expired!"},
+    {one_minute_level, 61, "CAUTION: [1] minute remaining before time expires ..."},
     {3, 121, "CAUTION: [2] minutes remaining before time expires ..."},
     {2, 301, "CAUTION: [5] minutes remaining before time expires ..."},
 };
@@ -52,8 +52,8 @@ TimerEvent VisitTimers::check(double now) {
   }
   if (!warning_pending_) return TimerEvent::none;
   // The five- and two-minute warnings wait for a moment when the answer is empty.
-  if (warning_level_ == 4) return TimerEvent::warning_now;
-  if (warning_level_ == 5) return TimerEvent::time_expired;
+  if (warning_level_ == one_minute_level) return TimerEvent::warning_now;
+  if (warning_level_ == expired_level) return TimerEvent::time_expired;
   return TimerEvent::none;
 }
 

@@ -79,12 +79,16 @@ void ScriptedLine::finish_send() {
   send(rest, false);
 }
 
+bool ScriptedLine::carrier() {
+  ++carrier_checks;
+  if (carrier_checks == arriving_at_) held_ += std::exchange(arriving_, {});
+  return platform::carrier_in(modem_status());
+}
+
 int ScriptedLine::modem_status() {
-  ++status_reads;
-  if (status_reads == arriving_at_) held_ += std::exchange(arriving_, {});
   if (msr_override >= 0) return msr_override;
-  if (carrier_lost_at_ >= 0 && clock_.since_start() >= carrier_lost_at_) carrier = false;
-  return carrier ? 0xB0 : 0x30;
+  if (carrier_lost_at_ >= 0 && clock_.since_start() >= carrier_lost_at_) carrier_up = false;
+  return carrier_up ? 0xB0 : 0x30;
 }
 
 void ScriptedKeyboard::type(const std::string& keys, double delay) {

@@ -63,7 +63,7 @@ class ScriptedLine : public platform::SerialLine, public Scripted {
 
   // Caller's keys, available now or after `delay` seconds from now.
   void type(const std::string& bytes, double delay = 0);
-  void drop_carrier() { carrier = false; }
+  void drop_carrier() { carrier_up = false; }
   // The carrier goes `delay` seconds from now.
   void drop_carrier_after(double delay) { carrier_lost_at_ = clock_.since_start() + delay; }
   // The next `count` sends fail with a line failure, once `after` more have gone through.
@@ -77,32 +77,35 @@ class ScriptedLine : public platform::SerialLine, public Scripted {
   // waiting, but off the descriptor, so a wait that sleeps then sleeps its full timeout.
   void arrive_during_carrier_check(std::string bytes, int check = 1) {
     arriving_ = std::move(bytes);
-    arriving_at_ = status_reads + check;
+    arriving_at_ = carrier_checks + check;
   }
 
   int chars_waiting() override;
   int read_char() override;
   void send(std::string_view bytes, bool line_end) override;
   void finish_send() override;
+  // Each call is one carrier check.
+  bool carrier() override;
+  // The register as the close-down reads it; no carrier check.
   int modem_status() override;
   int modem_control() override { return mcr; }
   void set_modem_control(int value) override { mcr = value; }
   void close() override { closed = true; }
   int poll_fd() const override { return -1; }
 
-  bool carrier = true;
+  bool carrier_up = true;
   bool closed = false;
   int mcr = 0;
   int msr_override = -1;            // when set, the raw status register value
   std::string sent;                 // every byte the caller received
   std::vector<std::string> writes;  // one entry per send
   int failed_sends = 0;
-  int status_reads = 0;  // carrier checks
+  int carrier_checks = 0;
 
  private:
   double carrier_lost_at_ = -1;
   std::string arriving_;  // bytes a coming carrier check takes in
-  int arriving_at_ = 0;   // the status_reads count of that check
+  int arriving_at_ = 0;   // the carrier_checks count of that check
   std::string held_;      // taken in above the descriptor; poll() cannot see them
   std::string unsent_;    // a failed send takes nothing
   int failing_sends_ = 0;

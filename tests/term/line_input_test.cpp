@@ -73,7 +73,7 @@ TEST_F(RemoteInput, EachKeyFromTheCallerCostsOneCarrierCheck) {
   // The prompt's own check, then one for each of the three keys: the check made before
   // a character is read stands for its echo as well.
   ask("12\r");
-  EXPECT_EQ(rig.line.status_reads, 4);
+  EXPECT_EQ(rig.line.carrier_checks, 4);
 }
 
 TEST_F(RemoteInput, ACharacterArrivingWithTheCarrierGoneIsNeitherReadNorEchoed) {
