@@ -3,7 +3,6 @@
 #include "term/visit_timers.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/os/clock.h"
 
@@ -24,8 +23,6 @@ constexpr Warning warnings[] = {
     {2, 301, "CAUTION: [5] minutes remaining before time expires ..."},
 };
 
-// A wait wakes at least once a second, so that a change of the wall clock is noticed.
-constexpr double longest_sleep = 1.0;
 // Wake just past a threshold, so the poll that wakes sees it crossed.
 constexpr double past_threshold = 0.01;
 
@@ -64,10 +61,7 @@ std::string VisitTimers::take_warning_text() {
 }
 
 double VisitTimers::next_due_in(double now) const {
-  double due = longest_sleep;
-  // The status clock turns its minute.
-  due = std::min(due, 60.0 - std::fmod(now, 60.0) + past_threshold);
-  due = std::min(due, inactivity_limit - idle_seconds(now) + past_threshold);
+  double due = inactivity_limit - idle_seconds(now) + past_threshold;
   // The next time warning not yet armed.
   const double left = time_left(now);
   for (const Warning& w : warnings) {

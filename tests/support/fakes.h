@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/console/keyboard.h"
+#include "platform/console/screen_model.h"
 #include "platform/line/serial_line.h"
 #include "platform/os/clock.h"
 #include "platform/os/process_signals.h"
@@ -125,13 +126,28 @@ class ScriptedKeyboard : public platform::Keyboard, public Scripted {
   int poll_fd() const override { return -1; }
 };
 
+// The sysop's screen: presents nothing, and is looked at only when `watched` says so.
+class FakeDisplay : public platform::Display {
+ public:
+  void present(platform::ScreenModel&) override {}
+  bool shown() const override { return watched; }
+  bool watched = false;
+};
+
 class FakeWaiter : public platform::Waiter {
  public:
   explicit FakeWaiter(TestClock& clock) : clock_(clock) {}
   void watch(const Scripted* source) { sources_.push_back(source); }
+  // The wall clock is set to `reading` `after` seconds from now; a wait that spans the
+  // moment ends there, as the real wait does when the clock is set.
+  void set_clock_after(double after, double reading) {
+    clock_set_at_ = clock_.since_start() + after;
+    clock_set_to_ = reading;
+  }
   void wait(std::span<const int> fds, double timeout_seconds) override;
   int waits = 0;
   double longest = 0;
+  std::vector<double> timeouts;  // each wait's deadline, in seconds from its start
   // Waits in a row that let no time pass: the door is spinning on input it never takes
   // or on a timer that never falls due, and the test fails instead of hanging.
   static constexpr int spin_limit = 100000;
@@ -140,6 +156,8 @@ class FakeWaiter : public platform::Waiter {
   TestClock& clock_;
   std::vector<const Scripted*> sources_;
   int still_waits_ = 0;
+  double clock_set_at_ = -1;
+  double clock_set_to_ = 0;
 };
 
 class ScriptedRandom : public platform::RandomSource {

@@ -1,6 +1,8 @@
 // read_answer: the prompt, the echo, rub-out, the length limit and the keys it ignores.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "support/term_rig.h"
 #include "term/visit_end.h"
 
@@ -110,15 +112,40 @@ TEST(LocalInput, ExtendedKeysAreIgnored) {
   EXPECT_EQ(rig.term.answer(), "7");
 }
 
-TEST(Waiting, AnIdleWaitSleepsInPollAndWakesAtMostOnceASecond) {
+TEST(Waiting, AnIdleWaitSleepsUntilTheNextThingDue) {
+  // 300 seconds of nothing from noon: one sleep to the inactivity limit while nobody
+  // sees the status clock, and one to each of its minutes while somebody does.
+  struct Case {
+    bool watched;
+    std::vector<double> deadlines;
+  };
+  for (const Case& c : {
+           Case{false, {300.01}},
+           Case{true, {60.01, 60, 60, 60, 60}},
+       }) {
+    fakes::TermRig rig;
+    rig.make_remote();
+    rig.display.watched = c.watched;
+    rig.term.set_output_line("? ");
+    EXPECT_THROW(rig.term.read_answer(), term::LeaveDoor);
+    ASSERT_EQ(rig.waiter.timeouts.size(), c.deadlines.size()) << c.watched;
+    for (std::size_t i = 0; i < c.deadlines.size(); ++i) {
+      EXPECT_NEAR(rig.waiter.timeouts[i], c.deadlines[i], 1e-6) << c.watched << " wait " << i;
+    }
+  }
+}
+
+TEST(Waiting, ASetClockIsSeenAtOnce) {
+  // Two minutes into a wait the clock is set four minutes on: the caller has now been
+  // idle for six, and the timeout comes without another sleep.
   fakes::TermRig rig;
   rig.make_remote();
+  const double start = rig.clock.seconds_since_midnight();
+  rig.waiter.set_clock_after(120, start + 360);
   rig.term.set_output_line("? ");
   EXPECT_THROW(rig.term.read_answer(), term::LeaveDoor);
-  // 300 seconds of nothing: no busy loop, no sleep longer than a second.
-  EXPECT_LE(rig.waiter.waits, 310);
-  EXPECT_GE(rig.waiter.waits, 150);
-  EXPECT_LE(rig.waiter.longest, 1.0);
+  EXPECT_EQ(rig.waiter.waits, 1);
+  EXPECT_EQ(rig.clock.seconds_since_midnight(), start + 360);
 }
 
 TEST(Waiting, KeysTypedTogetherAtTheConsoleAreTakenWithoutWaiting) {
