@@ -22,8 +22,8 @@ double until_next(double now, double period) {
 }  // namespace
 
 Happening watch(const Seen& seen, VisitTimers& timers) {
-  if (seen.caller_char) return Happening::caller_key;
   if (seen.terminate || seen.local_hangup) return Happening::leave_requested;
+  if (seen.caller_char) return Happening::caller_key;
   switch (timers.check(seen.now)) {
     case TimerEvent::none:
       return Happening::quiet;

@@ -23,8 +23,8 @@ struct Seen {
   bool local_hangup;  // a local caller's terminal hung up
 };
 
-// A waiting character comes first; the request to end and the timers are looked at
-// on passes without one.
+// A request to end is heard on every pass, so a caller who never stops typing cannot
+// keep the door alive; the timers run only on passes without a character waiting.
 Happening watch(const Seen& seen, VisitTimers& timers);
 
 // Seconds from `now` until the next thing falls due: the timers, the status clock's

@@ -148,6 +148,18 @@ TEST(Waiting, ASetClockIsSeenAtOnce) {
   EXPECT_EQ(rig.clock.seconds_since_midnight(), start + 360);
 }
 
+TEST(Waiting, TheHostsRequestToEndIsHeardWhileTheCallerTypesWithoutPause) {
+  // Keys that never end the answer, all waiting at once: every pass has a character.
+  std::string flood;
+  for (int i = 0; i < 5000; ++i) flood += "x\b";
+  fakes::TermRig rig;
+  rig.make_remote();
+  rig.line.type(flood);
+  rig.signals.terminate = true;
+  EXPECT_THROW(rig.term.read_answer(), term::LeaveDoor);
+  EXPECT_EQ(rig.line.chars_waiting(), static_cast<int>(flood.size()));
+}
+
 TEST(Waiting, KeysTypedTogetherAtTheConsoleAreTakenWithoutWaiting) {
   fakes::TermRig rig;
   rig.keyboard.type("30\r");
