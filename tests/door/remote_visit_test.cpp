@@ -196,7 +196,8 @@ TEST_F(Remote, TheHostsTerminateRequestLeavesThroughTheLeavingSequence) {
   rig.io.signals.terminate = true;
   rig.run();
   EXPECT_NE(rig.screen().find("Leaving The DICEY table..."), std::string::npos);
-  EXPECT_EQ(rig.io.dir.read("PLAYERS.DAT").substr(25, 4), std::string("\x00\xe0\x3a\x45", 4));
+  // The request is heard before the waiting keys are read, so no stake is placed.
+  EXPECT_EQ(rig.io.dir.read("PLAYERS.DAT").substr(25, 4), std::string("\x00\x80\x3b\x45", 4));  // 3000
 }
 
 }  // namespace

@@ -85,11 +85,15 @@ class Display {
  public:
   virtual ~Display() = default;
   virtual void present(ScreenModel& screen) = 0;
+  // Whether anyone sees what is presented now: a wait keeps the status clock's
+  // minute only for a screen that shows it.
+  virtual bool shown() const { return true; }
 };
 
 class NoDisplay : public Display {
  public:
   void present(ScreenModel&) override {}
+  bool shown() const override { return false; }
 };
 
 }  // namespace platform
