@@ -88,8 +88,7 @@ std::vector<Arrival> read_arrivals(const LeagueHome& home, LeagueLog& log, FileK
 }
 
 void take(const Arrival& arrival, const std::string& held_path) {
-  replace_file(held_path, arrival.bytes);
-  ::unlink(arrival.path.c_str());
+  move_league_file(arrival.path, held_path, arrival.bytes);
 }
 
 bool older_than_held(const Arrival& arrival, const std::optional<LeagueFile>& held) {
@@ -170,10 +169,13 @@ bool publish_standings(const LeagueHome& home, LeagueLog& log, std::time_t now) 
   make_folders(home.league_dir());
   replace_file(home.held_standings(), bytes);
   write_bulletins(home, standings);
+  // Every member's copy is a link to the standings held, which are only ever replaced:
+  // no file to create and write for each.
+  const auto place = [&](const std::string& copy) { link_league_file(home.held_standings(), copy, bytes); };
+  const std::string name = node_file_name(config.address, "DLT");
   bool all_queued = true;
   for (const Member& member : config.members) {
-    all_queued =
-        queue_for(home, log, member.address, node_file_name(config.address, "DLT"), bytes, now) && all_queued;
+    all_queued = queue_for(home, log, member.address, name, place, now) && all_queued;
   }
   return all_queued;
 }

@@ -111,8 +111,12 @@ TEST_F(LeagueFlow, EveryMemberShowsEveryBbsRichestFirst) {
     EXPECT_LT(json.find("\"name\": \"BOB Ray\""), json.find("\"name\": \"ANN Lee\"")) << json;
     EXPECT_EQ(read_file_text(member->home + "/league.scr"), read_file_text(hub.home + "/league.scr"));
   }
-  // The "^" files left the outbound once carried; nothing waits.
+  // The "^" files left the outbound once carried; nothing waits, and the hub still
+  // holds what it sent.
   EXPECT_TRUE(names_in(alpha.home + "/league/out/21-1-100-0").empty());
+  EXPECT_TRUE(names_in(hub.home + "/league/out/21-1-101-0").empty());
+  EXPECT_EQ(read_file_text(hub.home + "/league/STANDING.DLT"),
+            read_file_text(alpha.home + "/league/STANDING.DLT"));
   EXPECT_FALSE(std::filesystem::exists(alpha.home + "/DICEY.LOG"));
 }
 
