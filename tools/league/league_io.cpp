@@ -180,7 +180,7 @@ std::vector<std::string> files_with_extension(const std::string& folder, const s
     const std::string name = entry->d_name;
     if (!ends_with_extension(name, extension)) continue;
     struct stat info {};
-    if (::lstat((folder + "/" + name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) names.push_back(name);
+    if (::lstat((folder + "/" + name).c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) names.push_back(name);
   }
   ::closedir(dir);
   std::sort(names.begin(), names.end());

@@ -36,9 +36,9 @@ void move_league_file(const std::string& from, const std::string& path, const st
 // taken; returns the new path. Throws on failure.
 std::string move_into(const std::string& from, const std::string& folder);
 
-// The names of the regular files in `folder` (no links followed) whose names end in
-// "." and `extension`, whatever its case, or in that and a mailer's copy number
-// (".1", ".2", ...), sorted.
+// The names in `folder` that end in "." and `extension`, whatever its case, or in that
+// and a mailer's copy number (".1", ".2", ...), sorted: every such entry but folders,
+// links and devices among them (none is followed), so that a caller can refuse them.
 std::vector<std::string> files_with_extension(const std::string& folder, const std::string& extension);
 
 }  // namespace league

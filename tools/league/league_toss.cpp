@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "tools/league/bso_path.h"
@@ -64,7 +66,16 @@ std::vector<Arrival> read_arrivals(const LeagueHome& home, LeagueLog& log, FileK
   const std::string latest = made_text(now + max_clock_ahead);
   for (const std::string& name : names) {
     Arrival arrival{home.inbound + "/" + name, name, {}, {}};
-    if (!read_small_file(arrival.path, max_file_bytes, arrival.bytes)) continue;  // gone or no file
+    if (!read_small_file(arrival.path, max_file_bytes, arrival.bytes)) {
+      if (errno == ENOENT) continue;  // taken meanwhile by another run
+      // A link is never followed: what it points at may be anywhere.
+      if (errno == ELOOP || errno == EINVAL) {
+        refuse(home, log, arrival.path, "it is no plain file but a link or a device", now);
+      } else {
+        log.refuse("cannot read " + name + " in the inbound: " + std::strerror(errno), now);
+      }
+      continue;
+    }
     std::variant<LeagueFile, FileFault> read = read_league_file(arrival.bytes);
     if (const FileFault* fault = std::get_if<FileFault>(&read)) {
       refuse(home, log, arrival.path, fault->what, now);

@@ -272,8 +272,12 @@ TEST_F(LeagueFlow, NothingAFileSaysWritesOutsideTheHomeAndOutbound) {
                   {{7000, "12-24-2026", "../../../target", {}}, {6000, "12-24-2026", "/tmp/x", {}}});
   paths.bbs = "../../bbs1/home/league.scr";
   write_file_text(hub.inbound + "/00010065.DLS", write_league_file(paths));
-  EXPECT_EQ(rig.toss(hub, t0 + 600), 0);
-  std::filesystem::remove(hub.inbound + "/00010066.DLS");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(rig.toss(hub, t0 + 600), 1);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("refused 00010066.DLS"), std::string::npos);
+  // The link itself is moved aside; what it points at is never read or written.
+  EXPECT_TRUE(std::filesystem::is_symlink(hub.home + "/league/bad/00010066.DLS"));
+  EXPECT_EQ(read_file_text(target), "keep\n");
   std::filesystem::remove(target);
   EXPECT_EQ(outside(), before);
   // The names are only text in the standings, which go where they always go.
