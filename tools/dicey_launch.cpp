@@ -3,22 +3,29 @@
 // home (where every node shares the screens, the player file and hicard.scr) on the
 // caller's line, waits, clears the node's files away and ends with the door's status.
 // --init makes a home folder from the installed screens.
+#include <fcntl.h>
 #include <getopt.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/console/console_protocol.h"
+#include "platform/os/unique_fd.h"
 #include "tools/door_files.h"
 #include "tools/drop_file.h"
 
@@ -27,10 +34,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* usage_text =
-    "usage: dicey-launch [--home DIR] [--node N] [--stdio | --connect HOST:PORT] [--utf8] DROPFILE\n"
+    "usage: dicey-launch [--home DIR] [--node N] [--stdio | --connect HOST:PORT] [--utf8]\n"
+    "                    [--display | --no-display] [--type KIND] [--check] DROPFILE\n"
     "   or: dicey-launch --init DIR\n"
     "Runs one visit of the DICEY door for the caller of a host's DOOR32.SYS, DOOR.SYS or\n"
-    "DORINFOn.DEF, and ends with the door's exit status.\n"
+    "DORINFOn.DEF, and ends with the door's exit status. A node in use is refused.\n"
     "\n"
     "  --home DIR          the door's home folder: screens, player file, hicard.scr\n"
     "                      (default: the current folder); node N works in DIR/nodeN\n"
@@ -38,6 +46,10 @@ constexpr const char* usage_text =
     "  --stdio             the caller is on the standard streams, whatever the drop file says\n"
     "  --connect HOST:PORT the door connects to a TCP port the host opened for the caller\n"
     "  --utf8              send the caller UTF-8 in place of code page 437\n"
+    "  --display, --no-display\n"
+    "                      the sysop's screen shows the visit from the start (default: on)\n"
+    "  --type KIND         read the drop file as door32, doorsys or dorinfo whatever its name\n"
+    "  --check             start no door: show what the visit would be, or why it would fail\n"
     "  --init DIR          make (or complete) a home folder from the bundled screens\n"
     "  --help              show this text\n";
 
@@ -52,24 +64,36 @@ struct Options {
   bool stdio = false;
   std::string connect;
   bool utf8 = false;
+  bool display = true;
   std::string init;
   std::string drop_file;
+  std::optional<bridge::DropKind> type;  // empty: the drop file's name or content tells
+  bool check = false;
 };
 
 int node_number(const std::string& text) {
   if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos ||
-      std::stoi(text) == 0)
-    throw UsageError("--node needs a whole number from 1 to 9999, not '" + text + "'");
+      std::stoi(text) == 0 || std::stoi(text) > bridge::most_node)
+    throw UsageError("--node needs a whole number from 1 to " + std::to_string(bridge::most_node) +
+                     ", not '" + text + "'");
   return std::stoi(text);
 }
 
 Options parse(int argc, char** argv) {
-  enum Opt { home = 1, node, stdio, connect, utf8, init, help };
+  enum Opt { home = 1, node, stdio, connect, utf8, display, no_display, init, type, check, help };
   static const option options[] = {
-      {"home", required_argument, nullptr, home}, {"node", required_argument, nullptr, node},
-      {"stdio", no_argument, nullptr, stdio},     {"connect", required_argument, nullptr, connect},
-      {"utf8", no_argument, nullptr, utf8},       {"init", required_argument, nullptr, init},
-      {"help", no_argument, nullptr, help},       {nullptr, 0, nullptr, 0},
+      {"home", required_argument, nullptr, home},
+      {"node", required_argument, nullptr, node},
+      {"stdio", no_argument, nullptr, stdio},
+      {"connect", required_argument, nullptr, connect},
+      {"utf8", no_argument, nullptr, utf8},
+      {"display", no_argument, nullptr, display},
+      {"no-display", no_argument, nullptr, no_display},
+      {"init", required_argument, nullptr, init},
+      {"type", required_argument, nullptr, type},
+      {"check", no_argument, nullptr, check},
+      {"help", no_argument, nullptr, help},
+      {nullptr, 0, nullptr, 0},
   };
   Options o;
   opterr = 0;
@@ -91,8 +115,24 @@ Options parse(int argc, char** argv) {
       case utf8:
         o.utf8 = true;
         break;
+      case display:
+        o.display = true;
+        break;
+      case no_display:
+        o.display = false;
+        break;
       case init:
         o.init = arg;
+        break;
+      case type:
+        try {
+          o.type = bridge::drop_kind_named(arg);
+        } catch (const bridge::DropFileError& e) {
+          throw UsageError(e.what());
+        }
+        break;
+      case check:
+        o.check = true;
         break;
       case help:
         o.help = true;
@@ -182,37 +222,245 @@ int run_door(const fs::path& home, const std::vector<std::string>& args) {
   return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
 
-int launch(const Options& o) {
+// Who the door runs as, for the words of a refusal.
+std::string door_user() {
+  const uid_t uid = ::geteuid();
+  if (const passwd* pw = ::getpwuid(uid)) return pw->pw_name;
+  return "uid " + std::to_string(uid);
+}
+
+// The screens the door shows; it ends the visit at the first one that is missing.
+constexpr const char* screens[] = {"OPENSCR.", "DICEY.HLP", "DICEY.INF"};
+// The files the door writes in the home; those already there must stay writable.
+constexpr const char* shared_files[] = {"PLAYERS.DAT", "hicard.scr", "DOORPCH.ERR", "DICEY.LOG"};
+// The node's own files, removed when the visit ends.
+constexpr const char* node_files[] = {"PCBOARD.SYS", "PCBOARD.DAT", "DOOR.CFG"};
+// Held locked by the launcher while the node's door runs.
+constexpr const char* node_lock = "launch.lock";
+
+// What a visit would be, worked out before anything is touched; `problems` says why it
+// would fail, in words that say what to do.
+struct Plan {
+  bridge::DropCaller caller;
+  fs::path home;
+  int node = 1;
+  std::string node_name;
+  bool node_exists = false;
+  std::vector<std::string> screens_found;
+  std::vector<std::string> problems;
+};
+
+bool writable(const fs::path& path) {
+  return ::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) == 0;
+}
+
+// Whether the node's lock is held by a running launcher.
+bool node_in_use(const fs::path& node_dir) {
+  const platform::UniqueFd fd(
+      ::open((node_dir / node_lock).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return false;
+  if (::flock(fd.get(), LOCK_SH | LOCK_NB) == 0) return false;
+  return errno == EWOULDBLOCK;
+}
+
+Plan make_plan(const Options& o) {
+  Plan plan;
   std::error_code ec;
-  const fs::path home =
-      fs::absolute(o.home.empty() ? fs::current_path() : fs::path(o.home)).lexically_normal();
-  if (!fs::is_directory(home, ec))
-    throw std::runtime_error("no home folder " + home.string() + " (make one with --init)");
+  plan.home = fs::absolute(o.home.empty() ? fs::current_path(ec) : fs::path(o.home), ec).lexically_normal();
+  struct stat st {};
+  const bool found = ::stat(plan.home.c_str(), &st) == 0;
+  const int error = errno;  // the user's name is looked up below
+  if (!found && error != ENOENT && error != ENOTDIR)
+    throw std::runtime_error("cannot reach the home folder " + plan.home.string() + ": " +
+                             std::strerror(error) + " (" + door_user() +
+                             ", who runs the door, needs to enter it)");
+  if (!found || !S_ISDIR(st.st_mode))
+    throw std::runtime_error("no home folder " + plan.home.string() + " (make one with dicey-launch --init " +
+                             plan.home.string() + ")");
 
-  bridge::DropCaller caller = bridge::read_drop_file(o.drop_file);
-  if (o.stdio) caller.line = "stdio";
-  if (!o.connect.empty()) caller.line = "connect:" + o.connect;
-  const int node = o.node != 0 ? o.node : caller.node > 0 ? caller.node : 1;
+  plan.caller = bridge::read_drop_file(o.drop_file, o.type);
+  if (o.stdio) plan.caller.line = "stdio";
+  if (!o.connect.empty()) plan.caller.line = "connect:" + o.connect;
+  if (plan.caller.line.empty())
+    throw std::runtime_error(o.drop_file +
+                             " line 2: a negative comm handle names no line; the host keeps the caller "
+                             "itself: give --stdio or --connect HOST:PORT");
+  plan.node = o.node != 0 ? o.node : plan.caller.node > 0 ? plan.caller.node : 1;
+  plan.node_name = "node" + std::to_string(plan.node);
 
-  // The node's console socket will live in its folder: only the door's own user may enter.
-  const std::string node_name = "node" + std::to_string(node);
-  const fs::path node_dir = home / node_name;
-  fs::create_directories(node_dir);
-  fs::permissions(node_dir, fs::perms::owner_all, fs::perm_options::replace);
+  const std::string user = door_user();
+  const std::string home = plan.home.string();
+  std::vector<std::string> missing;
+  for (const char* screen : screens) {
+    if (::stat((plan.home / screen).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      plan.screens_found.push_back(screen);
+    } else {
+      missing.push_back(screen);
+    }
+  }
+  if (!missing.empty()) {
+    std::string names;
+    for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+    plan.problems.push_back(home + " lacks the screens " + names + ": run dicey-launch --init " + home +
+                            " as " + user + " (it copies the missing ones and keeps yours)");
+  }
+  if (::faccessat(AT_FDCWD, plan.home.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    plan.problems.push_back(home + " is not writable by " + user +
+                            ", who runs the door and keeps the player file there: it needs owner " + user +
+                            " and mode 0700 or wider (chown " + user + " " + home + "; chmod u+rwx " + home +
+                            ")");
+  }
+  for (const char* name : shared_files) {
+    const fs::path file = plan.home / name;
+    if (::lstat(file.c_str(), &st) == 0 && !writable(file))
+      plan.problems.push_back(file.string() + " cannot be read and written by " + user + ": it needs owner " +
+                              user + " and mode 0600 or wider (chown " + user + " " + file.string() +
+                              "; chmod u+rw " + file.string() + ")");
+  }
 
-  bridge::write_door_files(caller, node_dir, {node_name + "/PCBOARD.SYS", "PLAYERS.DAT"});
-  if (caller.local()) {
+  const fs::path node_dir = plan.home / plan.node_name;
+  if (::lstat(node_dir.c_str(), &st) == 0) {
+    plan.node_exists = true;
+    if (S_ISLNK(st.st_mode)) {
+      plan.problems.push_back(node_dir.string() +
+                              " is a symbolic link, and the launcher follows none there: remove it, and the "
+                              "launcher makes the node's folder itself");
+    } else if (!S_ISDIR(st.st_mode)) {
+      plan.problems.push_back(node_dir.string() + " is no folder: remove it, and the launcher makes one");
+    } else if (st.st_uid != ::geteuid()) {
+      plan.problems.push_back(node_dir.string() + " belongs to another user: it needs owner " + user +
+                              " (chown " + user + " " + node_dir.string() + ")");
+    } else if (node_in_use(node_dir)) {
+      plan.problems.push_back("node " + std::to_string(plan.node) + " is in use: another visit runs in " +
+                              node_dir.string() + "; give this one another --node");
+    }
+  }
+  return plan;
+}
+
+int check(const Plan& plan) {
+  const bridge::DropCaller& c = plan.caller;
+  std::cout << "caller:  " << c.full_name << " (first name " << c.first_name << "), "
+            << (c.ansi ? "ANSI colour" : "no colour") << "\n"
+            << "time:    " << std::clamp(c.minutes_left, 0, 1440) << " minute(s)\n"
+            << "line:    " << c.line << (c.speed.empty() ? "" : ", " + c.speed + " bps")
+            << (c.locked_speed.empty() ? "" : ", port locked at " + c.locked_speed) << "\n"
+            << "node:    " << plan.node << " in " << (plan.home / plan.node_name).string()
+            << (plan.node_exists ? "" : " (made for the visit, removed after it)") << "\n"
+            << "screens:";
+  for (const std::string& screen : plan.screens_found) std::cout << " " << screen;
+  std::cout << (plan.screens_found.empty() ? " none\n" : "\n");
+  for (const std::string& problem : plan.problems) std::cerr << "dicey-launch: " << problem << "\n";
+  if (!plan.problems.empty()) return 1;
+  std::cout << "A visit would start.\n";
+  return 0;
+}
+
+[[noreturn]] void refuse_node(const fs::path& node_dir, const std::string& why) {
+  throw std::runtime_error(node_dir.string() + ": " + why);
+}
+
+// The node's folder for one visit: opened without following a link, made when it is not
+// there (and then removed again afterwards), and locked while the door runs.
+class NodeFolder {
+ public:
+  NodeFolder(const fs::path& home, const std::string& name, int node) : path_(home / name) {
+    try {
+      open(home, name, node);
+    } catch (...) {
+      if (made_) ::rmdir(path_.c_str());
+      throw;
+    }
+  }
+  NodeFolder(const NodeFolder&) = delete;
+  NodeFolder& operator=(const NodeFolder&) = delete;
+
+  ~NodeFolder() {
+    for (const char* name : node_files) ::unlinkat(fd_.get(), name, 0);
+    if (!made_) return;
+    // A door that was killed leaves its console socket behind.
+    struct stat st {};
+    const char* socket_name = platform::console::socket_file_name;
+    if (::fstatat(fd_.get(), socket_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISSOCK(st.st_mode))
+      ::unlinkat(fd_.get(), socket_name, 0);
+    ::unlinkat(fd_.get(), node_lock, 0);
+    lock_.reset();  // the lock is let go only once its file is gone
+    // Fails, and leaves the folder, when a sysop put something else in it.
+    ::rmdir(path_.c_str());
+  }
+
+  int fd() const { return fd_.get(); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  void open(const fs::path& home, const std::string& name, int node) {
+    const platform::UniqueFd home_fd(::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!home_fd) refuse_node(home, std::string("cannot open it: ") + std::strerror(errno));
+    if (::mkdirat(home_fd.get(), name.c_str(), 0700) == 0) {
+      made_ = true;
+    } else if (errno != EEXIST) {
+      refuse_node(path_, std::string("cannot make it: ") + std::strerror(errno));
+    }
+    fd_.reset(::openat(home_fd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd_) {
+      refuse_node(path_, errno == ELOOP || errno == ENOTDIR
+                             ? std::string("a symbolic link or no folder; the launcher follows none there")
+                             : std::string("cannot open it: ") + std::strerror(errno));
+    }
+    struct stat st {};
+    if (::fstat(fd_.get(), &st) != 0 || st.st_uid != ::geteuid())
+      refuse_node(path_, "belongs to another user");
+    // The node's console socket will live here: only the door's own user may enter.
+    if (::fchmod(fd_.get(), 0700) != 0)
+      refuse_node(path_, std::string("cannot set mode 0700: ") + std::strerror(errno));
+
+    const std::string in_use = "node " + std::to_string(node) + " is in use: another visit runs in " +
+                               path_.string() + "; give this one another --node";
+    lock_.reset(::openat(fd_.get(), node_lock, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!lock_) refuse_node(path_, std::string("cannot open its lock: ") + std::strerror(errno));
+    if (::flock(lock_.get(), LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EWOULDBLOCK) throw std::runtime_error(in_use);
+      refuse_node(path_, std::string("cannot lock it: ") + std::strerror(errno));
+    }
+    // A visit that ended just now removed the lock file this one had opened.
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(lock_.get(), &held) != 0 ||
+        ::fstatat(fd_.get(), node_lock, &named, AT_SYMLINK_NOFOLLOW) != 0 || held.st_ino != named.st_ino ||
+        held.st_dev != named.st_dev)
+      throw std::runtime_error(in_use);
+  }
+
+  fs::path path_;
+  bool made_ = false;
+  platform::UniqueFd fd_;
+  platform::UniqueFd lock_;
+};
+
+int launch(const Options& o) {
+  const Plan plan = make_plan(o);
+  if (o.check) return check(plan);
+  if (!plan.problems.empty()) {
+    for (const std::string& problem : plan.problems) std::cerr << "dicey-launch: " << problem << "\n";
+    std::cerr << "dicey-launch: no door started; dicey-launch --check shows what a visit would be\n";
+    return 1;
+  }
+
+  const NodeFolder node(plan.home, plan.node_name, plan.node);
+  bridge::write_door_files(plan.caller, node.fd(), {plan.node_name + "/PCBOARD.SYS", "PLAYERS.DAT"},
+                           o.display);
+  if (plan.caller.local()) {
     ::unsetenv("DICEY_COM1");
   } else {
-    ::setenv("DICEY_COM1", caller.line.c_str(), 1);
+    ::setenv("DICEY_COM1", plan.caller.line.c_str(), 1);
   }
+  // The door opens the line at PCBOARD.DAT's speed, which the record asks for.
+  ::setenv("PCB", bridge::fixed_speed_option, 1);
   if (o.utf8) ::setenv("DICEY_CHARSET", "utf-8", 1);
-  ::setenv("DICEY_CONSOLE", (node_dir / platform::console::socket_file_name).c_str(), 0);
+  ::setenv("DICEY_CONSOLE", (node.path() / platform::console::socket_file_name).c_str(), 0);
 
   const fs::path door = own_folder() / "dicey";
-  const int status = run_door(home, {door.string(), (node_dir / "DOOR.CFG").string(), "/NETWORK"});
-  for (const char* name : {"PCBOARD.SYS", "PCBOARD.DAT", "DOOR.CFG"}) fs::remove(node_dir / name, ec);
-  return status;
+  return run_door(plan.home, {door.string(), (node.path() / "DOOR.CFG").string(), "/NETWORK"});
 }
 
 }  // namespace
@@ -229,6 +477,9 @@ int main(int argc, char** argv) {
   } catch (const UsageError& e) {
     std::cerr << "dicey-launch: " << e.what() << "\nTry 'dicey-launch --help'.\n";
     return 2;
+  } catch (const fs::filesystem_error& e) {
+    std::cerr << "dicey-launch: " << e.path1().string() << ": " << e.code().message() << "\n";
+    return 1;
   } catch (const std::exception& e) {
     std::cerr << "dicey-launch: " << e.what() << "\n";
     return 1;

@@ -1,14 +1,21 @@
 // A drop-file caller becomes a PCBoard caller: names in the record's two name fields,
-// "LOCA" or the speed, the graphics flag, the display off, and the time as the door
+// "LOCA" or the speed, the graphics flag, the display, and the time as the door
 // counts it. Files are written whole; a failure names the file.
 #include "tools/door_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 
 #include "platform/os/clock.h"
+#include "platform/os/unique_fd.h"
 
 namespace bridge {
 namespace {
@@ -18,8 +25,20 @@ constexpr const char* speed_without_modem = "38400";
 // The door measures its time within one wrap of midnight.
 constexpr int most_minutes = 1440;
 
+// The status row has room for six digits of the speed.
+constexpr std::size_t widest_shown_speed = 6;
+
 std::string speed_of(const DropCaller& caller) {
   return caller.speed.empty() ? speed_without_modem : caller.speed;
+}
+
+// The rate the door opens the line at and shows on its status row. A serial port runs
+// at the rate the host locked it at, whatever the modems agreed; any other line has no
+// rate of its own, and shows the caller's where it fits.
+std::string line_speed(const DropCaller& caller) {
+  if (caller.line.starts_with('/') && !caller.locked_speed.empty()) return caller.locked_speed;
+  const std::string speed = speed_of(caller);
+  return speed.size() <= widest_shown_speed || caller.line.starts_with('/') ? speed : speed_without_modem;
 }
 
 }  // namespace
@@ -37,10 +56,33 @@ void write_file(const std::filesystem::path& path, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-door::SysRecord caller_record(const DropCaller& caller, double now) {
+void write_file_at(int dir_fd, const std::string& name, const std::string& bytes) {
+  const auto refuse = [&](const std::string& why) {
+    throw std::runtime_error("cannot write " + name + ": " + why);
+  };
+  // A link planted in the folder, soft or hard, would have the file written wherever it
+  // points: a soft one is refused, and a file already there is replaced, not rewritten.
+  struct stat st {};
+  if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISLNK(st.st_mode)) refuse("it is a symbolic link");
+    if (!S_ISREG(st.st_mode)) refuse("it is no plain file");
+    if (::unlinkat(dir_fd, name.c_str(), 0) != 0 && errno != ENOENT) refuse(std::strerror(errno));
+  }
+  const platform::UniqueFd fd(
+      ::openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd) refuse(std::strerror(errno));
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) refuse(std::strerror(errno));
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+door::SysRecord caller_record(const DropCaller& caller, double now, bool display) {
   using namespace door;
   SysRecord r;  // all blanks: the fields the door keeps but never reads stay harmless
-  r.set_field(sys::display, " 0");
+  r.set_field(sys::display, display ? "-1" : " 0");
   // Four characters, as PCBoard writes 14400 as "1440".
   r.set_field(sys::speed, caller.local() ? "LOCA" : speed_of(caller).substr(0, 4));
   r.set_field(sys::full_name, caller.full_name);
@@ -51,22 +93,23 @@ door::SysRecord caller_record(const DropCaller& caller, double now) {
   const int minutes = std::clamp(caller.minutes_left, 0, most_minutes);
   r.set_raw(sys::time_allowed,
             encode_ieee_single(static_cast<float>(minutes * 60 + door::seconds_kept_back)));
-  r.set_field(sys::fixed_speed, " 0");
+  // PCBoard's fixed speed: with PCB=/DTE the door opens at PCBOARD.DAT's line 45. The
+  // record's four characters could not hold 57600 or 115200.
+  r.set_field(sys::fixed_speed, caller.local() ? " 0" : "-1");
   return r;
 }
 
-void write_door_files(const DropCaller& caller, const std::filesystem::path& dir,
-                      const DoorFileNames& names) {
+void write_door_files(const DropCaller& caller, int dir_fd, const DoorFileNames& names, bool display) {
   // The configuration reads its items up to a comma, so no path in it may hold one.
   for (const std::string* path : {&names.sys_path_in_config, &names.accounts}) {
     if (path->find(',') != std::string::npos)
       throw std::runtime_error("a comma in " + *path + " would end the item in DOOR.CFG");
   }
   const std::string port = caller.local() ? "NONE" : "COM1";
-  write_file(dir / "PCBOARD.SYS",
-             caller_record(caller, platform::SystemClock().seconds_since_midnight()).bytes());
-  write_file(dir / "PCBOARD.DAT", system_file("DICEY drop-file bridge", port, speed_of(caller)));
-  write_file(dir / "DOOR.CFG", door_config(port, names.sys_path_in_config, names.accounts));
+  write_file_at(dir_fd, "PCBOARD.SYS",
+                caller_record(caller, platform::SystemClock().seconds_since_midnight(), display).bytes());
+  write_file_at(dir_fd, "PCBOARD.DAT", system_file("DICEY drop-file bridge", port, line_speed(caller)));
+  write_file_at(dir_fd, "DOOR.CFG", door_config(port, names.sys_path_in_config, names.accounts));
 }
 
 std::string system_file(std::string_view title, std::string_view port, std::string_view speed) {

@@ -12,6 +12,9 @@
 
 namespace bridge {
 
+// The environment entry that has the door open the line at PCBOARD.DAT's speed.
+inline constexpr const char* fixed_speed_option = "/DTE";
+
 struct DoorFileNames {
   // PCBOARD.SYS as DOOR.CFG names it: where the door, in its own folder, finds it.
   std::string sys_path_in_config;
@@ -21,10 +24,13 @@ struct DoorFileNames {
 // The caller record. The door keeps back 120 s of the time it is given and counts the
 // time since logon, so the record holds the minutes left plus those 120 s, logged on
 // `now` (seconds since midnight): the door then gives exactly the minutes left.
-door::SysRecord caller_record(const DropCaller& caller, double now);
+// `display`: the sysop's screen shows the visit from the start, so that a console that
+// attaches sees the game at once. A remote caller's record asks for the fixed speed,
+// which PCBOARD.DAT gives: the door is to run with PCB=/DTE (fixed_speed_option).
+door::SysRecord caller_record(const DropCaller& caller, double now, bool display = true);
 
-// Writes the three files into `dir` (which must exist).
-void write_door_files(const DropCaller& caller, const std::filesystem::path& dir, const DoorFileNames& names);
+// Writes the three files into the open folder `dir_fd`, following no link.
+void write_door_files(const DropCaller& caller, int dir_fd, const DoorFileNames& names, bool display = true);
 
 // PCBOARD.DAT: only lines 44 and 45, the port and the modem speed, mean anything to the
 // door; `title` fills line 1 and "0" the others. The door reads line 1 as an item, so
@@ -38,5 +44,8 @@ std::string door_config(std::string_view port, std::string_view sys_path, std::s
 float single_at_or_below(double value);
 // Writes `bytes` as the whole file; a failure names it.
 void write_file(const std::filesystem::path& path, const std::string& bytes);
+// The same for `name` in the open folder `dir_fd`, refusing a symbolic link or anything
+// but a plain file in its place. Made 0600 when new.
+void write_file_at(int dir_fd, const std::string& name, const std::string& bytes);
 
 }  // namespace bridge

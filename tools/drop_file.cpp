@@ -39,6 +39,22 @@ std::string trimmed(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
+// A message quotes the host's text: a control code in it is shown as ^@, ^[ and so on,
+// so that a NUL does not cut the message short nor an ESC reach the sysop's terminal.
+std::string visible(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 32 || code == 127) {
+      shown += '^';
+      shown += static_cast<char>(code ^ 0x40);
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 // The file's lines, counted from 1, each without its line end and outer blanks. A
 // Ctrl-Z ends the text, as DOS editors left it.
 class Lines {
@@ -56,8 +72,9 @@ class Lines {
   std::string text(int n) const { return at(n).value_or(std::string()); }
 
   [[noreturn]] void refuse(int n, const std::string& what) const {
-    throw DropFileError(name_ + " line " + std::to_string(n) + ": " + what);
+    throw DropFileError(visible(name_ + " line " + std::to_string(n) + ": " + what));
   }
+  std::size_t count() const { return lines_.size(); }
 
  private:
   std::string name_;
@@ -91,8 +108,24 @@ int minutes_from(const Lines& lines, int n) {
   return static_cast<int>(*value);
 }
 
+// A name reaches the player file and the high rollers screen, which every caller's
+// terminal is shown: control codes are dropped from it (a tab counts as a blank), so a
+// name can neither clear nor retitle a screen. The PC's own letters above 127 stay.
+std::string without_control_codes(std::string_view text) {
+  std::string kept;
+  for (const char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (c == '\t') {
+      kept += ' ';
+    } else if (code >= 32 && code != 127) {
+      kept += c;
+    }
+  }
+  return kept;
+}
+
 void set_names(DropCaller& caller, std::string name) {
-  name = upper(trimmed(name));
+  name = upper(trimmed(without_control_codes(name)));
   if (name.size() > 27) name = trimmed(name.substr(0, 27));  // PCBoard's full-name field
   caller.full_name = name;
   caller.first_name = name.substr(0, std::min<std::size_t>(name.find(' '), 15));
@@ -106,6 +139,14 @@ void names_from(DropCaller& caller, const Lines& lines, int real, int alias) {
     lines.refuse(
         real, alias > 0 ? "no caller name, and no alias on line " + std::to_string(alias) : "no caller name");
   set_names(caller, name);
+}
+
+// A node line: 0 or nothing when the host does not say, else a node the launcher serves.
+int node_from(const Lines& lines, int n) {
+  const long node = leading_number(lines.text(n)).value_or(0);
+  if (node < 0 || node > most_node)
+    lines.refuse(n, "node " + lines.text(n) + " is not from 1 to " + std::to_string(most_node));
+  return static_cast<int>(node);
 }
 
 // A DOOR.SYS or DORINFO port line: COM0 (or 0, LOCAL) for a local caller, COMn for a
@@ -149,11 +190,15 @@ DropCaller parse_door32(const Lines& lines) {
   } else {
     const std::string handle_text = lines.text(2);
     const auto handle = leading_number(handle_text);
-    if (!handle || *handle < 0) lines.refuse(2, "no comm handle");
-    // Numbers are read only so far; a longer one would name another descriptor.
-    if (std::min(handle_text.find_first_not_of("0123456789"), handle_text.size()) > 9)
-      lines.refuse(2, "comm handle \"" + handle_text + "\" is no descriptor number");
-    caller.line = (*type == 1 ? "fd:" : "telnet:") + std::to_string(*handle);
+    if (!handle) lines.refuse(2, "no comm handle");
+    // A negative handle: the host keeps the caller itself (its pty, or a port the door
+    // connects back to), and the launcher is told which.
+    if (*handle >= 0) {
+      // Numbers are read only so far; a longer one would name another descriptor.
+      if (std::min(handle_text.find_first_not_of("0123456789"), handle_text.size()) > 9)
+        lines.refuse(2, "comm handle \"" + handle_text + "\" is no descriptor number");
+      caller.line = (*type == 1 ? "fd:" : "telnet:") + std::to_string(*handle);
+    }
     caller.speed = speed_text(lines.text(3));
   }
   names_from(caller, lines, 6, 7);
@@ -161,15 +206,18 @@ DropCaller parse_door32(const Lines& lines) {
   // Emulation 0 is plain ASCII; ANSI, Avatar, RIP and Max Graphics terminals all take ANSI.
   const auto emulation = lines.at(10);
   caller.ansi = !emulation || emulation->empty() || leading_number(*emulation).value_or(1) != 0;
-  caller.node = static_cast<int>(leading_number(lines.text(11)).value_or(0));
+  caller.node = node_from(lines, 11);
   return caller;
 }
 
 DropCaller parse_door_sys(const Lines& lines) {
   DropCaller caller;
   caller.line = port_line(lines, 1);
-  if (!caller.local()) caller.speed = speed_text(lines.text(2));
-  caller.node = static_cast<int>(leading_number(lines.text(4)).value_or(0));
+  if (!caller.local()) {
+    caller.speed = speed_text(lines.text(2));
+    caller.locked_speed = speed_text(lines.text(5));
+  }
+  caller.node = node_from(lines, 4);
   names_from(caller, lines, 10, 36);  // the alias is only in the 52-line form
   caller.minutes_left = minutes_from(lines, 19);
   const std::string graphics = upper(lines.text(20));
@@ -226,7 +274,44 @@ DropCaller parse_drop_file(DropKind kind, std::string_view text, const std::stri
   throw DropFileError(name + ": unknown kind of drop file");
 }
 
-DropCaller read_drop_file(const std::string& path) {
+DropKind drop_kind_named(std::string_view type) {
+  const std::string name = upper(std::string(type));
+  if (name == "DOOR32") return DropKind::door32;
+  if (name == "DOORSYS") return DropKind::door_sys;
+  if (name == "DORINFO") return DropKind::dorinfo;
+  throw DropFileError("--type is door32, doorsys or dorinfo, not '" + visible(type) + "'");
+}
+
+DropKind drop_kind_of_text(std::string_view text, const std::string& name) {
+  const Lines lines(text, name);
+  const auto fits = [&](auto&& test) {
+    try {
+      return test();
+    } catch (const DropFileError&) {
+      return false;
+    }
+  };
+  // DOOR32.SYS: eleven lines (fewer when cut short), a comm type and a handle.
+  const bool door32 = fits([&] {
+    const std::string type = lines.text(1);
+    return lines.count() >= 9 && lines.count() <= 11 && (type == "0" || type == "1" || type == "2") &&
+           leading_number(lines.text(2)).has_value();
+  });
+  // DOOR.SYS: 31 or 52 lines (some hosts add a few), the port on the first.
+  const bool door_sys = fits([&] { return lines.count() >= 20 && !port_line(lines, 1).empty(); });
+  // DORINFOn.DEF: thirteen lines, the port on the fourth, its rate in BAUD on the fifth.
+  const bool dorinfo = fits([&] {
+    return lines.count() >= 10 && lines.count() <= 15 && !port_line(lines, 4).empty() &&
+           upper(lines.text(5)).find("BAUD") != std::string::npos;
+  });
+  if (door32 + door_sys + dorinfo == 1)
+    return door32 ? DropKind::door32 : door_sys ? DropKind::door_sys : DropKind::dorinfo;
+  throw DropFileError(visible(name) +
+                      ": not named as a drop file this door reads (DOOR32.SYS, DOOR.SYS or DORINFOn.DEF), "
+                      "and its content does not tell which: give --type door32, doorsys or dorinfo");
+}
+
+DropCaller read_drop_file(const std::string& path, std::optional<DropKind> kind) {
   fs::path found(path);
   std::error_code ec;
   if (!fs::exists(found, ec)) {
@@ -239,14 +324,20 @@ DropCaller read_drop_file(const std::string& path) {
       }
     }
   }
-  const DropKind kind = drop_kind(found.filename().string());
   // Opened without waiting, so a FIFO in its place cannot hold the host's door entry.
   const platform::UniqueFd fd(::open(found.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd) {
     const int error = errno;
     throw DropFileError(path + ": " +
-                        (fs::exists(found, ec) ? std::string("cannot read it: ") + std::strerror(error)
-                                               : std::string("no such file")));
+                        (error == ENOENT || error == ENOTDIR
+                             ? std::string("no such file")
+                             : std::string("cannot read it: ") + std::strerror(error)));
+  }
+  // A file under its own name is read as that name says, before a byte of it is read.
+  std::optional<DropKind> named;
+  try {
+    named = drop_kind(found.filename().string());
+  } catch (const DropFileError&) {
   }
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) throw DropFileError(path + ": not a file");
@@ -262,7 +353,8 @@ DropCaller read_drop_file(const std::string& path) {
     text.append(block, static_cast<std::size_t>(n));
     if (text.size() > longest_drop_file) throw DropFileError(path + ": too long for a drop file");
   }
-  return parse_drop_file(kind, text, found.string());
+  const DropKind chosen = kind ? *kind : named ? *named : drop_kind_of_text(text, found.string());
+  return parse_drop_file(chosen, text, found.string());
 }
 
 }  // namespace bridge

@@ -1,8 +1,10 @@
 // The drop files today's BBS hosts write for a door: DOOR32.SYS, DOOR.SYS (52 and 31
 // lines) and DORINFOn.DEF, read leniently into the one caller the door needs to know.
-// The format is told by the file's name, matched without regard to case.
+// The format is told by the file's name, matched without regard to case, or by the
+// sysop, or else by the content where only one format fits it.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -12,14 +14,18 @@ namespace bridge {
 // The caller as a drop file describes them.
 struct DropCaller {
   // The caller's line as the door's DICEY_COM1 names it ("telnet:5", "fd:5", "stdio", a
-  // device path), or "local" for a caller at the host's own console.
+  // device path), "local" for a caller at the host's own console, or empty when the file
+  // names no line (DOOR32.SYS handle -1: the host keeps the caller on its own side).
   std::string line;
   std::string speed;       // digits; empty for a local caller or one the host gave no speed
-  std::string full_name;   // capitals, real name or else alias
+  std::string full_name;   // capitals, real name or else alias, without control codes
   std::string first_name;  // its first word
   bool ansi = false;
   int minutes_left = 0;  // may be zero or negative
-  int node = 0;          // 0 when the file does not say
+  int node = 0;          // 0 when the file does not say, else 1 to most_node
+  // digits: the rate the host locked the serial port at (DOOR.SYS line 5); empty when
+  // the file does not say
+  std::string locked_speed;
   bool operator==(const DropCaller&) const = default;
   bool local() const { return line == "local"; }
 };
@@ -29,17 +35,24 @@ struct DropFileError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The highest node the launcher serves; folders are named node1 to node9999.
+inline constexpr int most_node = 9999;
+
 enum class DropKind { door32, door_sys, dorinfo };
 
 // The kind of drop file `file_name` (the last path component) names, or throws.
 DropKind drop_kind(std::string_view file_name);
+// The kind a sysop names: "door32", "doorsys" or "dorinfo", in any case; or throws.
+DropKind drop_kind_named(std::string_view type);
+// The one kind whose layout `text` fits, or throws naming `name`.
+DropKind drop_kind_of_text(std::string_view text, const std::string& name);
 
 // The caller from the text of a drop file; `name` is used in messages and, for
 // DORINFOn.DEF, gives the node.
 DropCaller parse_drop_file(DropKind kind, std::string_view text, const std::string& name);
 
 // Finds `path` (its last component matched without regard to case when not found as
-// written) and reads it.
-DropCaller read_drop_file(const std::string& path);
+// written) and reads it as `kind`, else as its name says, else as its content says.
+DropCaller read_drop_file(const std::string& path, std::optional<DropKind> kind = std::nullopt);
 
 }  // namespace bridge

@@ -3,9 +3,12 @@
 // and 45 name the port and the modem speed, and a door configuration file DOOR.CFG.
 // DOOR.CFG names the other files relative to its own folder, so the door runs there.
 // With --from it takes the caller from a host's drop file instead and prints the line.
+#include <fcntl.h>
 #include <getopt.h>
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -15,6 +18,7 @@
 
 #include "door/pcboard_sys.h"
 #include "platform/os/clock.h"
+#include "platform/os/unique_fd.h"
 #include "tools/door_files.h"
 #include "tools/drop_file.h"
 
@@ -34,18 +38,22 @@ struct Caller {
   std::string port;  // empty: NONE for a local caller, COM1 otherwise
   std::string dte_speed = "19200";
   std::string accounts = "PLAYERS.DAT";
-  std::string from;  // a host's drop file, when the caller comes from one
+  std::string from;                      // a host's drop file, when the caller comes from one
+  std::optional<bridge::DropKind> type;  // empty: the drop file's name or content tells
 };
 
 constexpr const char* usage_text =
     "usage: pcbsetup [options]\n"
     "Writes PCBOARD.SYS, PCBOARD.DAT and DOOR.CFG for one visit to the door.\n"
     "Run the door in the same folder: dicey DOOR.CFG\n"
-    "   or: pcbsetup --from DROPFILE [--dir DIR] [--accounts PATH]\n"
+    "   or: pcbsetup --from DROPFILE [--type door32|doorsys|dorinfo] [--dir DIR]\n"
+    "                [--accounts PATH] [--no-display]\n"
     "Writes the same files for the caller of a host's DOOR32.SYS, DOOR.SYS or DORINFOn.DEF\n"
     "and prints the caller's line for DICEY_COM1 (fd:N, telnet:N, stdio, local or a device).\n"
+    "Run the door with PCB=/DTE then: it opens the line at the speed PCBOARD.DAT names.\n"
     "\n"
     "  --from DROPFILE    the drop file the host wrote for this visit\n"
+    "  --type KIND        read it as door32, doorsys or dorinfo whatever its name\n"
     "  --dir DIR          folder to write into (default: the current one)\n"
     "  --first NAME       caller's first name (default: first word of --name, or SYSOP)\n"
     "  --name NAME        caller's full name, e.g. \"JOHN DOE\" (default: the first name)\n"
@@ -106,6 +114,7 @@ Caller parse(int argc, char** argv) {
     dte,
     accounts,
     from,
+    type,
     help
   };
   static const option options[] = {
@@ -124,6 +133,7 @@ Caller parse(int argc, char** argv) {
       {"dte-speed", required_argument, nullptr, dte},
       {"accounts", required_argument, nullptr, accounts},
       {"from", required_argument, nullptr, from},
+      {"type", required_argument, nullptr, type},
       {"help", no_argument, nullptr, help},
       {nullptr, 0, nullptr, 0},
   };
@@ -132,7 +142,9 @@ Caller parse(int argc, char** argv) {
   opterr = 0;                   // our own message, with the option's name
   for (int opt; (opt = getopt_long(argc, argv, "", options, nullptr)) != -1;) {
     const std::string arg = optarg ? optarg : "";
-    if (opt != dir && opt != accounts && opt != from && opt != help) caller_options = true;
+    if (opt != dir && opt != accounts && opt != from && opt != type && opt != help && opt != display &&
+        opt != no_display)
+      caller_options = true;
     switch (opt) {
       case dir:
         c.dir = arg;
@@ -180,6 +192,13 @@ Caller parse(int argc, char** argv) {
       case from:
         c.from = arg;
         break;
+      case type:
+        try {
+          c.type = bridge::drop_kind_named(arg);
+        } catch (const bridge::DropFileError& e) {
+          usage_error(e.what());
+        }
+        break;
       case help:
         c.help = true;
         return c;
@@ -189,7 +208,10 @@ Caller parse(int argc, char** argv) {
   }
   if (optind < argc) usage_error("unexpected argument: " + std::string(argv[optind]));
   if (!c.from.empty() && caller_options)
-    usage_error("--from takes the caller from the drop file; only --dir and --accounts go with it");
+    usage_error(
+        "--from takes the caller from the drop file; only --type, --dir, --accounts and --display or "
+        "--no-display go with it");
+  if (c.type && c.from.empty()) usage_error("--type tells how to read the drop file of --from");
 
   if (c.full_name.empty()) c.full_name = c.first_name.empty() ? "SYSOP" : c.first_name;
   if (c.first_name.empty()) c.first_name = c.full_name.substr(0, c.full_name.find(' '));
@@ -235,12 +257,18 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path dir(c.dir);
     if (!c.from.empty()) {
-      const bridge::DropCaller caller = bridge::read_drop_file(c.from);
+      const bridge::DropCaller caller = bridge::read_drop_file(c.from, c.type);
+      if (caller.line.empty())
+        throw std::runtime_error(c.from +
+                                 " line 2: a negative comm handle names no line; the host keeps the "
+                                 "caller itself: run dicey-launch with --stdio or --connect HOST:PORT");
       std::filesystem::create_directories(dir);
       // The door may run in any folder, so DOOR.CFG names the record by its full path.
       const bridge::DoorFileNames names{(std::filesystem::absolute(dir) / "PCBOARD.SYS").string(),
                                         c.accounts};
-      bridge::write_door_files(caller, dir, names);
+      const platform::UniqueFd dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      if (!dir_fd) throw std::runtime_error("cannot open " + dir.string() + ": " + std::strerror(errno));
+      bridge::write_door_files(caller, dir_fd.get(), names, c.display);
       std::cout << caller.line << "\n";
       return 0;
     }

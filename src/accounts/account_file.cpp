@@ -1,14 +1,17 @@
 // Finding, creating and saving records, and the scan behind the high rollers list.
-// The file is read in large blocks through one fixed buffer, so a search costs a
-// few hundred reads on a file of a million players and memory stays the same. A
-// partial record at the end of a file is not a record; a new one starts at the
-// first whole-record boundary after the last whole record, over that tail.
+// The file is read in large blocks through one page-aligned buffer, so a search
+// costs a few hundred reads on a file of a million players and memory stays the
+// same. Searches run under shared locks, so nodes read side by side; only the claim
+// of a new record and a save take the exclusive lock. A partial record at the end
+// of a file is not a record; a new one starts at the first whole-record boundary
+// after the last whole record, over that tail.
 #include "accounts/account_file.h"
 
 #include <cassert>
 #include <cstring>
 #include <limits>
-#include <vector>
+#include <memory>
+#include <new>
 
 #include "accounts/high_rollers.h"
 #include "platform/files/atomic_file.h"
@@ -17,30 +20,99 @@
 namespace accounts {
 namespace {
 
-// About 180 KiB: large enough that reading is bound by the disk, not by calls.
+// 45 pages: the kernel copies a block page by page into page-aligned memory, and
+// every block starts on a page boundary of the file as well. About 180 KiB: large
+// enough that reading is bound by the disk, not by calls. A mapping would save the
+// copy but not the page faults, and a file that another program shortens under it
+// would kill the door, as would a network file system that drops its pages.
 constexpr std::size_t records_per_block = 4096;
+constexpr std::size_t block_bytes = records_per_block * record_length;
+constexpr std::align_val_t page_alignment{4096};
+
+struct AlignedFree {
+  void operator()(char* p) const { ::operator delete[](p, page_alignment); }
+};
+using Block = std::unique_ptr<char[], AlignedFree>;
+
+Block new_block() {
+  return Block(static_cast<char*>(::operator new[](block_bytes, page_alignment)));
+}
 
 std::uint64_t record_offset(std::uint64_t record_no) {
   return (record_no - 1) * record_length;
 }
 
-// Calls visit(record_no, bytes) for the whole records in file order until it returns
-// false, reading each block with read_block(offset, buffer). Returns the number of
-// whole records in the file when the scan ran to the end.
+// Calls visit(first_no, records, count) for each block of whole records after the
+// first `skip`, in file order, where first_no is the number of the block's first
+// record; visit returns how many records it took, fewer than count to stop there.
+// Each block is read with read_block(offset, buffer). Returns the number of the last
+// record taken: the whole records in the file when the scan ran to the end.
 template <typename ReadBlock, typename Visit>
-std::uint64_t scan_records(ReadBlock read_block, Visit visit) {
-  std::vector<char> block(records_per_block * record_length);
-  std::uint64_t record_no = 0;
+std::uint64_t scan_blocks(ReadBlock read_block, std::uint64_t skip, Visit visit) {
+  const Block block = new_block();
+  std::uint64_t record_no = skip;
   for (;;) {
-    const std::size_t got = read_block(record_no * record_length, std::span<char>(block));
+    const std::size_t got = read_block(record_no * record_length, std::span<char>(block.get(), block_bytes));
     const std::size_t whole = got / record_length;
-    for (std::size_t i = 0; i < whole; ++i) {
-      ++record_no;
-      const std::span<const char, record_length> bytes(block.data() + i * record_length, record_length);
-      if (!visit(record_no, bytes)) return record_no;
-    }
-    if (got < block.size()) return record_no;
+    const std::size_t taken = visit(record_no + 1, static_cast<const char*>(block.get()), whole);
+    record_no += taken;
+    if (taken < whole || got < block_bytes) return record_no;
   }
+}
+
+std::span<const char, record_length> record_in(const char* records, std::size_t i) {
+  return std::span<const char, record_length>(records + i * record_length, record_length);
+}
+
+// What one pass over the file learnt about a key.
+struct Search {
+  std::uint64_t found = 0;        // the record holding the key
+  std::uint64_t free_record = 0;  // the last free record before the end or the match
+  std::uint64_t end = 0;          // whole records in the file, when no match stopped it
+  PlayerRecord record;            // the found record
+};
+
+// The first of `count` records whose name is `wanted`, or count. Names are told
+// apart by their first eight bytes nearly always, so the whole compare is rare.
+std::size_t find_name(const char* records, std::size_t count, const NameField& wanted) {
+  std::uint64_t head = 0;
+  std::memcpy(&head, wanted.data(), sizeof head);
+  for (std::size_t i = 0; i < count; ++i) {
+    const char* const name = records + i * record_length;
+    std::uint64_t other = 0;
+    std::memcpy(&other, name, sizeof other);
+    if (other == head && std::memcmp(name, wanted.data(), name_width) == 0) return i;
+  }
+  return count;
+}
+
+// The last of `count` records whose name marks it free, counted from 1; 0 for none.
+// One search for the mark runs over the whole run of records: marks are rare.
+std::size_t last_free(const char* records, std::size_t count) {
+  std::size_t last = 0;
+  const char* const end = records + count * record_length;
+  for (const char* p = records; p < end;) {
+    p = static_cast<const char*>(std::memchr(p, '%', static_cast<std::size_t>(end - p)));
+    if (p == nullptr) break;
+    const auto at = static_cast<std::size_t>(p - records);
+    if (at % record_length < name_width) last = at / record_length + 1;
+    p = records + (at / record_length + 1) * record_length;  // the rest of that record
+  }
+  return last;
+}
+
+template <typename ReadBlock>
+Search search(ReadBlock read_block, std::uint64_t skip, const NameField& wanted) {
+  Search s;
+  s.end = scan_blocks(read_block, skip, [&](std::uint64_t first_no, const char* records, std::size_t count) {
+    const std::size_t match = find_name(records, count, wanted);
+    if (const std::size_t free = last_free(records, match); free != 0) s.free_record = first_no + free - 1;
+    if (match == count) return count;
+    s.found = first_no + match;
+    s.record = decode_record(record_in(records, match));
+    return match + 1;
+  });
+  return s;
 }
 
 std::array<char, reserved_width> blank_reserved() {
@@ -56,6 +128,12 @@ AccountFile::AccountFile(const std::string& path, bool network_mode, platform::L
 
 AccountFile::~AccountFile() = default;
 
+bool AccountFile::still_free(std::uint64_t record_no) const {
+  RecordBytes bytes;
+  if (file_.read_at(record_offset(record_no), bytes) != record_length) return false;
+  return marks_free(std::span<const char, record_length>(bytes).first<name_width>());
+}
+
 void AccountFile::open_account(const std::string& player_key, const std::string& today_text) {
   assert(is_open());
   player_key_ = player_key;
@@ -63,47 +141,82 @@ void AccountFile::open_account(const std::string& player_key, const std::string&
   // otherwise its player would start afresh on every visit.
   const NameField wanted = name_field(player_key);
 
-  const platform::FileLock lock = file_.lock(platform::LockKind::exclusive, lock_wait_);
-  std::uint64_t found = 0;
-  std::uint64_t free_record = 0;  // the last free record wins, as it always has
-  const auto read_block = [this](std::uint64_t offset, std::span<char> into) {
+  // Each block is read under a shared lock, so no record is seen half written; the
+  // lock is let go between blocks, so a node that claims or saves waits at most one
+  // block for each reader.
+  const auto shared_block = [this](std::uint64_t offset, std::span<char> into) {
+    const platform::FileLock lock = file_.lock(platform::LockKind::shared, lock_wait_);
     return file_.read_at(offset, into);
   };
-  const std::uint64_t whole_records =
-      scan_records(read_block, [&](std::uint64_t record_no, std::span<const char, record_length> bytes) {
-        const std::span<const char, name_width> name = bytes.first<name_width>();
-        if (std::memcmp(name.data(), wanted.data(), name_width) == 0) {
-          found = record_no;
-          record_ = decode_record(bytes);
-          return false;
-        }
-        if (marks_free(name)) free_record = record_no;
-        return true;
-      });
-  if (found != 0) {
-    player_record_no_ = static_cast<std::uint32_t>(found);
-    return;
-  }
+  const auto held_block = [this](std::uint64_t offset, std::span<char> into) {
+    return file_.read_at(offset, into);
+  };
 
-  const std::uint64_t record_no = free_record != 0 ? free_record : whole_records + 1;
+  Search s = search(shared_block, 0, wanted);
+  if (s.found == 0) {
+    const platform::FileLock lock = file_.lock(platform::LockKind::exclusive, lock_wait_);
+    // Nodes only ever claim the last free record or append, so what the search saw
+    // still holds while its free record is still free: then only the records from
+    // its last one on can change the choice. A claim of that free record, or a file
+    // cut short, means a new search.
+    if (s.free_record == 0 || still_free(s.free_record)) {
+      const std::uint64_t last_seen = s.end > 0 ? s.end - 1 : 0;
+      Search tail = search(held_block, last_seen, wanted);
+      if (tail.found == 0 && tail.end < s.end) {
+        s = search(held_block, 0, wanted);
+      } else {
+        if (tail.free_record == 0) tail.free_record = s.free_record;
+        s = tail;
+      }
+    } else {
+      s = search(held_block, 0, wanted);
+    }
+    if (s.found == 0) {
+      create_record(wanted, s.free_record != 0 ? s.free_record : s.end + 1, today_text);
+      return;
+    }
+  }
+  record_ = s.record;
+  player_record_no_ = static_cast<std::uint32_t>(s.found);
+  remember_start();
+}
+
+void AccountFile::create_record(const NameField& name, std::uint64_t record_no,
+                                const std::string& today_text) {
   if (record_no > std::numeric_limits<std::uint32_t>::max()) {
     throw platform::RuntimeFailure(platform::failure_disk_full, file_.path() + ": no record number left");
   }
-  record_ = PlayerRecord{wanted, new_player_stake, date_field(today_text), blank_reserved()};
+  record_ = PlayerRecord{name, new_player_stake, date_field(today_text), blank_reserved()};
   const RecordBytes bytes = encode_record(record_);
   file_.write_at(record_offset(record_no), bytes);
   player_record_no_ = static_cast<std::uint32_t>(record_no);
+  remember_start();
+}
+
+void AccountFile::remember_start() {
+  wallet_at_start_ = wallet();
 }
 
 void AccountFile::save_account(float wallet, const std::string& today_text) {
   assert(is_open() && player_record_no_ != 0);
-  record_.player_name = name_field(player_key_);
-  record_.player_wallet = wallet;
+  const NameField name = name_field(player_key_);
+  const platform::FileLock lock = file_.lock(platform::LockKind::exclusive, lock_wait_);
+  // The same player may be at the table on another node, which saved since this
+  // visit began: this visit's winnings or losses go onto what the record holds now,
+  // so neither visit's result is lost. Alone, that is exactly `wallet`.
+  float saved = wallet;
+  RecordBytes held;
+  if (file_.read_at(record_offset(player_record_no_), held) == record_length &&
+      std::memcmp(held.data(), name.data(), name_width) == 0) {
+    const double change = static_cast<double>(wallet) - static_cast<double>(wallet_at_start_);
+    saved = static_cast<float>(static_cast<double>(counted_wallet(decode_wallet(held))) + change);
+  }
+  record_.player_name = name;
+  record_.player_wallet = saved;
   record_.save_date = date_field(today_text);
   record_.reserved = blank_reserved();
-  const RecordBytes bytes = encode_record(record_);
-  const platform::FileLock lock = file_.lock(platform::LockKind::exclusive, lock_wait_);
-  file_.write_at(record_offset(player_record_no_), bytes);
+  file_.write_at(record_offset(player_record_no_), encode_record(record_));
+  wallet_at_start_ = wallet;
 }
 
 void AccountFile::update_high_rollers(const std::string& hicard_path,
@@ -117,9 +230,15 @@ void AccountFile::update_high_rollers(const std::string& hicard_path,
     const platform::FileLock lock = file_.lock(platform::LockKind::shared, lock_wait_);
     return file_.read_at(offset, into);
   };
-  scan_records(read_block, [&](std::uint64_t, std::span<const char, record_length> bytes) {
-    ranking.consider(decode_wallet(bytes), bytes.first<name_width>());
-    return true;
+  scan_blocks(read_block, 0, [&](std::uint64_t, const char* records, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::span<const char, record_length> bytes = record_in(records, i);
+      const float wallet = decode_wallet(bytes);
+      // Most records of a large file rank below the tenth place: only they are skipped here.
+      if (ranking.entries().back().roller_wallet < wallet)
+        ranking.consider(wallet, bytes.first<name_width>());
+    }
+    return count;
   });
   platform::AtomicFile out(hicard_path);
   out.write(hicard_head());

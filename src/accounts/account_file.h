@@ -1,7 +1,9 @@
 // The player account file for one visit: open from start-up to leaving, it finds or
 // creates the caller's record, saves the wallet back into that one record, and
 // rebuilds the high rollers screen from all records. Every node that shares the
-// file locks it while it searches or writes, so no two nodes pick one record.
+// file locks it while it searches or writes, so no two nodes pick one record, and a
+// save adds the visit's result to what the record holds, so the same player at two
+// nodes loses neither visit's winnings nor losses.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +35,9 @@ class AccountFile {
   const std::string& player_key() const { return player_key_; }
   const PlayerRecord& record() const { return record_; }
 
-  // Writes the caller's record in place with `wallet` and the date.
+  // Writes the caller's record in place with `wallet` and the date. When another
+  // node saved the same player since this visit began, the record gets what that
+  // node left plus this visit's change (`wallet` less the wallet it began with).
   void save_account(float wallet, const std::string& today_text);
 
   // Writes the ten largest wallets to `hicard_path` (already resolved), replacing
@@ -46,6 +50,10 @@ class AccountFile {
   bool network_mode() const { return network_mode_; }
 
  private:
+  bool still_free(std::uint64_t record_no) const;
+  void create_record(const NameField& name, std::uint64_t record_no, const std::string& today_text);
+  void remember_start();
+
   platform::RecordFile file_;
   // Every open of a file here is shared among processes, so the network mode asks
   // for nothing extra; the lock that makes sharing safe is taken in either mode.
@@ -54,6 +62,9 @@ class AccountFile {
   std::string player_key_;
   std::uint32_t player_record_no_ = 0;
   PlayerRecord record_;
+  // The money the visit's wallet held when it was taken up or last saved: a save
+  // measures the visit's change from it.
+  float wallet_at_start_ = 0;
 };
 
 }  // namespace accounts

@@ -1,53 +1,35 @@
-// Reading the door configuration file and PCBoard's caller record at start-up: who
-// is calling, with what terminal, for how long, and where the other files are.
+// Reading the door configuration, PCBoard's caller record and PCBOARD.DAT at start-up,
+// in the order and the amounts the door has always read them.
+#include "door/door_files.h"
+
 #include "door/command_line.h"
-#include "door/visit.h"
+#include "door/set_up_rules.h"
 
 namespace door {
 
-void Visit::read_door_files() {
-  terminal_.set_door_start(terminal_.now());
-
-  place_ = Place::configuration;
-  config_.emplace(terminal_.files().open_text(door_.config_path));
-  const std::string item1 = config_->read_item();
-  const std::string item2 = config_->read_item();
-  config_->read_item();  // not used
-
+DoorConfig::DoorConfig(const platform::FileSystem& files, const std::string& path)
+    : reader_(files.open_text(path)) {
+  const std::string item1 = reader_.read_item();
+  const std::string item2 = reader_.read_item();
+  reader_.read_item();  // not used
   // PCBOARD.DAT sits beside PCBOARD.SYS; the name is formed before the blanks go.
-  door_.dat_path = (item2.size() >= 3 ? item2.substr(0, item2.size() - 3) : std::string()) + "DAT";
-  door_.sys_path = trim_trailing_blanks(item2);
-
-  place_ = Place::caller_record;
-  const SysRecord& record =
-      door_.sys_record.emplace(terminal_.files().read_prefix(door_.sys_path, sys_record_length));
-  terminal_.set_display(record.field(sys::display) == "-1");
-  terminal_.set_ansi(record.field(sys::graphics) == "-1");
-  set_time_limit(record);
-
-  door_.caller_first_name = trim_trailing_blanks(record.field(sys::first_name));
-  const std::string full_name = record.field(sys::full_name);
-  const auto blank = full_name.find(' ');
-  door_.caller_last_name =
-      trim_trailing_blanks(blank == std::string::npos ? full_name : full_name.substr(blank + 1));
-  terminal_.set_caller(door_.caller_first_name, door_.caller_last_name);
-  if (machine_.time_limit_known) {
-    machine_.time_limit_known(door_.caller_first_name + " " + door_.caller_last_name,
-                              terminal_.timers().door_start_time(), terminal_.timers().door_time_limit());
-  }
-
-  door_.config_port = trim_trailing_blanks(item1);
-  set_up_port();
+  dat_path_ = dat_path_of(item2);
+  sys_path_ = trim_trailing_blanks(item2);
+  port_ = trim_trailing_blanks(item1);
 }
 
-void Visit::set_time_limit(const SysRecord& record) {
-  const double logon = record.seconds_field(sys::logon_time);
-  double allowed = record.seconds_field(sys::time_allowed);
-  for (int field : {sys::extra_minutes_1, sys::extra_minutes_2}) {
-    if (record.field(field) != "  ") allowed += 60.0 * record.int16_field(field);
-  }
-  const double elapsed = platform::elapsed_since(logon, terminal_.now());
-  terminal_.set_time_limit(allowed - elapsed - seconds_kept_back);
+SysRecord read_caller_record(const platform::FileSystem& files, const std::string& sys_path) {
+  return SysRecord(files.read_prefix(sys_path, sys_record_length));
+}
+
+PcboardDat read_pcboard_dat(const platform::FileSystem& files, const std::string& dat_path) {
+  platform::TextReader dat(files.open_text(dat_path));
+  dat.read_item();
+  for (int i = 0; i < dat_lines_before_layout; ++i) dat.read_line();
+  PcboardDat result;
+  result.layout = dat.read_line();
+  if (dat_in_sync(result.layout)) result.dte_speed = dat.read_line();
+  return result;
 }
 
 }  // namespace door

@@ -1,10 +1,13 @@
-// The failure trap and the close-down. A failure is reported on both screens (the
-// local one alone before the line is open) and ends the visit through the leaving
-// sequence, so the wallet is still saved; the close-down logs it in DOORPCH.ERR and
-// leaves the line raised for the BBS. After the report every further step of the
-// ending is tried once, whatever became of the one before.
-#include "door/visit.h"
+// The failure report: the first line by the failure's kind, the sysop's notice and the
+// code with its place; after it, every further step of the ending is tried once,
+// whatever became of the one before.
+#include "door/failure_trap.h"
+
+#include <exception>
+#include <utility>
+
 #include "platform/text/number_text.h"
+#include "table/table.h"
 
 namespace door {
 namespace {
@@ -25,47 +28,14 @@ std::string reason_line(const FailureRecord& failure) {
 
 }  // namespace
 
-void Visit::handle_failure(const platform::RuntimeFailure& failure, Place place) {
-  door_.failure_engaged = true;
-  terminal_.disable_sysop_return();
-  switch (failure.code()) {
-    case platform::failure_device_io:
-      if (failure.comm_retries_exhausted) {
-        terminal_.set_output_line("Comm Port I/O Error");
-        terminal_.give_up_line();
-      }
-      break;
-    case platform::failure_bad_file_name:
-      terminal_.set_output_line("Bad file name specified");
-      break;
-    case platform::failure_file_not_found:
-      terminal_.set_output_line("File not found");
-      break;
-    case platform::failure_permission:
-      terminal_.set_output_line("Permission denied");
-      break;
-    default:
-      break;
-  }
-  door_.last_failure = FailureRecord{failure.code(), place, failure.what(), terminal_.output_line()};
-  attempt(Place::report, [this] {
-    terminal_.show_line();
-    terminal_.set_output_line(notify_text(door_.program_name));
-    terminal_.show_line();
-    terminal_.set_output_line(error_text(door_.last_failure));
-    terminal_.show_line();
-  });
-  terminal_.set_output_line("");
-}
-
-void Visit::attempt(Place place, const std::function<void()>& step) {
+void FailureTrap::step(Place place, const std::function<void()>& body) {
   place_ = place;
-  if (!door_.failure_engaged) {
-    step();
+  if (!engaged_) {
+    body();
     return;
   }
   try {
-    step();
+    body();
   } catch (const platform::RuntimeFailure& failure) {
     note_unreported(failure);
   } catch (const std::exception& e) {
@@ -73,61 +43,71 @@ void Visit::attempt(Place place, const std::function<void()>& step) {
   }
 }
 
-void Visit::note_unreported(const platform::RuntimeFailure& failure) {
-  door_.unreported.push_back(FailureRecord{failure.code(), place_of_failure(), failure.what(), {}});
+Place FailureTrap::place_of_failure() const {
+  // The table shows its two screens through the terminal; the name tells them apart.
+  if (place_ == Place::play && terminal_.file_on_show() == table::help_file) return Place::help_screen;
+  if (place_ == Place::play && terminal_.file_on_show() == table::information_file)
+    return Place::information_screen;
+  return place_;
 }
 
-std::string Visit::error_log_line() const {
+void FailureTrap::report(Session& session, const platform::RuntimeFailure& failure, Place place) {
+  engaged_ = true;
+  term::Terminal& terminal = session.terminal();
+  terminal.disable_sysop_return();
+  switch (failure.code()) {
+    case platform::failure_device_io:
+      if (failure.comm_retries_exhausted) {
+        terminal.set_output_line("Comm Port I/O Error");
+        terminal.give_up_line();
+      }
+      break;
+    case platform::failure_bad_file_name:
+      terminal.set_output_line("Bad file name specified");
+      break;
+    case platform::failure_file_not_found:
+      terminal.set_output_line("File not found");
+      break;
+    case platform::failure_permission:
+      terminal.set_output_line("Permission denied");
+      break;
+    default:
+      break;
+  }
+  last_failure_ = FailureRecord{failure.code(), place, failure.what(), terminal.output_line()};
+  step(Place::report, [&] {
+    terminal.show_line();
+    terminal.set_output_line(notify_text(session.program_name()));
+    terminal.show_line();
+    terminal.set_output_line(error_text(last_failure_));
+    terminal.show_line();
+  });
+  terminal.set_output_line("");
+}
+
+void FailureTrap::note_unreported(const platform::RuntimeFailure& failure) {
+  FailureRecord later{failure.code(), place_of_failure(), failure.what(), {}};
+  // The leaving that the report started meets the reported failure again: it was told.
+  const FailureRecord& reported = last_failure_;
+  if (later.code == reported.code && later.place == reported.place && later.detail == reported.detail) return;
+  unreported_.push_back(std::move(later));
+}
+
+std::string FailureTrap::error_log_line(const std::string& program_name, const std::string& date_text,
+                                        const std::string& time_text) const {
   auto field = [](int n) { return platform::number_text(n) + " "; };
-  return door_.program_name + " ERROR " + field(door_.last_failure.code) + " AT LINE " +
-         field(location_of(door_.last_failure.place)) + " ON " +
-         platform::date_text(machine_.devices.clock.today()) + " AT " +
-         platform::time_text(machine_.devices.clock.seconds_since_midnight());
+  return program_name + " ERROR " + field(last_failure_.code) + " AT LINE " +
+         field(location_of(last_failure_.place)) + " ON " + date_text + " AT " + time_text;
 }
 
-void Visit::close_down() {
-  if (door_.last_failure.code != 0) {
-    attempt(Place::error_log, [this] { terminal_.files().append_line("DOORPCH.ERR", error_log_line()); });
-  }
-
-  // The line object keeps no registers once closed, so the status is read and DTR
-  // raised while it is still there; with HUPCL cleared, closing leaves DTR alone.
-  const bool register_chosen = door_.modem_control_port != 0;
-  int modem_status = 0xFF;
-  if (line_) {
-    attempt(Place::line_close, [&] {
-      if (!register_chosen) return;
-      modem_status = line_->modem_status();
-      line_->set_modem_control(line_->modem_control() | platform::mcr_dtr);
-    });
-    attempt(Place::line_close, [this] {
-      terminal_.attach_line(nullptr);
-      line_->close();
-    });
-    line_.reset();
-  }
-  if (!terminal_.local_mode() && register_chosen && modem_status < platform::carrier_threshold) {
-    terminal_.show_local_line("");
-    terminal_.show_local_line("No Carrier  -  Recycling...");
-    terminal_.color_yellow();
-  }
-  terminal_.present();
-}
-
-int Visit::exit_status() const {
-  if (door_.last_failure.code != 0 || !door_.unreported.empty()) return exit_failed;
-  return door_.port_refused ? exit_port_refused : exit_left;
-}
-
-std::string Visit::sysop_report() const {
+std::string FailureTrap::sysop_report(const std::string& program_name) const {
   std::string report;
-  if (door_.last_failure.code != 0) {
-    if (!door_.last_failure.first_line.empty()) report += door_.last_failure.first_line + "\n";
-    report += notify_text(door_.program_name) + "\n";
-    report += reason_line(door_.last_failure);
+  if (last_failure_.code != 0) {
+    if (!last_failure_.first_line.empty()) report += last_failure_.first_line + "\n";
+    report += notify_text(program_name) + "\n";
+    report += reason_line(last_failure_);
   }
-  for (const FailureRecord& later : door_.unreported) report += "Then, not reported: " + reason_line(later);
-  if (door_.port_refused) report += "Invalid Communications port [" + door_.config_port + "] specified\n";
+  for (const FailureRecord& later : unreported_) report += "Then, not reported: " + reason_line(later);
   return report;
 }
 

@@ -1,8 +1,9 @@
 // Leaving the door: the wallet saved and the high rollers rebuilt when the visit had
 // started, PCBOARD.SYS written back with the display flag, the leaving line and the
-// pauses, which nobody waits out when nobody could read the lines; and the sysop's
-// F8, which sends the caller back from wherever the door was.
-#include "door/visit.h"
+// pauses, which nobody waits out when nobody could read the lines; the sysop's F8,
+// which sends the caller back from wherever the door was; and the close-down, which
+// logs and leaves the line raised for the BBS.
+#include "door/leaving.h"
 
 namespace door {
 namespace {
@@ -14,69 +15,100 @@ constexpr const char* sign_off_rule = "     |-----------------------------------
 constexpr const char* sign_off_operator = "   Play money only - come back soon ";
 static_assert(std::char_traits<char>::length(sign_off_operator) == 36);
 
-}  // namespace
-
-void Visit::leave_door() {
-  terminal_.disable_sysop_return();
-  if (door_.visit_started && account_ && account_->is_open()) {
-    attempt(Place::saving, [this] {
-      // Only a record that was found or made has a place in the file to go back to.
-      if (account_->record_no() == 0) return;
-      account_->save_account(table_.state.wallet, platform::date_text(terminal_.clock().today()));
-    });
-    attempt(Place::high_rollers, [this] {
-      account_->update_high_rollers(terminal_.files().resolve("hicard.scr"),
-                                    [this] { terminal_.show_line(); });
-    });
-    account_->close();
-    attempt(Place::sign_off, [this] {
-      const std::string box[] = {sign_off_frame, sign_off_title, sign_off_rule,
-                                 std::string("     | ") + sign_off_operator + " |", sign_off_frame};
-      for (const std::string& line : box) {
-        terminal_.color_white();
-        terminal_.set_output_line(line);
-        terminal_.show_line();
-      }
-      for (int i = 0; i < 3; ++i) terminal_.show_line();
-      pause_for_reader(1.0);
-    });
-  }
-
-  attempt(Place::caller_record_back, [this] { write_back_sys_record(); });
-
-  attempt(Place::leaving_lines, [this] {
-    terminal_.show_line();
-    terminal_.color_blue();
-    terminal_.set_output_line("          Leaving The " + door_.program_name + " table...");
-    terminal_.show_line();
-    terminal_.show_line();
-    terminal_.show_line();
-    pause_for_reader(2.5);
+void save_and_sign_off(Session& session, FailureTrap& trap, VisitRecord& record,
+                       accounts::AccountFile& account) {
+  term::Terminal& terminal = session.terminal();
+  trap.step(Place::saving, [&] {
+    // Only a record that was found or made has a place in the file to go back to.
+    if (account.record_no() == 0) return;
+    const float wallet = session.table().state.wallet;
+    account.save_account(wallet, platform::date_text(terminal.clock().today()));
+    record.wallet_saved(wallet);
+  });
+  trap.step(Place::high_rollers, [&] {
+    account.update_high_rollers(terminal.files().resolve("hicard.scr"), [&] { terminal.show_line(); });
+  });
+  account.close();
+  trap.step(Place::sign_off, [&] {
+    const std::string box[] = {sign_off_frame, sign_off_title, sign_off_rule,
+                               std::string("     | ") + sign_off_operator + " |", sign_off_frame};
+    for (const std::string& line : box) {
+      terminal.color_white();
+      terminal.set_output_line(line);
+      terminal.show_line();
+    }
+    for (int i = 0; i < 3; ++i) terminal.show_line();
+    session.pause_for_reader(1.0);
   });
 }
 
-void Visit::pause_for_reader(double seconds) {
-  if (machine_.has_console || terminal_.port_open()) {
-    terminal_.pause(seconds);
-  } else {
-    terminal_.present();
+}  // namespace
+
+void leave_door(Session& session, FailureTrap& trap, VisitRecord& record) {
+  term::Terminal& terminal = session.terminal();
+  terminal.disable_sysop_return();
+  accounts::AccountFile* account = session.account();
+  if (session.visit_started() && account != nullptr && account->is_open()) {
+    save_and_sign_off(session, trap, record, *account);
   }
+
+  trap.step(Place::caller_record_back, [&] { session.write_back_caller_record(); });
+
+  trap.step(Place::leaving_lines, [&] {
+    terminal.show_line();
+    terminal.color_blue();
+    terminal.set_output_line("          Leaving The " + session.program_name() + " table...");
+    terminal.show_line();
+    terminal.show_line();
+    terminal.show_line();
+    session.pause_for_reader(2.5);
+  });
 }
 
-void Visit::write_back_sys_record() {
-  if (!door_.sys_record) return;
-  door_.sys_record->set_field(sys::display, terminal_.display_on() ? "-1" : " 0");
-  terminal_.files().write_in_place(door_.sys_path, 0, door_.sys_record->bytes());
+void return_to_pcboard(Session& session) {
+  term::Terminal& terminal = session.terminal();
+  terminal.set_output_line("");
+  terminal.clear_current_colour();
+  terminal.show_line();
+  terminal.show_line();
+  terminal.color_white();
+  terminal.set_output_line(std::string(30, ' ') + "Returning to PCBoard");
+  terminal.show_line();
 }
 
-void Visit::return_to_pcboard() {
-  terminal_.set_output_line("");
-  terminal_.clear_current_colour();
-  terminal_.show_line();
-  terminal_.show_line();
-  terminal_.color_white();
-  terminal_.set_output_line(std::string(30, ' ') + "Returning to PCBoard");
-  terminal_.show_line();
+void close_down(Session& session, FailureTrap& trap, VisitRecord& record) {
+  term::Terminal& terminal = session.terminal();
+  platform::Clock& clock = session.machine().devices.clock;
+  if (trap.code() != 0) {
+    trap.step(Place::error_log, [&] {
+      const std::string line = trap.error_log_line(session.program_name(), platform::date_text(clock.today()),
+                                                   platform::time_text(clock.seconds_since_midnight()));
+      terminal.files().append_line("DOORPCH.ERR", line);
+    });
+  }
+  record.write(terminal.files(), clock, trap.code());
+
+  // The line object keeps no registers once closed, so the status is read and DTR
+  // raised while it is still there; with HUPCL cleared, closing leaves DTR alone.
+  int modem_status = 0xFF;
+  if (platform::SerialLine* line = session.line()) {
+    trap.step(Place::line_close, [&] {
+      if (!session.register_chosen()) return;
+      modem_status = line->modem_status();
+      line->set_modem_control(line->modem_control() | platform::mcr_dtr);
+    });
+    trap.step(Place::line_close, [&] {
+      terminal.attach_line(nullptr);
+      line->close();
+    });
+    session.drop_line();
+  }
+  if (!terminal.local_mode() && session.register_chosen() && modem_status < platform::carrier_threshold) {
+    terminal.show_local_line("");
+    terminal.show_local_line("No Carrier  -  Recycling...");
+    terminal.color_yellow();
+  }
+  terminal.present();
 }
 
 }  // namespace door

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -154,6 +155,9 @@ Ending run_door(const std::string& arguments) {
 
 int main(int argc, char** argv) {
   keep_standard_streams_open();
+  // A write past the host's file size limit fails and is reported; it never ends the
+  // door, not even the last report line on the standard error after the visit.
+  std::signal(SIGXFSZ, SIG_IGN);
   Ending ending;
   try {
     ending = run_door(argument_text(argc, argv));

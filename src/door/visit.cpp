@@ -1,78 +1,151 @@
-// The spine of a visit: the start-up order, then the command loop, and the driver
-// that turns every way out (quit, timers, F8, a lost carrier, a failure) into the
-// leaving sequence or the close-down. A failure raised once the failure report has
-// begun is not reported again: the ending goes on with its next step.
+// The spine of a visit: the start-up order, each step through the failure trap, then
+// the command loop, and the stage machine that turns every way out into the leaving
+// sequence or the close-down. A failure raised once the failure report has begun is
+// not reported again: the ending goes on with its next step.
 #include "door/visit.h"
 
 #include <cmath>
 #include <exception>
+#include <memory>
 
 #include "accounts/player_key.h"
 #include "door/command_line.h"
+#include "door/leaving.h"
+#include "door/set_up_rules.h"
 #include "term/visit_end.h"
 
 namespace door {
 
 Visit::Visit(Machine& machine, std::string argument_text)
-    : terminal_(machine.devices),
-      table_(terminal_, machine.random),
-      machine_(machine),
-      argument_text_(std::move(argument_text)) {}
+    : argument_text_(std::move(argument_text)), session_(machine), trap_(session_.terminal()) {}
 
 void Visit::start_up_and_play() {
-  place_ = Place::start_up;
-  terminal_.screen().set_scroll_region(1, 23);
-  machine_.random.seed(std::floor(std::fmod(terminal_.now(), 3600.0) / 60.0));
-
-  const CommandLine command = parse_command_line(argument_text_, names_existing_file);
-  door_.config_path = command.config_path;
-  door_.network_mode = command.network_mode;
-  terminal_.set_network_mode(door_.network_mode);
-  door_.start_time_text = platform::time_text(terminal_.now());
-  terminal_.set_start_time_text(door_.start_time_text);
+  term::Terminal& terminal = session_.terminal();
+  Machine& machine = session_.machine();
+  bool network_mode = false;
+  trap_.step(Place::start_up, [&] {
+    terminal.screen().set_scroll_region(1, 23);
+    machine.random.seed(std::floor(std::fmod(terminal.now(), 3600.0) / 60.0));
+    const CommandLine command = parse_command_line(argument_text_, names_existing_file);
+    config_path_ = command.config_path;
+    record_.configuration_named(config_path_);
+    network_mode = command.network_mode;
+    terminal.set_network_mode(network_mode);
+    terminal.set_start_time_text(platform::time_text(terminal.now()));
+  });
 
   read_door_files();
-  door_.visit_started = true;
+  session_.begin_visit("DICEY", "1.5");
+  trap_.step(Place::first_screen, [&] { terminal.clear_screen(); });
 
-  door_.program_name = "DICEY";
-  door_.program_version = "1.5";
-  terminal_.set_program(door_.program_name, door_.program_version);
-  place_ = Place::first_screen;
-  terminal_.clear_screen();
+  std::string account_path;
+  trap_.step(Place::account_path, [&] {
+    account_path = config_->read_account_path();
+    config_.reset();
+  });
+  std::string key;
+  trap_.step(Place::account_file, [&] {
+    const CallerNames names = caller_names(*session_.caller_record());
+    key = accounts::make_player_key(names.first, names.last);
+    session_.open_account(std::make_unique<accounts::AccountFile>(terminal.files().resolve(account_path),
+                                                                  network_mode, machine.account_lock_wait));
+  });
+  trap_.step(Place::account_record, [&] {
+    accounts::AccountFile& account = *session_.account();
+    account.open_account(key, platform::date_text(terminal.clock().today()));
+    session_.table().state.wallet = account.wallet();
+    record_.wallet_loaded(account.wallet());
+  });
+  trap_.step(Place::opening_screen, [&] { terminal.show_file("OPENSCR."); });
+  trap_.step(Place::play, [&] { session_.table().command_loop(); });
+}
 
-  place_ = Place::account_path;
-  door_.account_path = config_->read_line();
-  config_.reset();
+void Visit::read_door_files() {
+  term::Terminal& terminal = session_.terminal();
+  terminal.set_door_start(terminal.now());
+  trap_.step(Place::configuration, [&] { config_.emplace(terminal.files(), config_path_); });
+  trap_.step(Place::caller_record, [&] {
+    session_.keep_caller_record(config_->sys_path(),
+                                read_caller_record(terminal.files(), config_->sys_path()));
+    const SysRecord& record = *session_.caller_record();
+    terminal.set_display(record.field(sys::display) == "-1");
+    terminal.set_ansi(record.field(sys::graphics) == "-1");
+    terminal.set_time_limit(door_time_limit(record, terminal.now()));
+    const CallerNames names = caller_names(record);
+    terminal.set_caller(names.first, names.last);
+    record_.caller_known(names.first, names.last);
+    Machine& machine = session_.machine();
+    if (machine.time_limit_known) {
+      machine.time_limit_known(names.first + " " + names.last, terminal.timers().door_start_time(),
+                               terminal.timers().door_time_limit());
+    }
+  });
+  set_up_port();
+}
 
-  place_ = Place::account_file;
-  const std::string key = accounts::make_player_key(door_.caller_first_name, door_.caller_last_name);
-  account_ = std::make_unique<accounts::AccountFile>(terminal_.files().resolve(door_.account_path),
-                                                     door_.network_mode, machine_.account_lock_wait);
-  place_ = Place::account_record;
-  account_->open_account(key, platform::date_text(terminal_.clock().today()));
-  table_.state.wallet = account_->wallet();
+void Visit::set_up_port() {
+  term::Terminal& terminal = session_.terminal();
+  Machine& machine = session_.machine();
+  const SysRecord& record = *session_.caller_record();
+  PortChoice port;
+  trap_.step(Place::caller_record, [&] {
+    port = choose_port(config_->port(), record.field(sys::speed));
+    session_.choose_register(port.modem_control_port);
+    terminal.set_local_mode(port.local);
+    if (port.refused) {
+      terminal.set_output_line("Invalid Communications port [" + port.name + "] specified");
+      terminal.show_line();
+      refused_port_ = port.name;
+      throw term::LeaveDoor{};
+    }
+    terminal.set_speed_text(port.speed_text);
+    terminal.enable_sysop_keys();
+  });
+  if (port.local) {
+    // Nobody could see the door or type to it: the visit ends at once instead.
+    trap_.step(Place::console, [&] {
+      if (!machine.has_console) {
+        throw platform::RuntimeFailure(
+            platform::failure_device_unavailable,
+            "the caller is at the sysop's console, and the door has none: "
+            "its input or output is no terminal, or TERM names none it can draw on");
+      }
+    });
+    return;
+  }
 
-  place_ = Place::opening_screen;
-  terminal_.show_file("OPENSCR.");
-
-  place_ = Place::play;
-  table_.command_loop();
+  std::string speed;
+  trap_.step(Place::system_file, [&] {
+    const PcboardDat dat = read_pcboard_dat(terminal.files(), config_->dat_path());
+    if (!dat_in_sync(dat.layout)) {
+      terminal.set_output_line("Out of Sync in PCBOARD.DAT");
+      terminal.show_line();
+      terminal.set_output_line("Door inoperable NOTIFY SYSOP");
+      terminal.show_line();
+      throw platform::RuntimeFailure(platform::failure_layout, "PCBOARD.DAT out of sync");
+    }
+    speed =
+        opening_speed(port.speed_text, dat.dte_speed, record.field(sys::fixed_speed), machine.environment);
+    terminal.set_speed_text(speed);
+  });
+  trap_.step(Place::line, [&] { session_.attach_line(machine.open_line(port.name, speed)); });
 }
 
 void Visit::run() {
+  record_.started(session_.terminal().now());
   Stage stage = Stage::play;
   std::optional<platform::RuntimeFailure> failure;
   Place failure_place = Place::start_up;
   const auto failed = [&](const platform::RuntimeFailure& f) {
-    if (!door_.failure_engaged) {
+    if (!trap_.engaged()) {
       failure = f;
-      failure_place = place_of_failure();
+      failure_place = trap_.place_of_failure();
       stage = Stage::report;
       return;
     }
     // Reported once only: a later failure is noted, and the ending goes on from the
     // step after the one it broke.
-    note_unreported(f);
+    trap_.note_unreported(f);
     stage = stage == Stage::report ? Stage::leave : stage == Stage::close ? Stage::end : Stage::close;
   };
   while (stage != Stage::end) {
@@ -80,33 +153,41 @@ void Visit::run() {
       switch (stage) {
         case Stage::play:
           start_up_and_play();
+          record_.ended(Ending::quit);
           stage = Stage::leave;
           break;
         case Stage::sysop_return:
-          place_ = Place::sysop_return;
-          return_to_pcboard();
+          trap_.step(Place::sysop_return, [this] { return_to_pcboard(session_); });
           stage = Stage::leave;
           break;
         case Stage::report:
-          handle_failure(*failure, failure_place);
+          record_.ended(Ending::failure);
+          trap_.report(session_, *failure, failure_place);
           stage = Stage::leave;
           break;
         case Stage::leave:
-          leave_door();
+          leave_door(session_, trap_, record_);
           stage = Stage::close;
           break;
         case Stage::close:
-          close_down();
+          close_down(session_, trap_, record_);
           stage = Stage::end;
           break;
         case Stage::end:
           break;
       }
+    } catch (const table::OutOfCash&) {
+      record_.ended(Ending::out_of_cash);
+      stage = Stage::leave;
     } catch (const term::LeaveDoor&) {
+      record_.ended(refused_port_ ? Ending::invalid_port
+                                  : terminal_ending(session_.terminal(), session_.machine().devices.signals));
       stage = stage == Stage::play || stage == Stage::sysop_return ? Stage::leave : Stage::close;
     } catch (const term::SysopReturn&) {
+      record_.ended(Ending::sysop_return);
       stage = stage == Stage::play ? Stage::sysop_return : Stage::leave;
     } catch (const term::CarrierLost&) {
+      record_.ended(Ending::carrier);
       stage = stage == Stage::close ? Stage::end : Stage::close;
     } catch (const platform::RuntimeFailure& f) {
       failed(f);
@@ -118,12 +199,26 @@ void Visit::run() {
   }
 }
 
-Place Visit::place_of_failure() const {
-  // The table shows its two screens through the terminal; the name tells them apart.
-  if (place_ == Place::play && terminal_.file_on_show() == table::help_file) return Place::help_screen;
-  if (place_ == Place::play && terminal_.file_on_show() == table::information_file)
-    return Place::information_screen;
-  return place_;
+int Visit::exit_status() const {
+  if (trap_.failed()) return exit_failed;
+  return refused_port_ ? exit_port_refused : exit_left;
+}
+
+std::string Visit::sysop_report() const {
+  std::string report = trap_.sysop_report(session_.program_name());
+  // Started by hand without arguments: the failure above is the design's, and this says
+  // how the door is meant to be started.
+  if (config_path_.empty()) {
+    report +=
+        "dicey needs its door configuration file: start it through dicey-launch (see dicey-launch --help), "
+        "or as: dicey DOOR.CFG [/NETWORK]\n";
+  }
+  if (refused_port_) report += "Invalid Communications port [" + *refused_port_ + "] specified\n";
+  if (!record_.write_failure().empty()) {
+    report +=
+        std::string("The visit was not logged in ") + visit_log_file + ": " + record_.write_failure() + "\n";
+  }
+  return report;
 }
 
 }  // namespace door

@@ -40,7 +40,7 @@ bool Table::turn() {
   start_turn(state);
   if (state.bets_left == slot_count && state.wallet < min_stake) {
     show(terminal_, Colour::red, "Yur outa CASH !   Return ASAP !!!");
-    throw term::LeaveDoor{};
+    throw OutOfCash{};
   }
   show_panel();
 

@@ -7,12 +7,17 @@
 #include "platform/os/random_source.h"
 #include "table/table_state.h"
 #include "term/terminal.h"
+#include "term/visit_end.h"
 
 namespace table {
 
 // The screens behind "?" and "o"; the door names a failure by the one on show.
 inline constexpr const char* help_file = "DICEY.HLP";
 inline constexpr const char* information_file = "DICEY.INF";
+
+// The visit ends because the wallet cannot cover the smallest stake; the door tells it
+// apart from the other ways of leaving only for its visit log.
+struct OutOfCash : term::LeaveDoor {};
 
 class Table {
  public:

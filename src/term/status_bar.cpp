@@ -2,12 +2,11 @@
 // screen; the clock is drawn with the scroll region at rows 1 to 24 for the same reason.
 #include "term/status_bar.h"
 
+#include "term/screen_geometry.h"
+
 namespace term {
 namespace {
 
-constexpr int bar_row = 24;
-constexpr int keys_row = 25;
-constexpr int bar_width = 79;
 constexpr int clock_col = 74;
 
 }  // namespace
@@ -54,8 +53,8 @@ void StatusBar::draw(platform::ScreenModel& screen, const std::string& clock_tex
   screen.locate(keys_row, 65);
   screen.write("[Esc]=Chat OFF");
 
-  screen.set_scroll_region(1, 23);
-  screen.locate(1, 1);
+  screen.set_scroll_region(first_row, last_output_row);
+  screen.locate(first_row, 1);
 }
 
 bool StatusBar::update_clock(platform::ScreenModel& screen, const std::string& clock_text) {
@@ -63,12 +62,12 @@ bool StatusBar::update_clock(platform::ScreenModel& screen, const std::string& c
   if (shown_time_.size() >= 5 && clock_text.compare(3, 2, shown_time_, 3, 2) == 0) return false;
   const int row = screen.cursor_row();
   const int col = screen.cursor_col();
-  screen.set_scroll_region(1, 24);
+  screen.set_scroll_region(first_row, bar_row);
   shown_time_ = clock_text;
   screen.locate(bar_row, clock_col);
   screen.set_colour(0, 15);
   screen.write(clock_text.substr(0, 5));
-  screen.set_scroll_region(1, 23);
+  screen.set_scroll_region(first_row, last_output_row);
   screen.locate(row, col);
   return true;
 }

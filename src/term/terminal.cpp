@@ -1,19 +1,17 @@
 // The façade's own routines: each output first notices the sysop's keys, keeps the
-// clock current and checks the carrier, then lets the output part write; the timers'
-// findings are turned into the lines the caller sees and the ends of the visit.
+// clock current and checks the carrier, then the output's bytes go to the line and
+// its text to the local screen; the watch's findings are turned into the lines the
+// caller sees and the ends of the visit.
 #include "term/terminal.h"
 
 #include <algorithm>
 
+#include "term/screen_geometry.h"
 #include "term/visit_end.h"
 
 namespace term {
 
-Terminal::Terminal(Devices devices)
-    : devices_(devices),
-      output_(devices.screen, devices.display),
-      input_(*this, output_, timers_, keys_, devices),
-      keys_(*this, output_, timers_, input_, devices) {}
+Terminal::Terminal(Devices devices) : devices_(devices), output_(devices.screen, devices.display) {}
 
 void Terminal::set_caller(std::string first_name, std::string last_name) {
   status_.set_caller(std::move(first_name), std::move(last_name));
@@ -24,24 +22,30 @@ void Terminal::set_program(std::string name, std::string version) {
 }
 
 void Terminal::show_line() {
-  keys_.notice();
+  notice_sysop_keys();
   update_clock();
   check_carrier();
-  output_.write_output_line(true);
+  write_output_line(true);
 }
 
 void Terminal::show_text() {
-  keys_.notice();
+  notice_sysop_keys();
   check_carrier();
-  output_.write_output_line(false);
+  write_output_line(false);
+}
+
+void Terminal::write_output_line(bool line_end) {
+  // Colour, text and line end leave in one write; the channel adds its CR.
+  if (sends_to_line()) line_.send(output_.for_caller(line_end), line_end);
+  output_.finish_line(line_end, shows_locally());
 }
 
 void Terminal::clear_screen() {
   auto& screen = devices_.screen;
-  screen.set_scroll_region(1, 25);
+  screen.set_scroll_region(first_row, last_row);
   set_output_line("\f");
   show_line();
-  screen.set_scroll_region(1, 25);
+  screen.set_scroll_region(first_row, last_row);
   if (!display_on() && !local_mode()) return;
   status_.draw(screen, platform::time_text(now()));
   color_yellow();
@@ -52,31 +56,41 @@ void Terminal::update_clock() {
   if (!display_on() && !local_mode()) return;
   if (!status_.update_clock(devices_.screen, platform::time_text(now()))) return;
   // Restores a colour for the local screen, and replaces the caller's colour too.
-  if (waiting_for_answer()) {
+  if (waiting_for_answer_) {
     color_cyan();
   } else {
     color_yellow();
   }
 }
 
-void Terminal::check_timers() {
-  update_clock();
+Seen Terminal::seen(bool caller_char) {
+  auto& signals = devices_.signals;
   // A local caller whose terminal hangs up leaves as if the time were up, so the
   // wallet is kept; a remote caller's hang-up is a lost carrier (check_carrier).
-  auto& signals = devices_.signals;
-  if (signals.terminate_received() || (local_mode() && signals.hangup_received())) throw LeaveDoor{};
-  switch (timers_.check(now())) {
-    case TimerEvent::none:
-      return;
-    case TimerEvent::inactivity_timeout:
+  return Seen{now(), caller_char, signals.terminate_received(), local_mode() && signals.hangup_received()};
+}
+
+void Terminal::check_timers() {
+  update_clock();
+  act_on(watch(seen(false), timers_));
+}
+
+void Terminal::act_on(Happening happening) {
+  switch (happening) {
+    case Happening::leave_requested:
+      throw LeaveDoor{};
+    case Happening::inactivity_timeout:
       inactivity_timeout();
       return;
-    case TimerEvent::warning_now:
+    case Happening::warning_now:
       show_warning();
       return;
-    case TimerEvent::time_expired:
+    case Happening::time_expired:
       show_warning();
       throw LeaveDoor{};
+    case Happening::caller_key:
+    case Happening::quiet:
+      return;
   }
 }
 
@@ -102,9 +116,32 @@ void Terminal::show_warning() {
 }
 
 void Terminal::check_carrier() {
-  if (!output_.sends_to_line()) return;
+  if (!sends_to_line()) return;
   if (devices_.signals.hangup_received()) throw CarrierLost{};
-  if (output_.modem_status() < platform::carrier_threshold) throw CarrierLost{};
+  if (!line_.carrier()) throw CarrierLost{};
+}
+
+void Terminal::notice_sysop_keys() {
+  for (;;) {
+    std::string key = devices_.keyboard.poll_key();
+    if (key.empty()) return;
+    switch (keys_.live_key(key, local_mode())) {
+      case SysopKey::none:
+        queued_keys_.push_back(std::move(key));
+        break;
+      case SysopKey::send_back:
+        throw SysopReturn{};
+      case SysopKey::chat:
+        start_chat();
+        break;
+      case SysopKey::toggle_display:
+        if (!keys_.begin_toggle()) break;
+        do {
+          toggle_display();
+        } while (keys_.toggle_again());
+        break;
+    }
+  }
 }
 
 void Terminal::pause(double seconds) {

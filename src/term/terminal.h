@@ -2,20 +2,25 @@
 // to the caller only through it: choose a colour, set the output line, call show_line
 // or show_text; set a prompt and call read_answer, then read the answer. The door host
 // configures it through a few calls as it learns the caller, the line and the time.
-// The work is done by its parts, each owning its state: the output, the line input,
-// the status bar, the visit timers and the sysop keys with the chat.
+// Its parts answer questions and own their state (the output, the caller's line, the
+// status bar, the timers, the line editor, the watch, the sysop keys); the terminal
+// alone acts on the answers, and runs the one wait loop, of which a chat is a mode.
 #pragma once
 
+#include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/line/serial_line.h"
+#include "term/caller_line.h"
 #include "term/devices.h"
-#include "term/line_input.h"
+#include "term/line_editor.h"
 #include "term/output.h"
 #include "term/status_bar.h"
 #include "term/sysop_keys.h"
 #include "term/visit_timers.h"
+#include "term/watch.h"
 
 namespace term {
 
@@ -30,9 +35,9 @@ class Terminal {
   void set_display(bool on) { output_.set_display(on); }
   void set_local_mode(bool local) { output_.set_local_mode(local); }
   // The opened line (owned by the door host), or none once it is closed.
-  void attach_line(platform::SerialLine* line) { output_.attach_line(line); }
+  void attach_line(platform::SerialLine* line) { line_.attach(line); }
   // After the line's retries are used up nothing more is sent to it.
-  void give_up_line() { output_.give_up_line(); }
+  void give_up_line() { line_.give_up(); }
   void set_door_start(double door_start_time) { timers_.set_door_start(door_start_time); }
   void set_time_limit(double door_time_limit) { timers_.set_time_limit(door_time_limit); }
   void set_caller(std::string first_name, std::string last_name);
@@ -52,7 +57,6 @@ class Terminal {
   void show_text();
   void clear_screen();
   void color_blue() { set_colour(Colour::blue); }
-  void color_green() { set_colour(Colour::green); }
   void color_cyan() { set_colour(Colour::cyan); }
   void color_red() { set_colour(Colour::red); }
   void color_yellow() { set_colour(Colour::yellow); }
@@ -67,8 +71,8 @@ class Terminal {
   void show_local_line(std::string_view text) { output_.show_local_line(text); }
 
   // --- line input and text files
-  void read_answer() { input_.read_answer(); }
-  const std::string& answer() const { return input_.answer(); }
+  void read_answer();
+  const std::string& answer() const { return editor_.answer(); }
   // Shows the text file `name` page by page.
   void show_file(const std::string& name);
   // The text file being shown; still set after a show_file that ended in a failure.
@@ -81,16 +85,14 @@ class Terminal {
   void check_carrier();
   const VisitTimers& timers() const { return timers_; }
 
-  // --- the sysop's keys
-  void notice_sysop_keys() { keys_.notice(); }
+  // --- the sysop's keys: read waiting console keys, run the live ones, keep the others
+  void notice_sysop_keys();
 
   // --- state the door and the tests read
   bool local_mode() const { return output_.local_mode(); }
   bool display_on() const { return output_.display_on(); }
-  bool port_open() const { return output_.port_open(); }
-  bool chat_active() const { return input_.chat_active(); }
-  bool waiting_for_answer() const { return input_.waiting_for_answer(); }
-  int comm_failures() const { return output_.comm_failures(); }
+  bool port_open() const { return line_.open(); }
+  bool chat_active() const { return editor_.chat(); }
 
   // --- the machine
   platform::Clock& clock() { return devices_.clock; }
@@ -103,14 +105,47 @@ class Terminal {
   void present() { output_.present(); }
 
  private:
+  enum class KeySource { line, console };
+  struct Key {
+    KeySource source;
+    std::string text;  // one character, or NUL and a scan code for an extended console key
+  };
+
+  bool sends_to_line() const { return !local_mode() && line_.usable(); }
+  // Before the line is open, and once it is given up, everything shows locally.
+  bool shows_locally() const { return display_on() || local_mode() || !line_.usable(); }
+  void write_output_line(bool line_end);
   void inactivity_timeout();
+  Seen seen(bool caller_char);
+  void act_on(Happening happening);
+
+  // The wait loop (terminal_wait.cpp).
+  void remote_wait();
+  void local_wait();
+  // Runs passes until the answer is done or, in a chat, until the sysop's Esc.
+  void run_wait(bool chat);
+  std::optional<Key> remote_pass();
+  std::optional<Key> next_console_key();
+  // True when the key completes the answer.
+  bool key_step(const std::optional<Key>& key);
+  bool handle_key(const Key& key);
+  void idle_wait();
+  bool clock_shown() const;
+
+  // The sysop's key handlers (terminal_sysop.cpp).
+  void toggle_display();
+  void start_chat();
+  void end_chat();
 
   Devices devices_;
   Output output_;
+  CallerLine line_;
   StatusBar status_;
   VisitTimers timers_;
-  LineInput input_;
+  LineEditor editor_;
   SysopKeys keys_;
+  std::deque<std::string> queued_keys_;  // console keys read but not yet used
+  bool waiting_for_answer_ = false;
   std::string file_on_show_;
 };
 

@@ -3,7 +3,6 @@
 #include "term/visit_timers.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/os/clock.h"
 
@@ -18,14 +17,12 @@ struct Warning {
 
 // Tested from the most urgent down.
 constexpr Warning warnings[] = {
-    {5, 1, "Sorry but your time has expired!"},
-    {4, 61, "CAUTION: [1] minute remaining before time expires ..."},
+    {expired_level, 1, "Sorry but your time has expired!"},
+    {one_minute_level, 61, "CAUTION: [1] minute remaining before time expires ..."},
     {3, 121, "CAUTION: [2] minutes remaining before time expires ..."},
     {2, 301, "CAUTION: [5] minutes remaining before time expires ..."},
 };
 
-// A wait wakes at least once a second, so that a change of the wall clock is noticed.
-constexpr double longest_sleep = 1.0;
 // Wake just past a threshold, so the poll that wakes sees it crossed.
 constexpr double past_threshold = 0.01;
 
@@ -52,8 +49,8 @@ TimerEvent VisitTimers::check(double now) {
   }
   if (!warning_pending_) return TimerEvent::none;
   // The five- and two-minute warnings wait for a moment when the answer is empty.
-  if (warning_level_ == 4) return TimerEvent::warning_now;
-  if (warning_level_ == 5) return TimerEvent::time_expired;
+  if (warning_level_ == one_minute_level) return TimerEvent::warning_now;
+  if (warning_level_ == expired_level) return TimerEvent::time_expired;
   return TimerEvent::none;
 }
 
@@ -64,10 +61,7 @@ std::string VisitTimers::take_warning_text() {
 }
 
 double VisitTimers::next_due_in(double now) const {
-  double due = longest_sleep;
-  // The status clock turns its minute.
-  due = std::min(due, 60.0 - std::fmod(now, 60.0) + past_threshold);
-  due = std::min(due, inactivity_limit - idle_seconds(now) + past_threshold);
+  double due = inactivity_limit - idle_seconds(now) + past_threshold;
   // The next time warning not yet armed.
   const double left = time_left(now);
   for (const Warning& w : warnings) {

@@ -1,5 +1,5 @@
 // The visit's timers as a pure rule: the caller's inactivity, the time left with its
-// warnings, and the moment the next of them (or the status clock's minute) falls due.
+// warnings, and the moment the next of them falls due.
 // Every question takes the clock reading `now`; nothing here reads a clock or does I/O.
 // Readings are seconds since midnight, and one midnight in between is allowed for.
 #pragma once
@@ -16,6 +16,11 @@ enum class TimerEvent {
   time_expired,        // the expiry warning, to be shown before the visit ends
 };
 
+// The warning levels shown at once, whatever the caller is typing; the five- and
+// two-minute ones (levels 2 and 3) wait for an empty answer.
+inline constexpr int one_minute_level = 4;
+inline constexpr int expired_level = 5;
+
 class VisitTimers {
  public:
   static constexpr double inactivity_limit = 300;
@@ -28,7 +33,7 @@ class VisitTimers {
 
   // One poll: the inactivity limit first, then the most urgent warning not yet armed.
   TimerEvent check(double now);
-  // Seconds from `now` until a poll could find something new.
+  // Seconds from `now` until a poll could find a timer run out or a warning armed.
   double next_due_in(double now) const;
 
   bool warning_pending() const { return warning_pending_; }

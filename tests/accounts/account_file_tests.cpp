@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <bit>
 #include <filesystem>
 #include <vector>
 
@@ -109,7 +110,24 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"JOHN Doe is not JOHN Doerr", {"JOHN Doerr"}, "JOHN Doe", 2, false},
         ChoiceCase{"JOHN Doerr is not JOHN Doe", {"JOHN Doe"}, "JOHN Doerr", 2, false},
         ChoiceCase{"case matters", {"JOHN DOE", "john doe"}, "JOHN Doe", 3, false},
-        ChoiceCase{"single-word name", {"JOHNNY", "JOHN Doe", "JOHN "}, "JOHN ", 3, true}));
+        ChoiceCase{"single-word name", {"JOHNNY", "JOHN Doe", "JOHN "}, "JOHN ", 3, true},
+        ChoiceCase{"a mark in the name's last place",
+                   {"ANN Lee", std::string(24, 'B') + "%", "CAT Kim"},
+                   "JOHN Doe",
+                   2,
+                   false},
+        ChoiceCase{
+            "the name's last place tells", {"JOHN Doe" + std::string(16, ' ') + "x"}, "JOHN Doe", 2, false}));
+
+TEST_F(AccountFileTest, AMarkOutsideTheNameFreesNoRecord) {
+  // A "%" in every byte of the wallet, the date and the reserved field.
+  const std::string marked = record("ANN Lee", std::bit_cast<float>(0x25252525u), "%%%%%%%%%%", "%%%%%%");
+  dir.write("PLAYERS.DAT", marked);
+  accounts::AccountFile file(path, false);
+  file.open_account("JOHN Doe", today);
+  EXPECT_EQ(file.record_no(), 2u);
+  EXPECT_EQ(record_at(accounts(), 1), marked);
+}
 
 TEST_F(AccountFileTest, LongAndFullLengthKeysAreFoundOnTheNextVisit) {
   for (const std::string key : {"JOHN ", "ABCDEFGHIJKL Mnopqrstuvwx", "ABCDEFGHIJKLMNOPQRS Tuvwxyzabcdef"}) {
@@ -202,6 +220,25 @@ TEST_F(AccountFileTest, LockHeldByAnotherNodeFailsWithPermissionDeniedAndWritesN
   EXPECT_EQ(late.record_no(), 3u);
   visiting.save_account(2000, today);
   EXPECT_EQ(record_at(accounts(), 1), record("JOHN Doe", 2000, today));
+}
+
+TEST_F(AccountFileTest, AReturningPlayerIsFoundBesideANodeReadingTheFile) {
+  const platform::LockWait no_wait{std::chrono::milliseconds(0)};
+  const std::string before = record("ANN Lee", 10) + record("JOHN Doe", 1500);
+  dir.write("PLAYERS.DAT", before);
+  // Another node reads the whole file, as the high rollers rebuild does.
+  platform::RecordFile node(path);
+  const platform::FileLock reading = node.lock(platform::LockKind::shared, {});
+
+  accounts::AccountFile returning(path, true, no_wait);
+  returning.open_account("JOHN Doe", today);
+  EXPECT_EQ(returning.record_no(), 2u);
+  EXPECT_EQ(returning.wallet(), 1500.0f);
+  // Claiming a record for a new player, and saving, wait for the reader to finish.
+  accounts::AccountFile newcomer(path, true, no_wait);
+  EXPECT_EQ(failure_code([&] { newcomer.open_account("BOB Ray", today); }), platform::failure_permission);
+  EXPECT_EQ(failure_code([&] { returning.save_account(2000, today); }), platform::failure_permission);
+  EXPECT_EQ(accounts(), before);
 }
 
 }  // namespace

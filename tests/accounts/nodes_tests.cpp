@@ -94,4 +94,77 @@ TEST_F(NodesTest, NodesCreatingAtOnceLoseNoPlayer) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
 
+// Runs body(node) in `count` child processes released at one moment, and expects
+// every one to exit 0.
+template <typename Body>
+void race(int count, Body body) {
+  int gate[2];
+  ASSERT_EQ(::pipe(gate), 0);
+  std::vector<pid_t> children;
+  for (int node = 0; node < count; ++node) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(gate[1]);
+      char go;
+      if (::read(gate[0], &go, 1) != 0) ::_exit(3);
+      int status = 2;
+      try {
+        status = body(node);
+      } catch (...) {
+      }
+      ::_exit(status);
+    }
+    children.push_back(pid);
+  }
+  ::close(gate[0]);
+  ::close(gate[1]);
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "node exit status " << status;
+  }
+}
+
+// One player at every node at once, returning or new: the file ends with one record
+// for them, holding the stake plus every visit's change, and the others untouched.
+TEST_F(NodesTest, OnePlayerAtEveryNodeKeepsOneRecordAndEveryVisitsResult) {
+  struct Case {
+    const char* name;
+    std::string seed;
+    std::uint32_t record_no;
+  };
+  const std::string others = record("ANN Lee", 10) + record("%GONE", 0) + record("BOB Ray", 50);
+  // More than two of the blocks a search reads at a time, so claims land between them.
+  std::string crowd;
+  for (int i = 0; i < 9000; ++i) crowd += record("CROWD " + std::to_string(i), 5);
+  for (const Case& c :
+       {Case{"returning", others + record("JOHN Doe", 3000), 4}, Case{"new, into the free record", others, 2},
+        Case{"new, appended", record("ANN Lee", 10) + record("BOB Ray", 50), 3}}) {
+    SCOPED_TRACE(c.name);
+    dir.write("PLAYERS.DAT", c.seed);
+    race(nodes, [&](int node) {
+      for (int visit = 0; visit < visits_per_node; ++visit) {
+        accounts::AccountFile file(path, true);
+        file.open_account("JOHN Doe", "03-15-1997");
+        if (file.record_no() != c.record_no) return 4;
+        file.save_account(file.wallet() + wallet_of(node, visit), "03-15-1997");
+      }
+      return 0;
+    });
+    float total = 3000;
+    for (int node = 0; node < nodes; ++node) {
+      for (int visit = 0; visit < visits_per_node; ++visit) total += wallet_of(node, visit);
+    }
+    const std::string file = accounts();
+    ASSERT_EQ(file.size(), std::max(c.seed.size(), std::size_t{c.record_no} * 45));
+    EXPECT_EQ(record_at(file, c.record_no), record("JOHN Doe", total, "03-15-1997"));
+    for (std::size_t n = 1; n <= file.size() / 45; ++n) {
+      if (n != c.record_no) {
+        EXPECT_EQ(record_at(file, n), record_at(c.seed, n)) << n;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -112,7 +112,10 @@ TEST_P(AfterTheReport, EveryOtherStepOfTheEndingIsStillTried) {
   c.arrange(rig);
   auto visit = rig.run();
 
-  EXPECT_EQ(visit->door().unreported.size(), 1u);
+  const std::string report = visit->sysop_report();
+  const auto later = report.find("Then, not reported: ");
+  EXPECT_NE(later, std::string::npos) << report;
+  EXPECT_EQ(report.find("Then, not reported: ", later + 1), std::string::npos) << report;
   expect_one_log_line(rig, 53, 110);
   EXPECT_EQ(rig.io.dir.read("PLAYERS.DAT").substr(11 * 45 + 29, 10) == "03-15-1997", c.saved);
   const bool listed = std::filesystem::is_regular_file(rig.io.dir.file("hicard.scr")) &&
@@ -162,9 +165,13 @@ TEST(FailureInTheLeaving, IsReportedAndTheLeavingStartsAgain) {
   const std::string screen = rig.screen();
   EXPECT_NE(screen.find("Please notify SYSOP: Pgm failure in DICEY\nError "), std::string::npos) << screen;
   EXPECT_NE(screen.find(" in line  170\n"), std::string::npos) << screen;
-  // The second leaving meets the same screen and goes on past it.
-  EXPECT_EQ(visit->door().unreported.size(), 1u);
+  // The second leaving meets the same screen and goes on past it; the sysop's report
+  // names that failure once, not again as one that went unreported.
   EXPECT_NE(screen.find("Leaving The DICEY table..."), std::string::npos);
+  const std::string report = visit->sysop_report();
+  EXPECT_NE(report.find("Error  64 in line  170 (high rollers list): "), std::string::npos) << report;
+  EXPECT_EQ(report.find("Then, not reported:"), std::string::npos) << report;
+  EXPECT_EQ(visit->exit_status(), door::exit_failed);
   EXPECT_NE(rig.error_log().find(" AT LINE  170  ON "), std::string::npos);
   EXPECT_EQ(rig.io.dir.read("PLAYERS.DAT").size(), 45u);
 }
@@ -176,9 +183,9 @@ TEST(NoConsole, ALocalCallerIsTurnedAwayAtOnce) {
   rig.io.keyboard.type("q\r");
   const double start = rig.io.clock.seconds_since_midnight();
   auto visit = rig.run();
-  EXPECT_LT(rig.io.clock.seconds_since_midnight() - start, 0.5);  // no pauses nobody sees
-  expect_one_log_line(rig, 68, 40, "");                           // before the program has its name
-  EXPECT_FALSE(visit->door().visit_started);
+  EXPECT_LT(rig.io.clock.seconds_since_midnight() - start, 0.5);          // no pauses nobody sees
+  expect_one_log_line(rig, 68, 40, "");                                   // before the program has its name
+  EXPECT_EQ(rig.screen().find("Home of DICEY DOOR"), std::string::npos);  // the visit never started
   EXPECT_FALSE(rig.io.dir.exists("PLAYERS.DAT"));
   EXPECT_EQ(visit->exit_status(), door::exit_failed);
   EXPECT_NE(visit->sysop_report().find("Error  68 in line  40 (sysop's console): "), std::string::npos)

@@ -28,9 +28,20 @@ TEST(FailureTrap, AMissingConfigurationFileIsReportedWithNoProgramName) {
 }
 
 TEST(FailureTrap, AnEmptyCommandLineFailsTheSameWay) {
-  DoorRig rig;
-  rig.run("");
-  EXPECT_NE(rig.io.dir.read("DOORPCH.ERR").find(" ERROR  64 "), std::string::npos);
+  for (const char* command_line : {"", "   "}) {
+    DoorRig rig;
+    auto visit = rig.run(command_line);
+    EXPECT_NE(rig.io.dir.read("DOORPCH.ERR").find(" ERROR  64 "), std::string::npos) << command_line;
+    EXPECT_EQ(visit->exit_status(), door::exit_failed);
+    // After the console is gone the sysop reads how the door is meant to be started.
+    EXPECT_NE(visit->sysop_report().find("start it through dicey-launch (see dicey-launch --help), or as: "
+                                         "dicey DOOR.CFG [/NETWORK]\n"),
+              std::string::npos)
+        << visit->sysop_report();
+  }
+  DoorRig named;
+  named.io.keyboard.type("q\r");
+  EXPECT_EQ(named.run()->sysop_report(), "");
 }
 
 TEST(FailureTrap, AMissingOpeningScreenStillSavesTheAccount) {

@@ -31,17 +31,17 @@ TEST_F(Remote, PortNamesForARemoteCaller) {
   struct Case {
     std::string port;
     std::string opened;  // empty: refused
-    int control;
   };
-  for (const Case& c : {Case{"COM1", "COM1: 19200", 1020}, Case{"COM2", "COM2: 19200", 764},
-                        Case{"COM2:", "COM2: 19200", 764}, Case{"com1", "com1: 19200", 1020},
-                        Case{"Com1", "", 1020}, Case{"NONE", "", 0}, Case{"COM3", "", 0}}) {
+  for (const Case& c :
+       {Case{"COM1", "COM1: 19200"}, Case{"COM2", "COM2: 19200"}, Case{"COM2:", "COM2: 19200"},
+        Case{"com1", "com1: 19200"}, Case{"Com1", ""}, Case{"NONE", ""}, Case{"COM3", ""}}) {
     DoorRig r;
     r.write_caller(remote_caller());
     r.write_config(c.port);
     r.io.line.type("q\r");
     auto visit = r.run();
-    EXPECT_EQ(visit->door().modem_control_port, c.control) << c.port;
+    // DTR is raised again at the close only on a port whose registers were chosen.
+    EXPECT_EQ(r.io.line.mcr & 1, c.opened.empty() ? 0 : 1) << c.port;
     if (c.opened.empty()) {
       EXPECT_TRUE(r.opened.empty()) << c.port;
       EXPECT_NE(r.screen().find("Invalid Communications port [" + c.port + "] specified"), std::string::npos);
@@ -100,7 +100,6 @@ TEST_F(Remote, ASpeedBeyondAnyWholeNumberIsAboveTheCap) {
     auto visit = r.run();
     ASSERT_EQ(r.opened.size(), 1u);
     EXPECT_EQ(r.opened[0], "COM1: 9600") << speed;
-    EXPECT_GT(visit->door().speed_value, 9600) << speed;
   }
 }
 
@@ -197,7 +196,8 @@ TEST_F(Remote, TheHostsTerminateRequestLeavesThroughTheLeavingSequence) {
   rig.io.signals.terminate = true;
   rig.run();
   EXPECT_NE(rig.screen().find("Leaving The DICEY table..."), std::string::npos);
-  EXPECT_EQ(rig.io.dir.read("PLAYERS.DAT").substr(25, 4), std::string("\x00\xe0\x3a\x45", 4));
+  // The request is heard before the waiting keys are read, so no stake is placed.
+  EXPECT_EQ(rig.io.dir.read("PLAYERS.DAT").substr(25, 4), std::string("\x00\x80\x3b\x45", 4));  // 3000
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include "door/door_files.h"
 #include "door/door_rig.h"
 
 #include "platform/os/failure.h"
@@ -16,17 +17,12 @@ TEST(StartUp, ALocalVisitRunsFromTheOpeningScreenToTheLeavingLine) {
   DoorRig rig;
   rig.io.keyboard.type("q\r");
   auto visit = rig.run();
-  EXPECT_TRUE(visit->door().visit_started);
-  EXPECT_EQ(visit->door().program_name, "DICEY");
-  EXPECT_EQ(visit->door().speed_text, "Local");
   EXPECT_TRUE(visit->terminal().local_mode());
   EXPECT_TRUE(rig.opened.empty());
   EXPECT_TRUE(rig.io.line.sent.empty());
-  EXPECT_EQ(visit->door().caller_first_name, "JOHN");
-  EXPECT_EQ(visit->door().caller_last_name, "DOE");
-  EXPECT_EQ(visit->door().account_path, "PLAYERS.DAT");
 
   const std::string screen = rig.screen();
+  EXPECT_NE(screen.find("(Local)"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Home of DICEY DOOR  -  Tallowood BBS"), std::string::npos);
   EXPECT_NE(screen.find("          Leaving The DICEY table..."), std::string::npos);
   EXPECT_EQ(rig.io.dir.read("PLAYERS.DAT").size(), 45u);
@@ -39,47 +35,48 @@ TEST(StartUp, ConfigurationItemsOnFourLinesOrSharingOne) {
                                     std::string("COM2:,PCB\\PCBOARD.SYS,X\r\nSUB\\PLAYERS.DAT\r\n")}) {
     DoorRig rig;
     rig.io.dir.write("door.cfg", config);
+    door::DoorConfig items(rig.io.files, "DOOR.CFG");
+    EXPECT_EQ(items.port(), "COM2:");
+    EXPECT_EQ(items.sys_path(), "PCB\\PCBOARD.SYS");
+    EXPECT_EQ(items.dat_path(), "PCB\\PCBOARD.DAT");
+    EXPECT_EQ(items.read_account_path(), "SUB\\PLAYERS.DAT");
+
+    // The visit finds the caller record and makes the account file where they say.
     ::mkdir(rig.io.dir.file("pcb").c_str(), 0755);
     ::mkdir(rig.io.dir.file("SUB").c_str(), 0755);
     rig.io.dir.write("pcb/pcboard.sys", fakes::make_sys_record(Caller{}).bytes());
     rig.io.keyboard.type("q\r");
-    auto visit = rig.run();
-    EXPECT_EQ(visit->door().sys_path, "PCB\\PCBOARD.SYS");
-    EXPECT_EQ(visit->door().dat_path, "PCB\\PCBOARD.DAT");
-    EXPECT_EQ(visit->door().config_port, "COM2");  // local: the colon is dropped, nothing added
-    EXPECT_EQ(visit->door().account_path, "SUB\\PLAYERS.DAT");
-    EXPECT_EQ(visit->door().modem_control_port, 764);
+    rig.run();
     EXPECT_TRUE(rig.io.dir.exists("SUB/PLAYERS.DAT"));
+    EXPECT_EQ(rig.io.dir.read("pcb/pcboard.sys").substr(0, 2), "-1");
   }
 }
 
 TEST(StartUp, TheDatPathIsFormedBeforeTrailingBlanksGo) {
   DoorRig rig;
-  rig.io.dir.write("door.cfg", "NONE\r\nPCBOARD.SYS   \r\nX\r\nPLAYERS.DAT\r\n");
-  rig.io.keyboard.type("q\r");
-  auto visit = rig.run();
-  EXPECT_EQ(visit->door().sys_path, "PCBOARD.SYS");
-  EXPECT_EQ(visit->door().dat_path, "PCBOARD.SYSDAT");
+  rig.io.dir.write("door.cfg", "NONE  \r\nPCBOARD.SYS   \r\nX\r\nPLAYERS.DAT\r\n");
+  door::DoorConfig items(rig.io.files, "DOOR.CFG");
+  EXPECT_EQ(items.port(), "NONE");
+  EXPECT_EQ(items.sys_path(), "PCBOARD.SYS");
+  EXPECT_EQ(items.dat_path(), "PCBOARD.SYSDAT");
 }
 
-TEST(StartUp, NamesFromTheCallerRecord) {
-  struct Case {
-    std::string full;
-    std::string first;
-    std::string last;
-  };
-  for (const Case& c : {Case{"JOHN Q PUBLIC", "JOHN", "Q PUBLIC"}, Case{"SYSOP", "SYSOP", ""},
-                        Case{std::string(27, 'A'), "AAA", std::string(27, 'A')}}) {
-    DoorRig rig;
-    Caller caller;
-    caller.full_name = c.full;
-    caller.first_name = c.first;
-    rig.write_caller(caller);
-    rig.io.keyboard.type("q\r");
-    auto visit = rig.run();
-    EXPECT_EQ(visit->door().caller_first_name, c.first);
-    EXPECT_EQ(visit->door().caller_last_name, c.last) << c.full;
-  }
+TEST(StartUp, PcboardDatGivesItsSpeedLineOnlyAfterALayoutInSync) {
+  DoorRig rig;
+  rig.write_dat("NONE", "38400");
+  door::PcboardDat dat = door::read_pcboard_dat(rig.io.files, "PCBOARD.DAT");
+  EXPECT_EQ(dat.layout, "NONE");
+  EXPECT_EQ(dat.dte_speed, "38400");
+
+  // Out of sync and the file ends there: the layout is what fails, not the missing line.
+  std::string short_dat = "PCBOARD DATA\r\n";
+  for (int line = 2; line <= 43; ++line) short_dat += "x\r\n";
+  rig.io.dir.write("PCBOARD.DAT", short_dat + "COM3\r\n");
+  dat = door::read_pcboard_dat(rig.io.files, "PCBOARD.DAT");
+  EXPECT_EQ(dat.layout, "COM3");
+  EXPECT_EQ(dat.dte_speed, "");
+  rig.io.dir.write("PCBOARD.DAT", short_dat + "COM1\r\n");
+  EXPECT_THROW(door::read_pcboard_dat(rig.io.files, "PCBOARD.DAT"), platform::RuntimeFailure);
 }
 
 TEST(StartUp, TimeLimitCountsFromLogonAcrossMidnightWithExtraMinutes) {

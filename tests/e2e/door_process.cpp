@@ -82,7 +82,8 @@ void DoorProcess::apply_limits() const {
   ::getrlimit(RLIMIT_FSIZE, &limit);
   limit.rlim_cur = file_size_limit_;
   ::setrlimit(RLIMIT_FSIZE, &limit);
-  ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the door
+  // As a host leaves it: the door itself must keep a write past the limit from ending it.
+  ::signal(SIGXFSZ, SIG_DFL);
 }
 
 void DoorProcess::start(int caller_fd, const std::string& line, const std::vector<std::string>& env) {

@@ -124,6 +124,19 @@ TEST(FullDisk, ANewPlayersRecordThatCannotBeWrittenIsNeverSaved) {
   EXPECT_EQ(visit.door.dir().read("PCBOARD.SYS").substr(0, 2), " 0");
 }
 
+TEST(FullDisk, AReportOnAStandardErrorPastTheSizeLimitDoesNotEndTheDoorBySignal) {
+  SocketVisit visit;
+  ::unlink(visit.door.dir().file("OPENSCR.").c_str());
+  visit.door.keep_stderr_in("door.err");
+  // Room for the account record and the log lines, not for the whole report.
+  visit.door.limit_file_size(100);
+  visit.start();
+  visit.door.read_until(visit.caller, "table...");
+  ASSERT_TRUE(visit.door.wait_exit());
+  EXPECT_EQ(visit.door.exit_status(), 1);
+  EXPECT_EQ(visit.door.dir().read("door.err").substr(0, 15), "File not found\n");
+}
+
 TEST(ExitStatus, IsNoughtAfterAQuitAndAfterAHangUp) {
   {
     SocketVisit visit;

@@ -49,7 +49,7 @@ void LaunchedDoor::start(const std::vector<std::string>& args, const Setup& setu
     ::dup2(setup.tty, 1);
   } else {
     ::dup2(null, 0);
-    ::dup2(null, 1);
+    ::dup2(::open(scratch_.file("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
   }
   ::dup2(err, 2);
   if (setup.line_fd >= 0) ::dup2(setup.line_fd, setup.as_fd);
@@ -59,6 +59,7 @@ void LaunchedDoor::start(const std::vector<std::string>& args, const Setup& setu
   ::unsetenv("DICEY_CONSOLE");
   ::unsetenv("DICEY_COM1");
   ::setenv("TERM", "xterm", 1);
+  if (setup.user != 0 && (::setgid(setup.user) != 0 || ::setuid(setup.user) != 0)) ::_exit(126);
   std::vector<char*> argv{const_cast<char*>(setup.launcher.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -82,6 +83,10 @@ int LaunchedDoor::wait_exit(double seconds) {
 
 std::string LaunchedDoor::errors() const {
   return scratch_.read("stderr");
+}
+
+std::string LaunchedDoor::output() const {
+  return scratch_.exists("stdout") ? scratch_.read("stdout") : std::string();
 }
 
 pid_t LaunchedDoor::door_pid() const {

@@ -31,6 +31,7 @@ class LaunchedDoor {
     int as_fd = 5;
     int tty = -1;  // the launcher's controlling terminal and standard streams
     std::string launcher = DICEY_LAUNCH_PATH;
+    uid_t user = 0;  // not 0: the launcher runs as this user (and its group of the same number)
   };
   ~LaunchedDoor();
 
@@ -39,13 +40,15 @@ class LaunchedDoor {
   int wait_exit(double seconds = 15);
   // The launcher's standard error, once it has ended.
   std::string errors() const;
+  // Its standard output (when it has no terminal), once it has ended.
+  std::string output() const;
   pid_t pid() const { return pid_; }
   // The door the launcher started (0 while there is none), and its environment.
   pid_t door_pid() const;
   std::vector<std::string> door_environment() const;
 
  private:
-  fakes::TempDir scratch_;  // the launcher's standard error
+  fakes::TempDir scratch_;  // the launcher's standard output and error
   pid_t pid_ = -1;
 };
 

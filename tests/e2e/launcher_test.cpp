@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <set>
 
+#include "e2e/door_process.h"
 #include "e2e/launched_door.h"
 #include "platform/os/unique_fd.h"
 #include "support/sockets.h"
@@ -46,13 +48,9 @@ std::set<std::string> players(const e2e::DoorHome& home) {
   return names;
 }
 
+// The launcher made the node's folder for the visit, and removes it with the visit.
 void expect_node_cleared(const e2e::DoorHome& home, int node) {
-  const fs::path dir = fs::path(home.path()) / ("node" + std::to_string(node));
-  struct stat st {};
-  ASSERT_EQ(::stat(dir.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
-  for (const char* name : {"PCBOARD.SYS", "PCBOARD.DAT", "DOOR.CFG"})
-    EXPECT_FALSE(fs::exists(dir / name)) << name;
+  EXPECT_FALSE(fs::exists(fs::path(home.path()) / ("node" + std::to_string(node)))) << node;
 }
 
 struct SocketPair {
@@ -83,6 +81,11 @@ TEST(Launcher, ATelnetSocketFromDoor32Sys) {
   };
   EXPECT_TRUE(has("DICEY_COM1=telnet:5"));
   EXPECT_TRUE(has("DICEY_CONSOLE=" + home.path() + "/node1/console.sock"));
+  // The door opens the line at PCBOARD.DAT's speed, as PCBoard's fixed speed has it.
+  EXPECT_TRUE(has("PCB=/DTE"));
+  EXPECT_EQ(home.dir().read("node1/PCBOARD.SYS").substr(125, 2), "-1");
+  // The local display starts on: a console that attaches sees the game.
+  EXPECT_EQ(home.dir().read("node1/PCBOARD.SYS").substr(0, 2), "-1");
 
   e2e::send(line.caller.get(), "q\r\n");
   EXPECT_NE(e2e::read_until(line.caller.get(), leaving).find(leaving), std::string::npos);
@@ -159,6 +162,35 @@ TEST(Launcher, APortToConnectBackTo) {
   expect_node_cleared(home, 2);  // the node from the file's name
 }
 
+// ENiGMA's DOOR32.SYS: comm type 2 with handle -1, the caller on its pty or its port.
+TEST(Launcher, AHandleOfMinusOneNeedsTheLineFromTheCommandLine) {
+  e2e::DoorHome home;
+  home.dir().write("DOOR32.SYS", door32("2", "-1", "Eve Host"));
+  {
+    e2e::LaunchedDoor door;
+    door.start({"--home", home.path(), home.dir().file("DOOR32.SYS")}, {});
+    EXPECT_EQ(door.wait_exit(), 1);
+    EXPECT_NE(door.errors().find("DOOR32.SYS line 2: a negative comm handle"), std::string::npos)
+        << door.errors();
+    EXPECT_NE(door.errors().find("--stdio or --connect"), std::string::npos) << door.errors();
+    EXPECT_FALSE(home.dir().exists("node1"));
+  }
+  const fakes::LoopbackListener listener;
+  e2e::LaunchedDoor door;
+  door.start(
+      {"--home", home.path(), "--no-display", "--connect", listener.address(), home.dir().file("DOOR32.SYS")},
+      {});
+  pollfd p{listener.fd.get(), POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 10000), 1) << door.errors();
+  UniqueFd caller(::accept(listener.fd.get(), nullptr, nullptr));
+  EXPECT_NE(e2e::read_until(caller.get(), prompt).find("In Your Wallet"), std::string::npos);
+  EXPECT_EQ(home.dir().read("node1/PCBOARD.SYS").substr(0, 2), " 0");
+  e2e::send(caller.get(), "q\r");
+  e2e::read_until(caller.get(), leaving);
+  EXPECT_EQ(door.wait_exit(), 0) << door.errors();
+  EXPECT_EQ(players(home), std::set<std::string>{"EVE Host"});
+}
+
 TEST(Launcher, FourNodesAtOnceShareOnePlayerFile) {
   e2e::DoorHome home;
   const std::array<std::string, 4> names{"Ann Able", "Ben Baker", "Cy Cole", "Di Dunn"};
@@ -231,6 +263,41 @@ TEST(Launcher, NoTimeLeftEndsTheVisitAtOnceWithTheAccountSaved) {
   EXPECT_EQ(players(home), std::set<std::string>{"TIM Late"});
 }
 
+// A DOOR.SYS serial caller at 28800 on a port locked at 115200 (a pseudo-terminal plays
+// the port): the door, given PCB=/DTE as the launcher gives it, opens the line at the
+// locked rate, which the record's four characters could never say.
+TEST(Launcher, ASerialLineOpensAtTheRateThePortIsLockedAt) {
+  fakes::TempDir host;
+  std::string sys;
+  for (int n = 1; n <= 52; ++n) {
+    sys += n == 1    ? "COM1:"
+           : n == 2  ? "28800"
+           : n == 5  ? "115200"
+           : n == 10 ? "Sam Serial"
+           : n == 19 ? "45"
+           : n == 20 ? "GR"
+                     : "0";
+    sys += "\r\n";
+  }
+  host.write("DOOR.SYS", sys);
+  e2e::DoorProcess door{{"--from", host.file("DOOR.SYS")}};
+  int master = -1;
+  int slave = -1;
+  char name[256];
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  UniqueFd master_fd(master);
+  UniqueFd slave_fd(slave);
+  door.start(-1, "", {std::string("DICEY_COM1=") + name, "PCB=/DTE"});
+  EXPECT_NE(door.read_until(master, prompt).find("In Your Wallet"), std::string::npos);
+  termios settings{};
+  ASSERT_EQ(::tcgetattr(slave, &settings), 0);
+  EXPECT_EQ(::cfgetospeed(&settings), static_cast<speed_t>(B115200));
+  door.send(master, "q\r");
+  EXPECT_NE(door.read_until(master, leaving).find(leaving), std::string::npos);
+  EXPECT_TRUE(door.wait_exit());
+  EXPECT_FALSE(door.dir().exists("DOORPCH.ERR"));
+}
+
 TEST(Launcher, ABadDropFileOrAMissingHomeStartsNoDoor) {
   e2e::DoorHome home;
   home.dir().write("DOOR32.SYS", "2\r\n5\r\n38400\r\nBBS\r\n1\r\n\r\n\r\n");
@@ -244,6 +311,7 @@ TEST(Launcher, ABadDropFileOrAMissingHomeStartsNoDoor) {
   for (const Case& c : {
            Case{{"--home", home.path(), home.dir().file("DOOR32.SYS")}, "DOOR32.SYS line 6"},
            Case{{"--home", home.path(), home.dir().file("DOOR.SYS")}, "no such file"},
+           Case{{"--home", home.path(), home.dir().file("caller.txt")}, "caller.txt: no such file"},
            Case{{"--home", home.dir().file("nowhere"), home.dir().file("OK/DOOR32.SYS")}, "no home folder"},
        }) {
     e2e::LaunchedDoor door;

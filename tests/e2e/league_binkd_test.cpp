@@ -283,7 +283,11 @@ TEST_F(LeagueOverBinkd, EveryMemberShowsBothBbsesPlayersRichestFirst) {
       at = screen.find(row, at);
       ASSERT_NE(at, std::string::npos) << member->name << " lacks, in order, " << row << ":\n" << screen;
     }
-    EXPECT_FALSE(member->home.dir().exists("DICEY.LOG")) << member->home.dir().read("DICEY.LOG");
+    // The visits log their lines; the league logs only what it refused, and refused nothing.
+    if (member->home.dir().exists("DICEY.LOG")) {
+      const std::string log = member->home.dir().read("DICEY.LOG");
+      EXPECT_EQ(log.find("dicey-league"), std::string::npos) << log;
+    }
   }
   // The standings as a web page takes them: richest first, with name, bbs and wallet.
   const auto [status, json] =

@@ -220,9 +220,15 @@ TEST(FdLine, ADescriptorThatCannotBeACallerIsFailure68) {
   const UniqueFd null(::open("/dev/null", O_RDWR | O_CLOEXEC));
   const UniqueFd zero(::open("/dev/zero", O_RDWR | O_CLOEXEC));
   const fakes::LoopbackListener listener;
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  const UniqueFd pipe_read(pipe_ends[0]);
+  const UniqueFd pipe_write(pipe_ends[1]);
   for (const auto& [what, fd] :
        {std::pair{"a file", file.get()}, std::pair{"/dev/null", null.get()},
-        std::pair{"/dev/zero", zero.get()}, std::pair{"a listener", listener.fd.get()}}) {
+        std::pair{"/dev/zero", zero.get()}, std::pair{"a listener", listener.fd.get()},
+        std::pair{"a pipe's reading end", pipe_read.get()},
+        std::pair{"a pipe's writing end", pipe_write.get()}}) {
     SCOPED_TRACE(what);
     ASSERT_GE(fd, 0);
     // The line takes the descriptor only when it opens.
@@ -231,6 +237,9 @@ TEST(FdLine, ADescriptorThatCannotBeACallerIsFailure68) {
     ::close(copy);
   }
   EXPECT_EQ(::lseek(file.get(), 0, SEEK_END), 0);  // nothing went into the file
+  // The door's own standard error, whatever it is: its reports would go to the caller.
+  EXPECT_EQ(failure_code([&] { FdLine line(STDERR_FILENO); }), platform::failure_device_unavailable);
+  EXPECT_NE(::fcntl(STDERR_FILENO, F_GETFD), -1);  // and it stays open
 }
 
 TEST(FdLine, CloseClosesTheDescriptorAndKeepsTheCarrierReading) {

@@ -168,4 +168,16 @@ TEST_F(Region, ClearAllBlanksTheStatusRowsToo) {
   EXPECT_EQ(screen.cursor_col(), 1);
 }
 
+// The console's drawing blanks the bytes the model acts on, so the list must hold
+// exactly the bytes that never land in a cell.
+TEST(ScreenModel, ExactlyTheBytesItActsOnNeverLandInACell) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const auto ch = static_cast<unsigned char>(byte);
+    ScreenModel screen;
+    screen.locate(5, 5);
+    screen.write(std::string(1, static_cast<char>(ch)));
+    EXPECT_EQ(screen.cell(5, 5).ch == ch, !platform::acts_on(ch)) << byte;
+  }
+}
+
 }  // namespace

@@ -83,6 +83,33 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"BlanksOnlyItem", "   ", "II", "[]#62 end"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// Line ends and a last Ctrl-Z wherever the file's reads happen to split them: a long
+// screen of lines of every length reads line for line, from a file as from memory.
+TEST(TextReader, ALongScreenReadsLineForLineWhereverItsReadsSplitIt) {
+  const char* const ends[] = {"\r\n", "\n", "\r", "\n\r"};
+  std::string text;
+  std::vector<std::string> lines;
+  for (std::size_t n = 0; text.size() < 600 * 1024; ++n) {
+    lines.push_back("\x1b[1;3" + std::to_string(n % 8) + "m" +
+                    std::string(n % 997, static_cast<char>('!' + n % 90)));
+    text += lines.back() + ends[n % 4];
+    if (n % 4 == 3) lines.emplace_back();  // LF CR is two line ends
+  }
+  text += "last\x1atail\r\n";
+  lines.emplace_back("last");
+  fakes::TempDir dir;
+  dir.write("OPENSCR", text);
+  for (bool from_file : {false, true}) {
+    SCOPED_TRACE(from_file ? "file" : "memory");
+    TextReader reader = from_file ? FileSystem(dir.path()).open_text("OPENSCR.") : TextReader(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      ASSERT_FALSE(reader.at_end()) << i;
+      ASSERT_EQ(reader.read_line(), lines[i]) << i;
+    }
+    EXPECT_TRUE(reader.at_end());
+  }
+}
+
 TEST(TextReader, AnOverlongLineIsCutAndItsRestReadAsTheNextLines) {
   const std::size_t max = TextReader::max_line;
   const std::string text = std::string(max, 'a') + "\r\n" + std::string(2 * max + 5, 'b') + "\r\nc\r\n";

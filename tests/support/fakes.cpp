@@ -79,12 +79,16 @@ void ScriptedLine::finish_send() {
   send(rest, false);
 }
 
+bool ScriptedLine::carrier() {
+  ++carrier_checks;
+  if (carrier_checks == arriving_at_) held_ += std::exchange(arriving_, {});
+  return platform::carrier_in(modem_status());
+}
+
 int ScriptedLine::modem_status() {
-  ++status_reads;
-  if (status_reads == arriving_at_) held_ += std::exchange(arriving_, {});
   if (msr_override >= 0) return msr_override;
-  if (carrier_lost_at_ >= 0 && clock_.since_start() >= carrier_lost_at_) carrier = false;
-  return carrier ? 0xB0 : 0x30;
+  if (carrier_lost_at_ >= 0 && clock_.since_start() >= carrier_lost_at_) carrier_up = false;
+  return carrier_up ? 0xB0 : 0x30;
 }
 
 void ScriptedKeyboard::type(const std::string& keys, double delay) {
@@ -105,11 +109,19 @@ std::string ScriptedKeyboard::poll_key() {
 void FakeWaiter::wait(std::span<const int>, double timeout_seconds) {
   ++waits;
   longest = std::max(longest, timeout_seconds);
+  timeouts.push_back(timeout_seconds);
   double step = timeout_seconds;
   const double now = clock_.since_start();
   for (const Scripted* s : sources_) {
     double at = s->next_arrival();
     if (at >= 0) step = std::min(step, std::max(0.0, at - now));
+  }
+  if (clock_set_at_ >= 0 && clock_set_at_ - now <= step) {
+    clock_.advance(std::max(clock_set_at_ - now, 0.0));
+    clock_.set(clock_set_to_);
+    clock_set_at_ = -1;
+    still_waits_ = 0;
+    return;
   }
   clock_.advance(std::max(step, 0.0));
   if (clock_.since_start() != now) {

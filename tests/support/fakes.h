@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/console/keyboard.h"
+#include "platform/console/screen_model.h"
 #include "platform/line/serial_line.h"
 #include "platform/os/clock.h"
 #include "platform/os/process_signals.h"
@@ -63,7 +64,7 @@ class ScriptedLine : public platform::SerialLine, public Scripted {
 
   // Caller's keys, available now or after `delay` seconds from now.
   void type(const std::string& bytes, double delay = 0);
-  void drop_carrier() { carrier = false; }
+  void drop_carrier() { carrier_up = false; }
   // The carrier goes `delay` seconds from now.
   void drop_carrier_after(double delay) { carrier_lost_at_ = clock_.since_start() + delay; }
   // The next `count` sends fail with a line failure, once `after` more have gone through.
@@ -77,32 +78,35 @@ class ScriptedLine : public platform::SerialLine, public Scripted {
   // waiting, but off the descriptor, so a wait that sleeps then sleeps its full timeout.
   void arrive_during_carrier_check(std::string bytes, int check = 1) {
     arriving_ = std::move(bytes);
-    arriving_at_ = status_reads + check;
+    arriving_at_ = carrier_checks + check;
   }
 
   int chars_waiting() override;
   int read_char() override;
   void send(std::string_view bytes, bool line_end) override;
   void finish_send() override;
+  // Each call is one carrier check.
+  bool carrier() override;
+  // The register as the close-down reads it; no carrier check.
   int modem_status() override;
   int modem_control() override { return mcr; }
   void set_modem_control(int value) override { mcr = value; }
   void close() override { closed = true; }
   int poll_fd() const override { return -1; }
 
-  bool carrier = true;
+  bool carrier_up = true;
   bool closed = false;
   int mcr = 0;
   int msr_override = -1;            // when set, the raw status register value
   std::string sent;                 // every byte the caller received
   std::vector<std::string> writes;  // one entry per send
   int failed_sends = 0;
-  int status_reads = 0;  // carrier checks
+  int carrier_checks = 0;
 
  private:
   double carrier_lost_at_ = -1;
   std::string arriving_;  // bytes a coming carrier check takes in
-  int arriving_at_ = 0;   // the status_reads count of that check
+  int arriving_at_ = 0;   // the carrier_checks count of that check
   std::string held_;      // taken in above the descriptor; poll() cannot see them
   std::string unsent_;    // a failed send takes nothing
   int failing_sends_ = 0;
@@ -122,13 +126,28 @@ class ScriptedKeyboard : public platform::Keyboard, public Scripted {
   int poll_fd() const override { return -1; }
 };
 
+// The sysop's screen: presents nothing, and is looked at only when `watched` says so.
+class FakeDisplay : public platform::Display {
+ public:
+  void present(platform::ScreenModel&) override {}
+  bool shown() const override { return watched; }
+  bool watched = false;
+};
+
 class FakeWaiter : public platform::Waiter {
  public:
   explicit FakeWaiter(TestClock& clock) : clock_(clock) {}
   void watch(const Scripted* source) { sources_.push_back(source); }
+  // The wall clock is set to `reading` `after` seconds from now; a wait that spans the
+  // moment ends there, as the real wait does when the clock is set.
+  void set_clock_after(double after, double reading) {
+    clock_set_at_ = clock_.since_start() + after;
+    clock_set_to_ = reading;
+  }
   void wait(std::span<const int> fds, double timeout_seconds) override;
   int waits = 0;
   double longest = 0;
+  std::vector<double> timeouts;  // each wait's deadline, in seconds from its start
   // Waits in a row that let no time pass: the door is spinning on input it never takes
   // or on a timer that never falls due, and the test fails instead of hanging.
   static constexpr int spin_limit = 100000;
@@ -137,6 +156,8 @@ class FakeWaiter : public platform::Waiter {
   TestClock& clock_;
   std::vector<const Scripted*> sources_;
   int still_waits_ = 0;
+  double clock_set_at_ = -1;
+  double clock_set_to_ = 0;
 };
 
 class ScriptedRandom : public platform::RandomSource {

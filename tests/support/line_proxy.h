@@ -13,6 +13,7 @@ class LineProxy : public platform::SerialLine {
   int read_char() override { return line_.read_char(); }
   void send(std::string_view bytes, bool line_end) override { line_.send(bytes, line_end); }
   void finish_send() override { line_.finish_send(); }
+  bool carrier() override { return line_.carrier(); }
   int modem_status() override { return line_.modem_status(); }
   int modem_control() override { return line_.modem_control(); }
   void set_modem_control(int value) override { line_.set_modem_control(value); }

@@ -17,7 +17,7 @@ struct TermRig {
   TempDir dir;
   TestClock clock;
   platform::ScreenModel screen;
-  platform::NoDisplay display;
+  FakeDisplay display;
   ScriptedKeyboard keyboard{clock};
   ScriptedLine line{clock};
   FakeWaiter waiter{clock};

@@ -1,6 +1,8 @@
 // read_answer: the prompt, the echo, rub-out, the length limit and the keys it ignores.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "support/term_rig.h"
 #include "term/visit_end.h"
 
@@ -73,7 +75,7 @@ TEST_F(RemoteInput, EachKeyFromTheCallerCostsOneCarrierCheck) {
   // The prompt's own check, then one for each of the three keys: the check made before
   // a character is read stands for its echo as well.
   ask("12\r");
-  EXPECT_EQ(rig.line.status_reads, 4);
+  EXPECT_EQ(rig.line.carrier_checks, 4);
 }
 
 TEST_F(RemoteInput, ACharacterArrivingWithTheCarrierGoneIsNeitherReadNorEchoed) {
@@ -110,15 +112,52 @@ TEST(LocalInput, ExtendedKeysAreIgnored) {
   EXPECT_EQ(rig.term.answer(), "7");
 }
 
-TEST(Waiting, AnIdleWaitSleepsInPollAndWakesAtMostOnceASecond) {
+TEST(Waiting, AnIdleWaitSleepsUntilTheNextThingDue) {
+  // 300 seconds of nothing from noon: one sleep to the inactivity limit while nobody
+  // sees the status clock, and one to each of its minutes while somebody does.
+  struct Case {
+    bool watched;
+    std::vector<double> deadlines;
+  };
+  for (const Case& c : {
+           Case{false, {300.01}},
+           Case{true, {60.01, 60, 60, 60, 60}},
+       }) {
+    fakes::TermRig rig;
+    rig.make_remote();
+    rig.display.watched = c.watched;
+    rig.term.set_output_line("? ");
+    EXPECT_THROW(rig.term.read_answer(), term::LeaveDoor);
+    ASSERT_EQ(rig.waiter.timeouts.size(), c.deadlines.size()) << c.watched;
+    for (std::size_t i = 0; i < c.deadlines.size(); ++i) {
+      EXPECT_NEAR(rig.waiter.timeouts[i], c.deadlines[i], 1e-6) << c.watched << " wait " << i;
+    }
+  }
+}
+
+TEST(Waiting, ASetClockIsSeenAtOnce) {
+  // Two minutes into a wait the clock is set four minutes on: the caller has now been
+  // idle for six, and the timeout comes without another sleep.
   fakes::TermRig rig;
   rig.make_remote();
+  const double start = rig.clock.seconds_since_midnight();
+  rig.waiter.set_clock_after(120, start + 360);
   rig.term.set_output_line("? ");
   EXPECT_THROW(rig.term.read_answer(), term::LeaveDoor);
-  // 300 seconds of nothing: no busy loop, no sleep longer than a second.
-  EXPECT_LE(rig.waiter.waits, 310);
-  EXPECT_GE(rig.waiter.waits, 150);
-  EXPECT_LE(rig.waiter.longest, 1.0);
+  EXPECT_EQ(rig.waiter.waits, 1);
+  EXPECT_EQ(rig.clock.seconds_since_midnight(), start + 360);
+}
+
+TEST(Waiting, TheHostsRequestToEndIsHeardWhileTheCallerTypesWithoutPause) {
+  // Keys that never end the answer, all waiting at once: every pass has a character.
+  std::string flood;
+  for (int i = 0; i < 5000; ++i) flood += "x\b";
+  fakes::TermRig rig;
+  rig.make_remote();
+  rig.line.type(flood);
+  rig.signals.terminate = true;
+  EXPECT_THROW(rig.term.read_answer(), term::LeaveDoor);
+  EXPECT_EQ(rig.line.chars_waiting(), static_cast<int>(flood.size()));
 }
 
 TEST(Waiting, KeysTypedTogetherAtTheConsoleAreTakenWithoutWaiting) {

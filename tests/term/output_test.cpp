@@ -120,7 +120,7 @@ TEST(Output, ALineSendFailureIsRetriedNineTimesAVisit) {
   rig.term.set_output_line("still here");
   rig.term.show_line();
   EXPECT_EQ(rig.line.writes.back(), yellow + "still here\r\n\r");
-  EXPECT_EQ(rig.term.comm_failures(), 9);
+  EXPECT_EQ(rig.line.failed_sends, 9);
 
   rig.line.fail_sends(1);
   rig.term.set_output_line("tenth");
@@ -162,7 +162,15 @@ TEST(Output, ARetriedSendGoesOnWithWhatTheLineHasNotTaken) {
   rig.term.set_output_line("0123456789");
   rig.term.show_line();
   EXPECT_EQ(rig.take_sent(), yellow + "0123456789\r\n\r");
-  EXPECT_EQ(rig.term.comm_failures(), 1);
+  // The stall was one of the visit's ten: nine more failures use the rest up.
+  rig.line.fail_sends(9);
+  rig.term.set_output_line("more");
+  try {
+    rig.term.show_line();
+    FAIL() << "the tenth line failure must be reported";
+  } catch (const platform::RuntimeFailure& f) {
+    EXPECT_TRUE(f.comm_retries_exhausted);
+  }
 }
 
 }  // namespace

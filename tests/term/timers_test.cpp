@@ -7,6 +7,7 @@
 #include "support/term_rig.h"
 #include "term/visit_end.h"
 #include "term/visit_timers.h"
+#include "term/watch.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ TEST_F(Timers, ExactlyThreeHundredIdleSecondsIsNotYetATimeout) {
   EXPECT_EQ(timers.check(noon + 500), term::TimerEvent::none);
 }
 
-// When a wait must wake at the latest: just past the nearest of the status clock's
-// next minute, the inactivity limit and the next warning threshold, and within a second.
+// When the timers fall due next: just past the nearer of the inactivity limit and the
+// next warning threshold, however far off that is.
 struct Deadline {
   const char* what;
   double start;     // door start and the clock reading `elapsed` is counted from
@@ -48,23 +49,46 @@ struct Deadline {
 TEST_F(Timers, TheNextWakeUpIsJustPastTheNearestDeadline) {
   const double late = 86400 - 10;  // 23:59:50
   for (const Deadline& d : {
-           Deadline{"nothing near", noon, 3600, 10, 0, 1.0},
-           Deadline{"the clock's minute", noon, 3600, 59.5, 0, 0.51},
+           Deadline{"nothing near: the inactivity limit", noon, 3600, 10, 0, 300.01},
            Deadline{"inactivity", noon, 3600, 20.2, 299.7, 0.31},
            Deadline{"inactivity reached, not passed", noon, 3600, 20.2, 300, 0.01},
            Deadline{"five minutes left", noon, 321.6, 20.2, 0, 0.41},
            Deadline{"two minutes left", noon, 141.6, 20.2, 0, 0.41},
            Deadline{"one minute left", noon, 81.6, 20.2, 0, 0.41},
            Deadline{"expiry", noon, 21.6, 20.2, 0, 0.41},
-           Deadline{"a threshold already passed", noon, 140.7, 20.2, 0, 1.0},
+           Deadline{"a threshold already passed", noon, 140.7, 20.2, 0, 59.51},
            Deadline{"a threshold after midnight", late, 316.4, 15, 0, 0.41},
            Deadline{"inactivity after midnight", late, 3600, 15, 299.7, 0.31},
-           Deadline{"the minute after midnight", late, 3600, 9.5, 0, 0.51},
        }) {
     const double now = std::fmod(d.start + d.elapsed, 86400.0);
     start(d.start, d.limit);
     timers.note_activity(std::fmod(now - d.idle + 86400.0, 86400.0));
     EXPECT_NEAR(timers.next_due_in(now), d.expected, 1e-6) << d.what;
+  }
+}
+
+// How long a wait sleeps: until the timers, the next quarter hour (when a change of
+// summer time can move the local clock), midnight and, only while a screen shows the
+// status clock, its next minute.
+struct Wake {
+  const char* what;
+  double now;
+  bool clock_shown;
+  double expected;
+};
+
+TEST_F(Timers, AWaitSleepsUntilTheNearestThingDue) {
+  for (const Wake& w : {
+           Wake{"the clock shown: its minute", noon + 10, true, 50.01},
+           Wake{"the clock unseen: the inactivity limit", noon + 10, false, 300.01},
+           Wake{"the quarter hour", noon + 800, false, 100.01},
+           Wake{"midnight", 86400 - 30, false, 30.01},
+           Wake{"the minute after midnight", 9.5, true, 50.51},
+       }) {
+    // Ten seconds into an hour's visit, a key just typed.
+    start(std::fmod(w.now - 10 + 86400, 86400.0), 3600);
+    timers.note_activity(w.now);
+    EXPECT_NEAR(term::wake_in(w.now, timers, w.clock_shown), w.expected, 1e-6) << w.what;
   }
 }
 

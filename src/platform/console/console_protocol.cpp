@@ -34,22 +34,6 @@ std::string cursor_bytes(const ScreenState& screen) {
   return {static_cast<char>(screen.cursor_row), static_cast<char>(screen.cursor_col)};
 }
 
-// Bytes the screen model acts on instead of storing, so no cell of it holds them.
-bool model_acts_on(unsigned char ch) {
-  switch (ch) {
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 12:
-    case 13:
-    case 29:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 std::string encode_frame(FrameType type, std::string_view payload) {
@@ -249,7 +233,7 @@ void draw_into(const ScreenState& screen, ScreenModel& model) {
       if (model.cell(r + 1, c + 1) == cell) continue;
       model.locate(r + 1, c + 1);
       model.set_colour(cell.attr & 0x0F, cell.attr >> 4);
-      model.write(std::string(1, static_cast<char>(model_acts_on(cell.ch) ? ' ' : cell.ch)));
+      model.write(std::string(1, static_cast<char>(acts_on(cell.ch) ? ' ' : cell.ch)));
     }
   }
   model.locate(screen.cursor_row, screen.cursor_col);

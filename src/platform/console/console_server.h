@@ -43,6 +43,7 @@ class ConsoleServer : public Display, public Keyboard {
   void set_caller(std::string name, double door_start_time, double door_time_limit);
 
   void present(ScreenModel& screen) override;
+  bool shown() const override { return watched(); }
   std::string poll_key() override;
   int poll_fd() const override { return epoll_.get(); }
 

@@ -14,6 +14,7 @@ class JoinedDisplay : public Display {
   JoinedDisplay(Display& first, Display& second) : first_(first), second_(second) {}
   // Each display takes the bells it is shown, so both hear every one.
   void present(ScreenModel& screen) override;
+  bool shown() const override { return first_.shown() || second_.shown(); }
 
  private:
   Display& first_;

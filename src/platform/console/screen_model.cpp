@@ -4,6 +4,7 @@
 #include "platform/console/screen_model.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace platform {
 
@@ -13,21 +14,21 @@ void ScreenModel::write(std::string_view bytes) {
     const bool was_after_cr = after_cr_;
     after_cr_ = false;
     switch (ch) {
-      case 12:  // FF
+      case control::ff:
         for (int r = top_; r <= bottom_; ++r) cells_[r - 1].fill(Cell{' ', attr_});
         row_ = top_;
         col_ = 1;
         wrap_pending_ = false;
         break;
-      case 13:
+      case control::cr:
         new_line();
         after_cr_ = true;
         break;
-      case 10:
+      case control::lf:
         if (!was_after_cr) new_line();
         break;
-      case 29:
-      case 8:
+      case control::cursor_left:
+      case control::bs:
         // With a wrap pending the cursor stands past column 80: one left is column 80.
         if (wrap_pending_) {
           wrap_pending_ = false;
@@ -35,14 +36,15 @@ void ScreenModel::write(std::string_view bytes) {
           --col_;
         }
         break;
-      case 7:
+      case control::bel:
         ++bells_;
         break;
-      case 9:
+      case control::tab:
         do put_glyph(' ');
         while (!wrap_pending_ && (col_ - 1) % 8 != 0);
         break;
       default:
+        assert(!acts_on(ch));
         put_glyph(ch);
     }
   }

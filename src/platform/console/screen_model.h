@@ -10,6 +10,23 @@
 
 namespace platform {
 
+// The bytes the screen model acts on instead of storing them as glyphs.
+namespace control {
+inline constexpr unsigned char bel = 7;
+inline constexpr unsigned char bs = 8;
+inline constexpr unsigned char tab = 9;
+inline constexpr unsigned char lf = 10;
+inline constexpr unsigned char ff = 12;
+inline constexpr unsigned char cr = 13;
+inline constexpr unsigned char cursor_left = 29;  // the PC's own left arrow glyph, moved over
+}  // namespace control
+
+// Whether the model acts on `ch`; no cell ever holds such a byte.
+constexpr bool acts_on(unsigned char ch) {
+  using namespace control;
+  return ch == bel || ch == bs || ch == tab || ch == lf || ch == ff || ch == cr || ch == cursor_left;
+}
+
 struct Cell {
   unsigned char ch = ' ';
   unsigned char attr = 0x07;
@@ -68,11 +85,15 @@ class Display {
  public:
   virtual ~Display() = default;
   virtual void present(ScreenModel& screen) = 0;
+  // Whether anyone sees what is presented now: a wait keeps the status clock's
+  // minute only for a screen that shows it.
+  virtual bool shown() const { return true; }
 };
 
 class NoDisplay : public Display {
  public:
   void present(ScreenModel&) override {}
+  bool shown() const override { return false; }
 };
 
 }  // namespace platform

@@ -8,8 +8,9 @@
 
 namespace platform {
 
-// How long to keep trying for a lock that another node holds. Between tries the
-// process sleeps, so a queue of nodes costs no processor time.
+// How long to wait for a lock that another node holds. The wait blocks in the
+// kernel, so a queue of nodes costs no processor time and each gets the lock as
+// soon as it is let go.
 struct LockWait {
   std::chrono::milliseconds limit{5000};
 };

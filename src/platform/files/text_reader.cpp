@@ -2,6 +2,7 @@
 // at a time. Either way the same rules apply to every byte.
 #include "platform/files/text_reader.h"
 
+#include <algorithm>
 #include <span>
 #include <utility>
 
@@ -11,8 +12,8 @@
 namespace platform {
 namespace {
 
-// A few pages of a screen file per read.
-constexpr std::size_t block_size = 16 * 1024;
+// Sixteen pages of a screen file per read: a long screen costs few calls.
+constexpr std::size_t block_size = 64 * 1024;
 
 constexpr char ctrl_z = '\x1a';
 
@@ -59,9 +60,15 @@ void TextReader::skip_line_end() {
 template <typename Stops>
 std::string TextReader::take_until(Stops stops) {
   std::string taken;
-  for (int c = peek(); c >= 0 && !stops(c) && taken.size() < max_line; c = peek()) {
-    taken.push_back(static_cast<char>(c));
-    ++pos_;
+  // The run of plain characters left in the buffer goes over in one piece, and the
+  // buffer is refilled only when the run reaches its end.
+  while (taken.size() < max_line && peek() >= 0) {
+    const std::size_t end = std::min(buffer_.size(), pos_ + (max_line - taken.size()));
+    std::size_t stop = pos_;
+    while (stop < end && buffer_[stop] != ctrl_z && !stops(static_cast<unsigned char>(buffer_[stop]))) ++stop;
+    taken.append(buffer_, pos_, stop - pos_);
+    pos_ = stop;
+    if (stop < buffer_.size()) break;  // a stop, a Ctrl-Z or the cut at max_line
   }
   return taken;
 }

@@ -18,7 +18,7 @@ class DescriptorLine : public SerialLine {
   int read_char() override { return io_.read_char(); }
   void send(std::string_view bytes, bool line_end) override { io_.send(bytes, line_end); }
   void finish_send() override { io_.finish_send(); }
-  int modem_status() override { return io_.carrier() ? msr_dcd : 0; }
+  bool carrier() override { return io_.carrier(); }
   int modem_control() override { return control_; }
   void set_modem_control(int value) override { control_ = value; }
   // Gives the descriptors back; an owned one is closed after its flags are put back.

@@ -16,11 +16,15 @@ namespace {
 // What the descriptor is when it cannot be a caller's line, else nothing. A host that
 // gives the wrong number hands over a file, /dev/null or its own listening socket: the
 // game would go into a file, or /dev/zero would type without end, and the visit would
-// end as a caller who hung up. A descriptor that is not open is left to the line.
+// end as a caller who hung up. A pipe carries one way only, and the door's own standard
+// error would mix its reports into the game. A descriptor that is not open is left to
+// the line.
 const char* not_a_line(int fd) {
+  if (fd == STDERR_FILENO) return "the door's own standard error";
   struct stat st {};
   if (::fstat(fd, &st) != 0) return nullptr;
   if (S_ISREG(st.st_mode)) return "a file";
+  if (S_ISFIFO(st.st_mode)) return "a pipe";
   if (S_ISBLK(st.st_mode)) return "a disk";
   if (S_ISCHR(st.st_mode) && !::isatty(fd)) return "a device that is no terminal";
   if (S_ISSOCK(st.st_mode)) {

@@ -12,6 +12,9 @@ inline constexpr int msr_dcd = 0x80;
 // A modem status reading below this has lost its carrier; 127 itself passes, as the
 // door has always tested it.
 inline constexpr int carrier_threshold = 127;
+inline constexpr bool carrier_in(int modem_status) {
+  return modem_status >= carrier_threshold;
+}
 inline constexpr int msr_ring = 0x40;
 inline constexpr int msr_dsr = 0x20;
 inline constexpr int msr_cts = 0x10;
@@ -32,7 +35,10 @@ class SerialLine {
   // Sends what the last failed send left unsent; nothing when none is left. This is
   // how a failed send is tried again without repeating what already went out.
   virtual void finish_send() = 0;
-  virtual int modem_status() = 0;
+  // False once the caller has gone. A line without modem lines knows only this.
+  virtual bool carrier() = 0;
+  // The modem status register; a line that is no modem shows its carrier as DCD alone.
+  virtual int modem_status() { return carrier() ? msr_dcd : 0; }
   virtual int modem_control() = 0;
   virtual void set_modem_control(int value) = 0;
   virtual void close() = 0;

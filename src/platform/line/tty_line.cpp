@@ -76,6 +76,11 @@ void TtyLine::configure(std::string_view speed_text) {
   if (::cfgetospeed(&applied) != *speed) throw RuntimeFailure(failure_bad_file_name, bad_speed);
 }
 
+bool TtyLine::carrier() {
+  if (!modem_lines_ && owned_fd() >= 0) return io().carrier();
+  return carrier_in(modem_status());
+}
+
 int TtyLine::modem_status() {
   if (owned_fd() < 0) return last_status_;
   const bool carrier = io().carrier();

@@ -18,6 +18,8 @@ class TtyLine : public DescriptorLine {
   // is no terminal is the failure its error maps to.
   TtyLine(const std::string& path, std::string_view speed_text, const LineOptions& options = {});
 
+  // With modem lines, the register read against the door's threshold.
+  bool carrier() override;
   int modem_status() override;
   int modem_control() override;
   void set_modem_control(int value) override;

@@ -18,6 +18,7 @@ class WrappedLine : public SerialLine {
   void send(std::string_view bytes, bool line_end) override { wire_->send(bytes, line_end); }
   // The wire keeps the rest of a failed send as it went to the wire, changed already.
   void finish_send() override { wire_->finish_send(); }
+  bool carrier() override { return wire_->carrier(); }
   int modem_status() override { return wire_->modem_status(); }
   int modem_control() override { return wire_->modem_control(); }
   void set_modem_control(int value) override { wire_->set_modem_control(value); }

@@ -1,0 +1,259 @@
+// A change runs under the exclusive lock from the search to the write, so a node
+// never creates or saves a record between the two; the high rollers screen is
+// rebuilt afterwards through the door's own rebuild, with the lock let go.
+#include "accounts/player_admin.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <span>
+#include <tuple>
+
+#include "accounts/account_file.h"
+#include "accounts/player_key.h"
+#include "platform/files/file_name.h"
+#include "platform/os/failure.h"
+
+namespace accounts {
+namespace {
+
+constexpr std::size_t records_per_block = 4096;
+
+// Calls visit(record_no, bytes) for every whole record, in file order.
+template <typename Visit>
+void each_record(const platform::RecordFile& file, Visit visit) {
+  std::vector<char> block(records_per_block * record_length);
+  std::uint64_t record_no = 0;
+  for (;;) {
+    const std::size_t got = file.read_at(record_no * record_length, block);
+    for (std::size_t i = 0; i < got / record_length; ++i) {
+      ++record_no;
+      visit(record_no, std::span<const char, record_length>(block.data() + i * record_length, record_length));
+    }
+    if (got < block.size()) return;
+  }
+}
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+std::size_t skip_digits(std::string_view text, std::size_t at) {
+  while (at < text.size() && is_digit(text[at])) ++at;
+  return at;
+}
+
+// The record as the door leaves a free one: the "%" mark in the name, and no money,
+// so the high rollers screen (which ranks free records too) no longer lists it.
+PlayerRecord freed(PlayerRecord record) {
+  record.player_name = name_field("%");
+  record.player_wallet = 0;
+  return record;
+}
+
+bool before(const platform::Date& a, const platform::Date& b) {
+  return std::tie(a.year, a.month, a.day) < std::tie(b.year, b.month, b.day);
+}
+
+std::string trim_blanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+std::string door_key(std::string_view name) {
+  const std::size_t blank = name.find(' ');
+  if (blank == std::string_view::npos) return make_player_key(name, {});
+  return make_player_key(name.substr(0, blank), name.substr(blank + 1));
+}
+
+}  // namespace
+
+std::optional<float> wallet_amount(std::string_view text) {
+  // The whole text must be the number: digits, an optional fraction, an optional exponent.
+  std::size_t at = skip_digits(text, 0);
+  std::size_t digits = at;
+  if (at < text.size() && text[at] == '.') {
+    const std::size_t end = skip_digits(text, at + 1);
+    digits += end - at - 1;
+    at = end;
+  }
+  if (digits == 0) return std::nullopt;
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    std::size_t exp = at + 1;
+    if (exp < text.size() && (text[exp] == '+' || text[exp] == '-')) ++exp;
+    const std::size_t end = skip_digits(text, exp);
+    if (end == exp) return std::nullopt;
+    at = end;
+  }
+  if (at != text.size()) return std::nullopt;
+  double value = 0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+  if (!(value <= static_cast<double>(std::numeric_limits<float>::max()))) return std::nullopt;
+  return static_cast<float>(value);
+}
+
+std::optional<platform::Date> date_value(std::string_view text) {
+  if (text.size() != 10 || text[2] != '-' || text[5] != '-') return std::nullopt;
+  for (std::size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) {
+    if (!is_digit(text[i])) return std::nullopt;
+  }
+  const auto number = [&](std::size_t from, std::size_t width) {
+    int n = 0;
+    for (std::size_t i = from; i < from + width; ++i) n = n * 10 + (text[i] - '0');
+    return n;
+  };
+  const platform::Date date{number(0, 2), number(3, 2), number(6, 4)};
+  if (date.month < 1 || date.month > 12 || date.day < 1) return std::nullopt;
+  static constexpr int month_days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (date.year % 4 == 0 && date.year % 100 != 0) || date.year % 400 == 0;
+  const int days = month_days[date.month - 1] + (date.month == 2 && leap ? 1 : 0);
+  if (date.day > days) return std::nullopt;
+  return date;
+}
+
+std::vector<std::string> keys_for_name(std::string_view typed) {
+  const std::string name = trim_blanks(typed);
+  if (name.empty()) return {};
+  std::string capitals = name;
+  for (char& c : capitals) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  std::vector<std::string> keys{door_key(name)};
+  if (capitals != name) keys.push_back(door_key(capitals));
+  return keys;
+}
+
+std::string shown_name(const NameField& name) {
+  std::string_view text(name.data(), name.size());
+  const std::size_t last = text.find_last_not_of(' ');
+  return std::string(last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1));
+}
+
+PlayerAdmin::PlayerAdmin(const std::string& account_path, std::string hicard_path, platform::LockWait wait)
+    : hicard_path_(std::move(hicard_path)), wait_(wait) {
+  struct stat st {};
+  if (::stat(account_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    throw AdminRefusal("no player file at " + account_path);
+  }
+  file_ = platform::RecordFile(account_path);
+}
+
+platform::FileLock PlayerAdmin::lock(platform::LockKind kind) const {
+  try {
+    return file_.lock(kind, wait_);
+  } catch (const platform::RuntimeFailure& failure) {
+    if (failure.code() != platform::failure_permission) throw;
+    const auto ms = wait_.limit.count();
+    const std::string waited = ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+    throw AdminRefusal(file_.path() + " is busy: a node held its lock for all of " + waited + "; try again");
+  }
+}
+
+std::vector<PlayerEntry> PlayerAdmin::players() const {
+  std::vector<PlayerEntry> found;
+  {
+    const platform::FileLock held = lock(platform::LockKind::shared);
+    each_record(file_, [&](std::uint64_t record_no, std::span<const char, record_length> bytes) {
+      if (!marks_free(bytes.first<name_width>())) found.push_back({record_no, decode_record(bytes)});
+    });
+  }
+  std::stable_sort(found.begin(), found.end(), [](const PlayerEntry& a, const PlayerEntry& b) {
+    return counted_wallet(a.record.player_wallet) > counted_wallet(b.record.player_wallet);
+  });
+  return found;
+}
+
+PlayerEntry PlayerAdmin::find(const std::vector<std::string>& keys) const {
+  // The door takes the first record holding its key; so does every change here.
+  for (const std::string& key : keys) {
+    const NameField wanted = name_field(key);
+    // A name with the free mark would pick out a free record, which holds no player.
+    if (marks_free(wanted)) continue;
+    PlayerEntry entry;
+    each_record(file_, [&](std::uint64_t record_no, std::span<const char, record_length> bytes) {
+      if (entry.record_no == 0 && std::memcmp(bytes.data(), wanted.data(), name_width) == 0) {
+        entry = {record_no, decode_record(bytes)};
+      }
+    });
+    if (entry.record_no != 0) return entry;
+  }
+  throw NoSuchPlayer("no such player in " + file_.path());
+}
+
+void PlayerAdmin::write(std::uint64_t record_no, const PlayerRecord& record) {
+  file_.write_at((record_no - 1) * record_length, encode_record(record));
+}
+
+void PlayerAdmin::check_screen_writable() const {
+  // The screen is replaced by a rename in its folder; finding that folder closed only
+  // after the record changed would leave the screen behind the file.
+  const std::string dir = platform::split_path(hicard_path_).dir;
+  if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    throw AdminRefusal("the high rollers screen cannot be written in " + dir +
+                       " (the folder needs write permission)");
+  }
+}
+
+void PlayerAdmin::rebuild_high_rollers() {
+  AccountFile accounts(file_.path(), true, wait_);
+  accounts.update_high_rollers(hicard_path_, [] {});
+}
+
+PlayerEntry PlayerAdmin::set_wallet(const std::vector<std::string>& keys, float wallet) {
+  check_screen_writable();
+  PlayerEntry was;
+  {
+    const platform::FileLock held = lock(platform::LockKind::exclusive);
+    was = find(keys);
+    PlayerRecord changed = was.record;
+    changed.player_wallet = wallet;
+    write(was.record_no, changed);
+  }
+  rebuild_high_rollers();
+  return was;
+}
+
+PlayerEntry PlayerAdmin::remove(const std::vector<std::string>& keys) {
+  check_screen_writable();
+  PlayerEntry was;
+  {
+    const platform::FileLock held = lock(platform::LockKind::exclusive);
+    was = find(keys);
+    write(was.record_no, freed(was.record));
+  }
+  rebuild_high_rollers();
+  return was;
+}
+
+PurgeResult PlayerAdmin::purge_before(const platform::Date& cutoff) {
+  check_screen_writable();
+  PurgeResult result;
+  std::vector<PlayerEntry> old;
+  {
+    const platform::FileLock held = lock(platform::LockKind::exclusive);
+    each_record(file_, [&](std::uint64_t record_no, std::span<const char, record_length> bytes) {
+      if (marks_free(bytes.first<name_width>())) return;
+      const PlayerRecord record = decode_record(bytes);
+      const std::optional<platform::Date> date =
+          date_value(std::string_view(record.save_date.data(), record.save_date.size()));
+      if (!date) {
+        ++result.undated;
+      } else if (before(*date, cutoff)) {
+        old.push_back({record_no, record});
+      }
+    });
+    for (const PlayerEntry& entry : old) write(entry.record_no, freed(entry.record));
+  }
+  result.freed = old.size();
+  if (result.freed != 0) rebuild_high_rollers();
+  return result;
+}
+
+}  // namespace accounts

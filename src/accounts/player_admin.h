@@ -1,0 +1,87 @@
+// The sysop's changes to the player account file, safe beside running nodes: each
+// change holds the lock the door takes while it searches or saves, writes whole
+// 45-byte records in place, finds a player by the door's own key and frees a record
+// with the door's free mark. A refused change leaves every byte of the file as it was.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "accounts/player_record.h"
+#include "platform/files/file_lock.h"
+#include "platform/files/record_file.h"
+#include "platform/os/clock.h"
+
+namespace accounts {
+
+// A change that cannot be made, worded for the sysop; nothing was written.
+class AdminRefusal : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A name that no record holds.
+class NoSuchPlayer : public AdminRefusal {
+ public:
+  using AdminRefusal::AdminRefusal;
+};
+
+struct PlayerEntry {
+  std::uint64_t record_no = 0;  // counted from 1
+  PlayerRecord record;
+};
+
+struct PurgeResult {
+  std::uint64_t freed = 0;
+  std::uint64_t undated = 0;  // players kept because their date cannot be read
+};
+
+// A wallet typed by the sysop: plain decimal digits with an optional fraction and
+// exponent, from 0 to the largest wallet a record holds (the largest single).
+// Anything else (a sign, text, "nan", "inf", hexadecimal, 1e40) gives nothing.
+std::optional<float> wallet_amount(std::string_view text);
+
+// "MM-DD-YYYY" naming a day of the calendar; anything else gives nothing.
+std::optional<platform::Date> date_value(std::string_view text);
+
+// The keys the door would build for a name typed as "FIRST LAST": the first word is
+// the first name and the rest of the name follows, as PCBOARD.SYS splits it. PCBoard
+// keeps names in capitals, so the name in capitals is tried after the name as typed.
+std::vector<std::string> keys_for_name(std::string_view typed);
+
+// The name as the door shows it on the high rollers screen, without the padding.
+std::string shown_name(const NameField& name);
+
+class PlayerAdmin {
+ public:
+  // Both paths are resolved already. A player file that is not there is refused:
+  // looking after players never creates one.
+  PlayerAdmin(const std::string& account_path, std::string hicard_path, platform::LockWait wait = {});
+
+  // Every player, richest first; equal wallets in file order; free records left out.
+  std::vector<PlayerEntry> players() const;
+
+  // Each returns the player's record as it was before the change, and rebuilds the
+  // high rollers screen after it. A name not in the file is refused.
+  PlayerEntry set_wallet(const std::vector<std::string>& keys, float wallet);
+  PlayerEntry remove(const std::vector<std::string>& keys);
+  // Frees every player whose last visit is before `before`.
+  PurgeResult purge_before(const platform::Date& before);
+
+ private:
+  platform::FileLock lock(platform::LockKind kind) const;
+  PlayerEntry find(const std::vector<std::string>& keys) const;
+  void write(std::uint64_t record_no, const PlayerRecord& record);
+  void check_screen_writable() const;
+  void rebuild_high_rollers();
+
+  platform::RecordFile file_;
+  std::string hicard_path_;
+  platform::LockWait wait_;
+};
+
+}  // namespace accounts

@@ -1,0 +1,53 @@
+// The retry counts line failures over the whole visit, not per operation: the tenth
+// is marked on the failure, so the report can say the retries ran out.
+#include "term/caller_line.h"
+
+#include <utility>
+
+#include "platform/os/failure.h"
+
+namespace term {
+namespace {
+
+constexpr int comm_retry_limit = 10;
+
+}  // namespace
+
+template <class Op>
+auto CallerLine::retried(Op&& op) -> decltype(op()) {
+  for (;;) {
+    try {
+      return op();
+    } catch (platform::RuntimeFailure& failure) {
+      if (failure.code() != platform::failure_device_io) throw;
+      if (++comm_failures_ < comm_retry_limit) continue;
+      failure.comm_retries_exhausted = true;
+      throw;
+    }
+  }
+}
+
+void CallerLine::send(std::string_view bytes, bool line_end) {
+  bool retry = false;
+  retried([&] {
+    if (std::exchange(retry, true)) {
+      line_->finish_send();
+    } else {
+      line_->send(bytes, line_end);
+    }
+  });
+}
+
+int CallerLine::chars_waiting() {
+  return retried([&] { return line_->chars_waiting(); });
+}
+
+int CallerLine::read_char() {
+  return retried([&] { return line_->read_char(); });
+}
+
+bool CallerLine::carrier() {
+  return retried([&] { return line_->carrier(); });
+}
+
+}  // namespace term

@@ -1,0 +1,210 @@
+// The sysop's changes to the player file: amounts and dates as typed, the door's key
+// for a typed name, and changes that leave the file as the door would have it (whole
+// records, the free mark the door reuses, the high rollers screen the door writes).
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "account_bytes.h"
+#include "account_rig.h"
+#include "accounts/account_file.h"
+#include "accounts/player_admin.h"
+#include "platform/files/record_file.h"
+
+namespace {
+
+using account_bytes::record;
+using account_bytes::record_at;
+
+TEST(WalletAmount, TakesOnlyAFiniteNumberTheRecordCanHold) {
+  const float largest = std::numeric_limits<float>::max();
+  const struct {
+    const char* text;
+    std::optional<float> value;
+  } cases[] = {
+      {"0", 0.0f},
+      {"3000", 3000.0f},
+      {"12.5", 12.5f},
+      {"3.5e3", 3500.0f},
+      {".5", 0.5f},
+      {"3.4028234e38", largest},
+      {"nan", std::nullopt},
+      {"NaN", std::nullopt},
+      {"inf", std::nullopt},
+      {"-1", std::nullopt},
+      {"-0", std::nullopt},
+      {"+5", std::nullopt},
+      {"1e40", std::nullopt},
+      {"3.5e38", std::nullopt},
+      {"abc", std::nullopt},
+      {"", std::nullopt},
+      {"5 ", std::nullopt},
+      {" 5", std::nullopt},
+      {"0x10", std::nullopt},
+      {"1e", std::nullopt},
+      {".", std::nullopt},
+      {"5$", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(accounts::wallet_amount(c.text), c.value) << '"' << c.text << '"';
+  }
+}
+
+TEST(DateValue, TakesOnlyADayOfTheCalendar) {
+  const std::optional<platform::Date> leap_day = accounts::date_value("02-29-2024");
+  ASSERT_TRUE(leap_day);
+  EXPECT_EQ(leap_day->month, 2);
+  EXPECT_EQ(leap_day->day, 29);
+  EXPECT_EQ(leap_day->year, 2024);
+  for (const char* bad : {"02-29-2023", "13-01-2020", "00-10-2020", "04-31-2020", "1-1-2020", "01/01/2020",
+                          "01-01-20", "2020-01-01", "ab-cd-efgh", ""}) {
+    EXPECT_FALSE(accounts::date_value(bad)) << bad;
+  }
+}
+
+TEST(KeysForName, BuildTheDoorsKeyAsTypedAndInCapitals) {
+  EXPECT_EQ(accounts::keys_for_name("JOHN DOE"), std::vector<std::string>{"JOHN Doe"});
+  // PCBoard keeps names in capitals, so a name typed in small letters still finds its player.
+  const std::vector<std::string> small = accounts::keys_for_name("john doe");
+  ASSERT_EQ(small.size(), 2u);
+  EXPECT_EQ(small[1], "JOHN Doe");
+  EXPECT_EQ(accounts::keys_for_name("  JOHN VAN DOE  "), std::vector<std::string>{"JOHN Van@doe"});
+  EXPECT_EQ(accounts::keys_for_name("CHER"), std::vector<std::string>{"CHER "});
+  EXPECT_TRUE(accounts::keys_for_name("   ").empty());
+}
+
+class PlayerAdminTest : public account_rig::AccountsTest {
+ protected:
+  accounts::PlayerAdmin admin(platform::LockWait wait = {}) { return {path, hicard, wait}; }
+
+  // The screen the door itself writes for the file as it now stands.
+  std::string door_screen() {
+    const std::string door_hicard = dir.file("door.scr");
+    accounts::AccountFile file(path, true);
+    file.update_high_rollers(door_hicard, [] {});
+    return dir.read("door.scr");
+  }
+
+  const std::string hicard = dir.file("hicard.scr");
+};
+
+TEST_F(PlayerAdminTest, ListsPlayersRichestFirstWithoutFreeRecords) {
+  dir.write("PLAYERS.DAT", record("ANN Lee", 10) + record("%", 9000) + record("JOHN Doe", 500) +
+                               record("BOB Ray", 500) +
+                               record("EVE Kay", std::numeric_limits<float>::quiet_NaN()));
+  std::vector<std::string> names;
+  std::vector<std::uint64_t> numbers;
+  for (const accounts::PlayerEntry& p : admin().players()) {
+    names.push_back(accounts::shown_name(p.record.player_name));
+    numbers.push_back(p.record_no);
+  }
+  // Equal wallets keep file order; a wallet that is no number counts as none.
+  EXPECT_EQ(names, (std::vector<std::string>{"JOHN Doe", "BOB Ray", "ANN Lee", "EVE Kay"}));
+  EXPECT_EQ(numbers, (std::vector<std::uint64_t>{3, 4, 1, 5}));
+}
+
+TEST_F(PlayerAdminTest, SetWritesOnlyTheWalletAndRebuildsTheScreenAsTheDoorDoes) {
+  const std::string before =
+      record("ANN Lee", 10) + record("JOHN Doe", 3000, "07-04-1996", "xyz123") + record("BOB Ray", 50);
+  dir.write("PLAYERS.DAT", before);
+  const accounts::PlayerEntry was = admin().set_wallet(accounts::keys_for_name("john doe"), 75.5f);
+  EXPECT_EQ(was.record_no, 2u);
+  EXPECT_EQ(was.record.player_wallet, 3000.0f);
+  EXPECT_EQ(accounts(), record("ANN Lee", 10) + record("JOHN Doe", 75.5f, "07-04-1996", "xyz123") +
+                            record("BOB Ray", 50));
+  EXPECT_EQ(dir.read("hicard.scr"), door_screen());
+  EXPECT_NE(dir.read("hicard.scr").find("  1- JOHN Doe                 $ 75.5\r\n"), std::string::npos);
+}
+
+TEST_F(PlayerAdminTest, RemovedRecordIsTheOneTheDoorGivesTheNextNewPlayer) {
+  dir.write("PLAYERS.DAT", record("ANN Lee", 10) + record("JOHN Doe", 3000) + record("BOB Ray", 50));
+  admin().remove(accounts::keys_for_name("JOHN DOE"));
+  EXPECT_EQ(accounts().size(), 3 * accounts::record_length);
+  EXPECT_EQ(dir.read("hicard.scr"), door_screen());
+  EXPECT_EQ(dir.read("hicard.scr").find("JOHN"), std::string::npos);
+
+  accounts::AccountFile door(path, true);
+  door.open_account("NEW Comer", today);
+  EXPECT_EQ(door.record_no(), 2u);
+  EXPECT_EQ(record_at(accounts(), 2), record("NEW Comer", 3000, today));
+}
+
+TEST_F(PlayerAdminTest, AChangeDuringAnotherPlayersVisitSurvivesThatVisitsSave) {
+  dir.write("PLAYERS.DAT", record("ANN Lee", 10) + record("JOHN Doe", 3000, "07-04-1996"));
+  accounts::AccountFile node(path, true);  // ANN's visit holds the file open from start to leaving
+  node.open_account("ANN Lee", today);
+  admin().set_wallet(accounts::keys_for_name("JOHN DOE"), 7777);
+  node.save_account(25, today);
+  node.update_high_rollers(hicard, [] {});
+  EXPECT_EQ(accounts(), record("ANN Lee", 25, today) + record("JOHN Doe", 7777, "07-04-1996"));
+  EXPECT_NE(dir.read("hicard.scr").find("  1- JOHN Doe                 $ 7777\r\n"), std::string::npos);
+}
+
+TEST_F(PlayerAdminTest, PurgeFreesOnlyPlayersLastSeenBeforeTheDay) {
+  dir.write("PLAYERS.DAT", record("OLD One", 10, "12-31-2019") + record("SAME Day", 20, "01-01-2020") +
+                               record("NEW One", 30, "06-15-2021") + record("ODD Date", 40, "garbage!!!") +
+                               record("OLD Two", 50, "03-03-1999"));
+  const accounts::PurgeResult result = admin().purge_before(*accounts::date_value("01-01-2020"));
+  EXPECT_EQ(result.freed, 2u);
+  EXPECT_EQ(result.undated, 1u);
+  std::vector<std::string> kept;
+  for (const accounts::PlayerEntry& p : admin().players())
+    kept.push_back(accounts::shown_name(p.record.player_name));
+  EXPECT_EQ(kept, (std::vector<std::string>{"ODD Date", "NEW One", "SAME Day"}));
+  EXPECT_EQ(dir.read("hicard.scr"), door_screen());
+}
+
+TEST_F(PlayerAdminTest, RefusedChangeLeavesEveryByte) {
+  const std::string before = record("ANN Lee", 10) + record("%", 0) + record("JOHN Doe", 3000);
+  dir.write("PLAYERS.DAT", before);
+  const struct {
+    const char* what;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {"a player not there", accounts::keys_for_name("JANE ROE")},
+      {"a longer name", accounts::keys_for_name("JOHN DOERR")},
+      // The free mark in a typed name must not pick out the free record.
+      {"the free mark", accounts::keys_for_name("%")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_THROW(admin().set_wallet(c.keys, 1), accounts::NoSuchPlayer) << c.what;
+    EXPECT_THROW(admin().remove(c.keys), accounts::NoSuchPlayer) << c.what;
+    EXPECT_EQ(accounts(), before) << c.what;
+  }
+  EXPECT_FALSE(dir.exists("hicard.scr"));
+}
+
+TEST_F(PlayerAdminTest, ANodeHoldingTheLockMakesAChangeWaitAndThenRefuse) {
+  const std::string before = record("JOHN Doe", 3000);
+  dir.write("PLAYERS.DAT", before);
+  const platform::RecordFile node(path);
+  const platform::FileLock held = node.lock(platform::LockKind::exclusive, {});
+  const platform::LockWait no_wait{std::chrono::milliseconds(0)};
+  EXPECT_THROW(admin(no_wait).set_wallet(accounts::keys_for_name("JOHN DOE"), 1), accounts::AdminRefusal);
+  EXPECT_THROW(admin(no_wait).purge_before(*accounts::date_value("01-01-2030")), accounts::AdminRefusal);
+  EXPECT_THROW(admin(no_wait).players(), accounts::AdminRefusal);
+  EXPECT_EQ(accounts(), before);
+}
+
+TEST_F(PlayerAdminTest, AMissingPlayerFileIsRefusedAndNotCreated) {
+  EXPECT_THROW(admin(), accounts::AdminRefusal);
+  EXPECT_FALSE(dir.exists("PLAYERS.DAT"));
+}
+
+TEST_F(PlayerAdminTest, AScreenThatCannotBeWrittenRefusesTheChangeFirst) {
+  const std::string before = record("JOHN Doe", 3000);
+  dir.write("PLAYERS.DAT", before);
+  ::chmod(path.c_str(), 0666);
+  ::chmod(dir.path().c_str(), 0555);
+  {
+    account_rig::AsUnprivileged nobody;
+    EXPECT_THROW(admin().set_wallet(accounts::keys_for_name("JOHN DOE"), 1), accounts::AdminRefusal);
+  }
+  ::chmod(dir.path().c_str(), 0755);
+  EXPECT_EQ(accounts(), before);
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# What a sysop gets from an install: the commands, their manual pages, the documents
+# and the examples, each usable from the prefix (the pages render, the sample drop
+# files are read by the installed bridge, the serve script names the installed
+# launcher, the player tool mends a player file); then the same files in the package.
+set -euo pipefail
+build="$1"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+prefix="$scratch/prefix"
+fail() { echo "$*"; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+files=(
+  bin/dicey bin/pcbsetup bin/dicey-launch bin/dicey-console bin/dicey-players
+  share/man/man6/dicey.6.gz share/man/man8/dicey-launch.8.gz share/man/man1/pcbsetup.1.gz
+  share/man/man1/dicey-console.1.gz share/man/man8/dicey-players.8.gz
+  share/doc/dicey/copyright share/doc/dicey/changelog.gz share/doc/dicey/README.md
+  share/doc/dicey/examples/serve share/doc/dicey/examples/dicey.socket
+  share/doc/dicey/examples/dicey@.service share/doc/dicey/examples/DOOR32.SYS
+  share/doc/dicey/examples/DOOR.SYS share/doc/dicey/examples/DORINFO1.DEF
+)
+[[ -x "$prefix/bin/dicey-league" ]] && files+=(share/man/man8/dicey-league.8.gz)
+for f in "${files[@]}"; do
+  [[ -s "$prefix/$f" ]] || fail "not installed: $f"
+done
+
+# Every command has its page, and each renders from the prefix without a warning.
+for command in "$prefix"/bin/*; do
+  name=$(basename "$command")
+  page=$(find "$prefix/share/man" -name "$name.[168].gz")
+  [[ -n "$page" ]] || fail "no manual page for $name"
+  warnings=$(MANWIDTH=80 man --warnings=w -l -E UTF-8 "$page" 2>&1 >/dev/null)
+  [[ -z "$warnings" ]] || fail "$page: $warnings"
+done
+
+examples="$prefix/share/doc/dicey/examples"
+gzip -t "$prefix/share/doc/dicey/changelog.gz"
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\{0,1\}\([^")]*\)"\{0,1\})$/\1/p' "$build/CPackConfig.cmake")
+head -1 < <(gzip -dc "$prefix/share/doc/dicey/changelog.gz") | grep -qx "dicey ($version) [a-z]*; urgency=[a-z]*" ||
+  fail "the changelog's first line is not a Debian entry for version $version"
+for f in DOOR32.SYS DOOR.SYS DORINFO1.DEF; do
+  "$prefix/bin/pcbsetup" --from "$examples/$f" --dir "$scratch/$f" >/dev/null || fail "sample $f is not read"
+done
+sh -n "$examples/serve"
+[[ -x "$examples/serve" ]] || fail "serve is not executable"
+grep -q "^exec $prefix/bin/dicey-launch " "$examples/serve" || fail "serve does not run the installed launcher"
+grep -qx "Accept=yes" "$examples/dicey.socket" || fail "the socket unit does not accept per connection"
+grep -qx "StandardInput=socket" "$examples/dicey@.service" || fail "the service does not take the connection"
+
+# The player tool from the prefix, on a home made by the installed launcher.
+home="$scratch/home"
+"$prefix/bin/dicey-launch" --init "$home" >/dev/null
+printf 'JOHN Doe                 \000\200\073\10512-24-2026      ' >"$home/PLAYERS.DAT"
+"$prefix/bin/dicey-players" --home "$home" set "JOHN DOE" 42 >/dev/null
+"$prefix/bin/dicey-players" --home "$home" list --json | grep -q '"name": "JOHN Doe", "wallet": 42,' ||
+  fail "the installed player tool did not set the wallet"
+grep -q "JOHN Doe" "$home/hicard.scr" || fail "no high rollers screen after a change"
+
+# The package holds the same files under /usr.
+if command -v dpkg-deb >/dev/null; then
+  (cd "$build" && cpack -G DEB -B "$scratch/package" >"$scratch/cpack.log" 2>&1) || {
+    cat "$scratch/cpack.log"
+    fail "cpack failed"
+  }
+  contents=$(dpkg-deb -c "$scratch"/package/dicey_*.deb)
+  for f in "${files[@]}"; do
+    grep -q " \./usr/$f\$" <<<"$contents" || fail "not in the package: /usr/$f"
+  done
+  dpkg-deb -x "$scratch"/package/dicey_*.deb "$scratch/unpacked"
+  grep -q "^exec /usr/bin/dicey-launch " "$scratch/unpacked/usr/share/doc/dicey/examples/serve" ||
+    fail "the packaged serve does not run /usr/bin/dicey-launch"
+fi
+echo "installed, documented and packaged"

@@ -1,0 +1,211 @@
+// What dicey-launch checks before any door starts, and what it refuses: a node already
+// in use, a node folder or file planted as a symbolic link, a home without the screens
+// or one the door's user cannot write, a node number out of range; --check showing a
+// visit without starting one; hostile names kept out of the shared files.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/launched_door.h"
+#include "platform/os/unique_fd.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::UniqueFd;
+
+const std::string prompt = "Select Bet  or  (?)  > ";
+const std::string leaving = "Leaving The DICEY table...";
+
+std::string door32(const std::string& name, const std::string& node = "1") {
+  return "2\r\n5\r\n38400\r\nTest BBS\r\n1\r\n" + name + "\r\n\r\n20\r\n30\r\n1\r\n" + node + "\r\n";
+}
+
+struct Line {
+  UniqueFd caller;
+  UniqueFd door;
+  Line() {
+    int pair[2];
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    caller.reset(pair[0]);
+    door.reset(pair[1]);
+  }
+};
+
+// A launch that must be refused before any door starts: its exit status and words.
+struct Refused {
+  int status;
+  std::string errors;
+};
+Refused refused(const std::vector<std::string>& args, const e2e::LaunchedDoor::Setup& setup = {}) {
+  e2e::LaunchedDoor launch;
+  launch.start(args, setup);
+  const int status = launch.wait_exit(10);
+  EXPECT_EQ(launch.door_pid(), 0);
+  return {status, launch.errors()};
+}
+
+bool says(const std::string& text, const std::string& words) {
+  return text.find(words) != std::string::npos;
+}
+
+TEST(LaunchChecks, ANodeInUseIsRefusedAndTheVisitOnItGoesOn) {
+  e2e::DoorHome home;
+  home.dir().write("DOOR32.SYS", door32("Ann Able"));
+  fs::create_directory(home.dir().file("second"));
+  home.dir().write("second/DOOR32.SYS", door32("Ben Baker"));
+  Line line;
+  e2e::LaunchedDoor first;
+  first.start({"--home", home.path(), home.dir().file("DOOR32.SYS")}, {line.door.get()});
+  line.door.reset();
+  e2e::read_until(line.caller.get(), prompt);
+  const std::string record = home.dir().read("node1/PCBOARD.SYS");
+
+  for (const bool check : {false, true}) {
+    std::vector<std::string> args{"--home", home.path(), "--node", "1", home.dir().file("second/DOOR32.SYS")};
+    if (check) args.insert(args.begin(), "--check");
+    const Refused second = refused(args);
+    EXPECT_EQ(second.status, 1) << check;
+    EXPECT_TRUE(says(second.errors, "node 1 is in use")) << second.errors;
+  }
+  EXPECT_EQ(home.dir().read("node1/PCBOARD.SYS"), record);  // nothing of the first touched
+
+  e2e::send(line.caller.get(), "q\r");
+  e2e::read_until(line.caller.get(), leaving);
+  EXPECT_EQ(first.wait_exit(), 0) << first.errors();
+  EXPECT_FALSE(home.dir().exists("DOORPCH.ERR"));
+  EXPECT_FALSE(home.dir().exists("node1"));
+}
+
+TEST(LaunchChecks, NoSymbolicLinkIsFollowedForTheNodeOrItsFiles) {
+  e2e::DoorHome home;
+  home.dir().write("DOOR32.SYS", door32("Ann Able"));
+  fs::create_directory(home.dir().file("elsewhere"));
+  ::chmod(home.dir().file("elsewhere").c_str(), 0755);
+  home.dir().write("elsewhere/PCBOARD.SYS", "the sysop's own");
+  fs::create_directory_symlink(home.dir().file("elsewhere"), home.dir().file("node1"));
+  fs::create_directory(home.dir().file("node2"));
+  fs::create_symlink(home.dir().file("elsewhere/PCBOARD.SYS"), home.dir().file("node2/PCBOARD.SYS"));
+
+  for (const char* node : {"1", "2"}) {
+    SCOPED_TRACE(node);
+    const Refused launch = refused({"--home", home.path(), "--node", node, home.dir().file("DOOR32.SYS")});
+    EXPECT_EQ(launch.status, 1);
+    EXPECT_TRUE(says(launch.errors, "symbolic link")) << launch.errors;
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(home.dir().file("elsewhere").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+  EXPECT_EQ(home.dir().read("elsewhere/PCBOARD.SYS"), "the sysop's own");
+  EXPECT_TRUE(fs::is_symlink(home.dir().file("node1")));
+  EXPECT_FALSE(home.dir().exists("PLAYERS.DAT"));
+}
+
+TEST(LaunchChecks, CheckShowsTheVisitAndStartsNoDoor) {
+  e2e::DoorHome home;
+  home.dir().write("caller.txt", door32("Jane Roe", "4"));
+  e2e::LaunchedDoor check;
+  check.start({"--check", "--type", "door32", "--home", home.path(), home.dir().file("caller.txt")}, {});
+  EXPECT_EQ(check.wait_exit(), 0) << check.errors();
+  const std::string shown = check.output();
+  for (const std::string& words : {std::string("JANE ROE"), std::string("30 minute"), std::string("telnet:5"),
+                                   home.path() + "/node4", std::string("OPENSCR. DICEY.HLP DICEY.INF")})
+    EXPECT_TRUE(says(shown, words)) << words << " in " << shown;
+  EXPECT_FALSE(home.dir().exists("node4"));
+  EXPECT_FALSE(home.dir().exists("PLAYERS.DAT"));
+}
+
+// Each refusal says what to do, on the launcher's standard error, and no door starts:
+// nothing reaches the caller's screen.
+TEST(LaunchChecks, AHomeTheDoorCannotUseIsRefusedInWordsThatSayWhatToDo) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> says;
+  };
+  for (const Case& c : {Case{"no screens", {"OPENSCR.", "--init"}},
+                        Case{"not writable", {"not writable by", "owner", "chmod u+rwx"}},
+                        Case{"player file not writable", {"PLAYERS.DAT", "chmod u+rw"}},
+                        Case{"node out of range", {"line 11", "from 1 to 9999"}}}) {
+    SCOPED_TRACE(c.what);
+    e2e::DoorHome home;
+    home.dir().write("DOOR32.SYS",
+                     door32("Jane Roe", c.what == std::string("node out of range") ? "12000" : "1"));
+    ::chmod(home.dir().file("DOOR32.SYS").c_str(), 0644);
+    e2e::LaunchedDoor::Setup setup;
+    const std::string what = c.what;
+    if (what == "no screens") fs::remove(home.dir().file("OPENSCR."));
+    if (what == "not writable" || what == "player file not writable") {
+      // The superuser may write anything: the launcher then runs as nobody.
+      if (::geteuid() == 0) setup.user = 65534;
+      if (what == "not writable") {
+        ::chmod(home.path().c_str(), 0555);
+      } else {
+        home.dir().write("PLAYERS.DAT", "");
+        ::chmod(home.dir().file("PLAYERS.DAT").c_str(), 0444);
+        ::chmod(home.path().c_str(), 0777);
+      }
+    }
+    for (const bool check : {true, false}) {
+      std::vector<std::string> args{"--home", home.path(), home.dir().file("DOOR32.SYS")};
+      if (check) args.insert(args.begin(), "--check");
+      const Refused launch = refused(args, setup);
+      EXPECT_EQ(launch.status, 1) << check;
+      for (const std::string& words : c.says)
+        EXPECT_TRUE(says(launch.errors, words)) << words << launch.errors;
+      EXPECT_FALSE(says(launch.errors, "filesystem error")) << launch.errors;
+    }
+    ::chmod(home.path().c_str(), 0700);
+    EXPECT_FALSE(home.dir().exists("node1"));
+    EXPECT_FALSE(home.dir().exists("DOORPCH.ERR"));
+  }
+}
+
+TEST(LaunchChecks, AHomeTheDoorsUserCannotEnterIsNamedSo) {
+  e2e::DoorHome outer;
+  fs::create_directory(outer.dir().file("home"));
+  outer.dir().write("DOOR32.SYS", door32("Jane Roe"));
+  ::chmod(outer.dir().file("DOOR32.SYS").c_str(), 0644);
+  e2e::LaunchedDoor::Setup setup;
+  // The superuser enters anything: the launcher then runs as nobody, outside a 0700 folder.
+  if (::geteuid() == 0) {
+    setup.user = 65534;
+    ::chmod(outer.path().c_str(), 0711);
+    ::chmod(outer.dir().file("home").c_str(), 0700);
+  } else {
+    ::chmod(outer.dir().file("home").c_str(), 0);
+  }
+  const Refused launch =
+      refused({"--home", outer.dir().file("home") + "/dicey", outer.dir().file("DOOR32.SYS")}, setup);
+  ::chmod(outer.dir().file("home").c_str(), 0700);
+  EXPECT_EQ(launch.status, 1);
+  EXPECT_TRUE(says(launch.errors, "cannot reach the home folder")) << launch.errors;
+  EXPECT_TRUE(says(launch.errors, "Permission denied")) << launch.errors;
+}
+
+// A host's name full of terminal controls: neither the player file nor the high rollers
+// screen, which every caller is shown, may carry one of them.
+TEST(LaunchChecks, ControlCodesInTheCallersNameReachNoFile) {
+  e2e::DoorHome home;
+  home.dir().write("DOOR32.SYS", door32("Evil \x1b[2J\x1b]0;PWNED\x07 G" + std::string(1, '\0') + "uy"));
+  Line line;
+  e2e::LaunchedDoor door;
+  door.start({"--home", home.path(), home.dir().file("DOOR32.SYS")}, {line.door.get()});
+  line.door.reset();
+  e2e::read_until(line.caller.get(), prompt);
+  e2e::send(line.caller.get(), "q\r");
+  e2e::read_until(line.caller.get(), leaving);
+  EXPECT_EQ(door.wait_exit(), 0) << door.errors();
+  for (const char* file : {"PLAYERS.DAT", "hicard.scr"}) {
+    const std::string bytes = home.dir().read(file);
+    EXPECT_EQ(bytes.find('\x1b'), std::string::npos) << file;
+    EXPECT_EQ(bytes.find('\x07'), std::string::npos) << file;
+  }
+  EXPECT_EQ(home.dir().read("PLAYERS.DAT").substr(0, 5), "EVIL ");
+}
+
+}  // namespace

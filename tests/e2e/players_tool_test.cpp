@@ -1,0 +1,170 @@
+// dicey-players as the sysop runs it, in a home folder beside the door: what it prints,
+// its exit status, and that every refusal leaves the player file and the screen alone.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/files/record_file.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+std::string record(const std::string& name, float wallet, const std::string& date = "01-02-1996") {
+  std::string bytes = name;
+  bytes.resize(25, ' ');
+  const auto bits = std::bit_cast<std::uint32_t>(wallet);
+  for (int i = 0; i < 4; ++i) bytes += static_cast<char>((bits >> (8 * i)) & 0xff);
+  return bytes + date + "      ";
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class PlayersTool : public testing::Test {
+ protected:
+  PlayersTool() { home.write("PLAYERS.DAT", players); }
+
+  Outcome run(std::vector<std::string> args) {
+    args.insert(args.begin(), {DICEY_PLAYERS_PATH, "--home", home.path()});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string out = scratch.file("out"), err = scratch.file("err");
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    Outcome result;
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int wstatus = 0;
+    EXPECT_EQ(::waitpid(pid, &wstatus, 0), pid);
+    if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+    result.out = scratch.read("out");
+    result.err = scratch.read("err");
+    return result;
+  }
+
+  void expect_untouched(const std::string& what) {
+    EXPECT_EQ(home.read("PLAYERS.DAT"), players) << what;
+    EXPECT_FALSE(home.exists("hicard.scr")) << what;
+  }
+
+  fakes::TempDir home;
+  fakes::TempDir scratch;
+  const std::string players = record("JOHN Doe", 3000, "07-04-2025") + record("%", 0) +
+                              record("BOB \x1b]0;owned\x07\"\\", 9000, "12-24-2026") + record("ANN Lee", 40);
+};
+
+TEST_F(PlayersTool, ListShowsNamesRichestFirstWithControlCodesEscaped) {
+  const Outcome text = run({"list"});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out.find('\x1b'), std::string::npos) << text.out;
+  const std::size_t bob = text.out.find("BOB \\x1b]0;owned\\x07\"\\\\"), john = text.out.find("JOHN Doe"),
+                    ann = text.out.find("ANN Lee");
+  ASSERT_NE(bob, std::string::npos) << text.out;
+  EXPECT_LT(bob, john);
+  EXPECT_LT(john, ann);
+  EXPECT_NE(text.out.find("$3000"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("07-04-2025"), std::string::npos) << text.out;
+
+  const Outcome json = run({"list", "--json"});
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_NE(json.out.find(R"({"name": "BOB \u001b]0;owned\u0007\"\\", "wallet": 9000, "date": "12-24-2026")"),
+            std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find(R"({"name": "JOHN Doe", "wallet": 3000, "date": "07-04-2025")"), std::string::npos)
+      << json.out;
+  EXPECT_EQ(json.out.find("\"%"), std::string::npos) << "a free record is no player: " << json.out;
+  EXPECT_EQ(json.out.front(), '[');
+  EXPECT_FALSE(home.exists("hicard.scr"));
+}
+
+TEST_F(PlayersTool, ChangesRewriteTheRecordAndTheScreen) {
+  const Outcome set = run({"set", "JOHN DOE", "12345.5"});
+  EXPECT_EQ(set.status, 0) << set.err;
+  EXPECT_EQ(home.read("PLAYERS.DAT").substr(0, 45), record("JOHN Doe", 12345.5f, "07-04-2025"));
+  EXPECT_NE(home.read("hicard.scr").find("  1- JOHN Doe                 $ 12345.5\r\n"), std::string::npos)
+      << home.read("hicard.scr");
+
+  const Outcome remove = run({"remove", "ann lee"});
+  EXPECT_EQ(remove.status, 0) << remove.err;
+  const Outcome purge = run({"purge", "--before", "01-01-2026"});
+  EXPECT_EQ(purge.status, 0) << purge.err;
+  EXPECT_NE(purge.out.find("Freed 1 player"), std::string::npos) << purge.out;
+  const std::string file = home.read("PLAYERS.DAT");
+  ASSERT_EQ(file.size(), players.size());
+  EXPECT_EQ(file[0], '%');
+  EXPECT_EQ(file.substr(90, 45), players.substr(90, 45));
+  EXPECT_EQ(file[135], '%');
+  const std::string screen = home.read("hicard.scr");
+  EXPECT_NE(screen.find("  1- BOB "), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("  2- "), std::string::npos) << screen;
+}
+
+TEST_F(PlayersTool, RefusalsSayWhyExitNonZeroAndChangeNothing) {
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"set", "JANE ROE", "5"}, "no player"},
+      {{"remove", "JANE ROE"}, "no player"},
+      {{"remove", "%"}, "no player"},
+      {{"remove", "JOHN DOE\x1b[2J"}, "\\x1b[2J"},
+      {{"remove", ""}, "name"},
+      {{"set", "JOHN DOE", "nan"}, "AMOUNT"},
+      {{"set", "JOHN DOE", "-1"}, "AMOUNT"},
+      {{"set", "JOHN DOE", "1e40"}, "AMOUNT"},
+      {{"set", "JOHN DOE", "inf"}, "AMOUNT"},
+      {{"set", "JOHN DOE", "lots"}, "AMOUNT"},
+      {{"set", "JOHN DOE", ""}, "AMOUNT"},
+      {{"purge", "--before", "2026-01-01"}, "MM-DD-YYYY"},
+      {{"purge", "--before", "02-30-2026"}, "MM-DD-YYYY"},
+      {{"purge"}, "--before"},
+      {{"set", "JOHN DOE"}, "usage"},
+      {{"frobnicate"}, "usage"},
+  };
+  for (const auto& c : cases) {
+    const std::string what = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
+    const Outcome r = run(c.args);
+    EXPECT_NE(r.status, 0) << what;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << what << ": " << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << what << ": a control code reached the terminal";
+    expect_untouched(what);
+  }
+}
+
+TEST_F(PlayersTool, ALockedPlayerFileIsRefused) {
+  const platform::RecordFile node(home.file("PLAYERS.DAT"));
+  const platform::FileLock held = node.lock(platform::LockKind::exclusive, {});
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--wait", "0", "set", "JOHN DOE", "1"}, {"--wait", "0", "purge", "--before", "01-01-2030"}}) {
+    const Outcome r = run(args);
+    EXPECT_EQ(r.status, 1) << args[2];
+    EXPECT_NE(r.err.find("busy"), std::string::npos) << r.err;
+    expect_untouched(args[2]);
+  }
+}
+
+TEST_F(PlayersTool, AHomeWithoutAPlayerFileIsRefusedAndNoFileMade) {
+  fakes::TempDir empty;
+  const Outcome r = run({"--home", empty.path(), "list"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("no player file"), std::string::npos) << r.err;
+  EXPECT_FALSE(empty.exists("PLAYERS.DAT"));
+}
+
+}  // namespace
