@@ -30,7 +30,8 @@ using platform::UniqueFd;
 const std::string binkd = "/usr/sbin/binkd";
 const std::string prompt = "Select Bet  or  (?)  > ";
 const std::string leaving = "Leaving The DICEY table...";
-constexpr double poll_seconds = 30;
+// Generous, for a loaded two-core machine: each wait ends as soon as its thing happens.
+constexpr double poll_seconds = 60;
 
 double seconds_now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -171,10 +172,12 @@ void visit(const Node& node, const std::string& caller) {
   e2e::LaunchedDoor door;
   door.start({"--home", node.home.path(), node.home.dir().file("DOOR32.SYS")}, {pair[1]});
   ::close(pair[1]);
-  e2e::read_until(line.get(), prompt);
+  const std::string shown = e2e::read_until(line.get(), prompt, poll_seconds);
+  ASSERT_NE(shown.find(prompt), std::string::npos) << door.errors() << shown;
   e2e::send(line.get(), "q\r");
-  e2e::read_until(line.get(), leaving);
-  ASSERT_EQ(door.wait_exit(), 0) << door.errors();
+  const std::string left = e2e::read_until(line.get(), leaving, poll_seconds);
+  ASSERT_NE(left.find(leaving), std::string::npos) << door.errors() << left;
+  ASSERT_EQ(door.wait_exit(poll_seconds), 0) << door.errors();
 }
 
 class LeagueOverBinkd : public ::testing::Test {
@@ -196,7 +199,8 @@ class LeagueOverBinkd : public ::testing::Test {
       node->server = std::make_unique<Program>(std::vector<std::string>{binkd, "-s", node->cfg()},
                                                node->ftn.file("server.out"));
       const int port = node->port;
-      ASSERT_TRUE(wait_for([&] { return accepts(port); }, 10)) << read_text(node->ftn.file("binkd.log"));
+      ASSERT_TRUE(wait_for([&] { return accepts(port); }, poll_seconds))
+          << read_text(node->ftn.file("binkd.log"));
     }
   }
 
@@ -285,6 +289,15 @@ TEST_F(LeagueOverBinkd, EveryMemberShowsBothBbsesPlayersRichestFirst) {
       EXPECT_EQ(log.find("dicey-league"), std::string::npos) << log;
     }
   }
+  // The standings as a web page takes them: richest first, with name, bbs and wallet.
+  const auto [status, json] =
+      run({DICEY_LEAGUE_PATH, "--home", bravo.home.path(), "show", "--json"}, scratch);
+  EXPECT_EQ(status, 0) << json;
+  EXPECT_EQ(json, bravo.home.dir().read("league.json"));
+  const std::size_t first = json.find("\"name\": \"BOB Brown\", \"bbs\": \"Bravo BBS\"");
+  EXPECT_NE(first, std::string::npos) << json;
+  EXPECT_NE(json.find("\"wallet\": 9000", first), std::string::npos) << json;
+  EXPECT_LT(first, json.find("\"name\": \"OLD Timer\", \"bbs\": \"Alpha BBS\"")) << json;
   // The attached files were removed once sent, as "^" asks.
   EXPECT_TRUE(fs::is_empty(alpha.home.dir().file("league/out/21-1-100-0")));
   EXPECT_TRUE(fs::is_empty(hub.home.dir().file("league/out/21-1-101-0")));

@@ -32,7 +32,8 @@ class BusyFlag {
 
 }  // namespace
 
-Queued queue_file_attach(const BsoPaths& paths, const std::string& file, const std::string& bytes) {
+Queued queue_file_attach(const BsoPaths& paths, const std::string& file,
+                         const std::function<void(const std::string& file)>& place) {
   make_folders(paths.folder);
   platform::UniqueFd bsy(::open(paths.bsy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
   if (!bsy) {
@@ -42,7 +43,7 @@ Queued queue_file_attach(const BsoPaths& paths, const std::string& file, const s
   const BusyFlag flag(paths.bsy);
   const std::string pid = std::to_string(::getpid()) + "\n";
   if (::write(bsy.get(), pid.data(), pid.size()) < 0) fail("cannot write", paths.bsy);
-  replace_file(file, bytes);
+  place(file);
 
   const std::string line = flo_line_sending_and_removing(file);
   std::string held;

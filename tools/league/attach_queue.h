@@ -3,6 +3,7 @@
 // in session with the node never reads the flow file half written.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "tools/league/bso_path.h"
@@ -11,10 +12,12 @@ namespace league {
 
 enum class Queued { queued, busy };
 
-// Under the node's busy flag, writes `bytes` as the whole of `file` (absolute) and
-// adds the line that sends it and removes it once sent, unless the flow file holds it
-// already. `busy` when the flag stands: the mailer may be sending the last copy right
-// now, so nothing is touched and the file waits for the next run. Throws on failure.
-Queued queue_file_attach(const BsoPaths& paths, const std::string& file, const std::string& bytes);
+// Under the node's busy flag, has `place` put the copy to send as `file` (absolute)
+// and adds the line that sends it and removes it once sent, unless the flow file holds
+// it already. `busy` when the flag stands: the mailer may be sending the last copy
+// right now, so nothing is touched and the file waits for the next run. Throws on
+// failure.
+Queued queue_file_attach(const BsoPaths& paths, const std::string& file,
+                         const std::function<void(const std::string& file)>& place);
 
 }  // namespace league

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
+#include <string>
 
 #include "tools/league/league_file.h"
 #include "tools/league/league_home.h"
@@ -25,10 +27,11 @@ int show_standings(const LeagueHome& home, bool json);
 // The standings held in the home, or an empty one when none is held yet.
 LeagueFile held_standings(const LeagueHome& home);
 
-// Queues `bytes` under `name` for `peer`: a copy in the home's out folder for the
-// peer and a line in its flow file. False, with the refusal said, when busy.
+// Queues a file under `name` for `peer`: a copy in the home's out folder for the peer,
+// put there by `place`, and a line in its flow file. False, with the refusal said,
+// when busy.
 bool queue_for(const LeagueHome& home, LeagueLog& log, const FtnAddress& peer, const std::string& name,
-               const std::string& bytes, std::time_t now);
+               const std::function<void(const std::string& copy)>& place, std::time_t now);
 
 // At the hub: the standings from every held score file, written to the home and
 // queued for every member. Returns false when a member was busy.

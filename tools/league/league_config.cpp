@@ -93,6 +93,8 @@ std::variant<LeagueConfig, ConfigFault> parse_league_config(std::string_view tex
   std::string section;
   int line_no = 0;
   std::vector<std::pair<int, std::string_view>> member_values;
+  // The byte order mark some editors put first is no part of the first line.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     const std::string_view raw = text.substr(0, end);

@@ -1,7 +1,9 @@
 // league.cfg: the settings read, and every fault named with its line.
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.h"
 #include "tools/league/league_config.h"
+#include "tools/league/league_home.h"
 
 namespace league {
 namespace {
@@ -31,6 +33,12 @@ TEST(LeagueConfig, ReadsTheHubsFile) {
   ASSERT_EQ(config.members.size(), 2u);
   EXPECT_EQ(config.members[1].address, (FtnAddress{21, 1, 102, 0, "fsxnet"}));  // the league's domain
   EXPECT_EQ(config.members[1].bbs, "Bravo; the best BBS");                      // no blank before the ";"
+}
+
+TEST(LeagueConfig, AnEditorsByteOrderMarkIsNoFault) {
+  const auto parsed = parse_league_config(std::string("\xEF\xBB\xBF") + hub_cfg);
+  ASSERT_TRUE(std::holds_alternative<LeagueConfig>(parsed)) << std::get<ConfigFault>(parsed).what;
+  EXPECT_EQ(std::get<LeagueConfig>(parsed).name, "DICEY High Rollers League");
 }
 
 TEST(LeagueConfig, AMemberIgnoresAMembersList) {
@@ -85,6 +93,28 @@ TEST(LeagueConfig, AHubNeedsMembers) {
   const auto parsed = parse_league_config(text);
   ASSERT_TRUE(std::holds_alternative<ConfigFault>(parsed));
   EXPECT_EQ(std::get<ConfigFault>(parsed).what, "the hub lists no [members]");
+}
+
+// The tool names the file with the line; the visit log of the home hears of it, except
+// in a home with no league.cfg at all, which takes part in no league.
+TEST(LeagueHome, RefusesAFaultyFileNamingItAndTheLine) {
+  const fakes::TempDir home;
+  std::string text = hub_cfg;
+  text.replace(text.find("hub      = 21:1/100@fsxnet"), 26, "hub = 21:1");
+  home.write("league.cfg", text);
+  const auto opened = open_league_home(home.path());
+  ASSERT_TRUE(std::holds_alternative<HomeFault>(opened));
+  const HomeFault& fault = std::get<HomeFault>(opened);
+  EXPECT_EQ(fault.what,
+            home.file("league.cfg") + ":5: hub is no FTN address (zone:net/node[.point][@domain]): 21:1");
+  EXPECT_EQ(fault.log_home, home.path());
+
+  const fakes::TempDir plain;
+  const auto none = open_league_home(plain.path());
+  ASSERT_TRUE(std::holds_alternative<HomeFault>(none));
+  EXPECT_EQ(std::get<HomeFault>(none).what.substr(0, plain.file("league.cfg").size()),
+            plain.file("league.cfg"));
+  EXPECT_EQ(std::get<HomeFault>(none).log_home, "");
 }
 
 }  // namespace

@@ -45,10 +45,24 @@ bool valid_date(std::string_view date) {
   return date.size() == 10 && digits_at(date, {0, 1, 3, 4, 6, 7, 8, 9}) && date[2] == '-' && date[5] == '-';
 }
 
+int two_digits(std::string_view text, std::size_t at) {
+  return (text[at] - '0') * 10 + (text[at + 1] - '0');
+}
+
+// A time that the clock can show: files are ordered by this text, so one such as
+// 2026-12-24T99:99:99Z would stand after every true file of its day.
 bool valid_made(std::string_view made) {
-  return made.size() == 20 && digits_at(made, {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) &&
-         made[4] == '-' && made[7] == '-' && made[10] == 'T' && made[13] == ':' && made[16] == ':' &&
-         made[19] == 'Z';
+  if (made.size() != 20 || !digits_at(made, {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) ||
+      made[4] != '-' || made[7] != '-' || made[10] != 'T' || made[13] != ':' || made[16] != ':' ||
+      made[19] != 'Z') {
+    return false;
+  }
+  const int year = two_digits(made, 0) * 100 + two_digits(made, 2);
+  const int month = two_digits(made, 5), day = two_digits(made, 8);
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  constexpr int days_in[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month >= 1 && month <= 12 && day >= 1 && day <= days_in[month - 1] + (month == 2 && leap ? 1 : 0) &&
+         two_digits(made, 11) < 24 && two_digits(made, 14) < 60 && two_digits(made, 17) < 60;
 }
 
 // Splits the first blank-separated token off `text`.

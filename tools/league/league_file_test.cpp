@@ -111,6 +111,9 @@ TEST(LeagueFile, RefusesDamageAndStrangers) {
       {resealed(edited(scores, "FROM 21:1/101@fsxnet", "FROM ../../etc")), Refusal::malformed, "no address"},
       {resealed(edited(scores, "MADE 2026-12-24T18:00:00Z", "MADE yesterday")), Refusal::malformed,
        "no time"},
+      {resealed(edited(scores, "T18:00:00Z", "T99:99:99Z")), Refusal::malformed, "an hour past 23"},
+      {resealed(edited(scores, "2026-12-24T", "2026-13-01T")), Refusal::malformed, "a 13th month"},
+      {resealed(edited(scores, "2026-12-24T", "2026-02-29T")), Refusal::malformed, "no leap year"},
       {resealed(edited(scores, "BBS Alpha BBS\r\n", "")), Refusal::malformed, "no BBS line"},
       {resealed(edited(scores, "PLAYER 3000", "PLAYOR 3000")), Refusal::malformed, "a stray line"},
       {resealed(edited(standings, "01-02-2026 21:1/101@fsxnet", "01-02-2026 21:1/109@fsxnet")),
@@ -124,6 +127,14 @@ TEST(LeagueFile, RefusesDamageAndStrangers) {
     ASSERT_TRUE(std::holds_alternative<FileFault>(read)) << c.why;
     EXPECT_EQ(std::get<FileFault>(read).refusal, c.refusal)
         << c.why << ": " << std::get<FileFault>(read).what;
+  }
+}
+
+TEST(LeagueFile, TakesEveryTimeTheClockCanShow) {
+  for (const char* made : {"2028-02-29T23:59:59Z", "2000-02-29T00:00:00Z", "2026-01-31T12:00:00Z"}) {
+    LeagueFile file = sample_scores();
+    file.made = made;
+    EXPECT_TRUE(std::holds_alternative<LeagueFile>(read_league_file(write_league_file(file)))) << made;
   }
 }
 

@@ -48,6 +48,12 @@ bool ends_with_extension(const std::string& whole_name, const std::string& exten
   return true;
 }
 
+// A dot first, so no listing of league files takes it; the pid, so nodes never share it.
+std::string temp_name(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return path.substr(0, slash + 1) + "." + path.substr(slash + 1) + "." + std::to_string(::getpid()) + ".tmp";
+}
+
 }  // namespace
 
 bool read_small_file(const std::string& path, std::size_t limit, std::string& bytes) {
@@ -60,9 +66,15 @@ bool read_small_file(const std::string& path, std::size_t limit, std::string& by
     errno = EINVAL;
     return false;
   }
-  bytes.assign(limit + 1, '\0');
+  // Sized by what the file holds, grown should it grow meanwhile, up to the limit's byte.
+  const std::size_t cap = limit + 1;
+  bytes.assign(std::min(cap, static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)) + 1), '\0');
   std::size_t got = 0;
-  while (got < bytes.size()) {
+  for (;;) {
+    if (got == bytes.size()) {
+      if (bytes.size() == cap) break;
+      bytes.resize(std::min(cap, bytes.size() * 2));
+    }
     const ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
@@ -91,6 +103,57 @@ void replace_file(const std::string& path, const std::string& bytes) {
   file.commit();
 }
 
+void replace_league_file(const std::string& path, const std::string& bytes) {
+  const std::string temp = temp_name(path);
+  platform::UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  // One left by a run of this pid that was killed: no one else writes under the name.
+  if (!fd && errno == EEXIST && ::unlink(temp.c_str()) == 0) {
+    fd.reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  }
+  if (!fd) fail("cannot create", temp);
+  const auto give_up = [&temp](const std::string& what, const std::string& about) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    errno = err;
+    fail(what, about);
+  };
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) give_up("cannot write", temp);
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd.release()) != 0 && errno != EINTR) give_up("cannot write", temp);
+  if (::rename(temp.c_str(), path.c_str()) != 0) give_up("cannot replace", path);
+}
+
+void link_league_file(const std::string& held, const std::string& path, const std::string& bytes) {
+  const std::string temp = temp_name(path);
+  int linked = ::link(held.c_str(), temp.c_str());
+  // One left by a run of this pid that was killed: no one else writes under the name.
+  if (linked != 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0)
+    linked = ::link(held.c_str(), temp.c_str());
+  if (linked != 0) {
+    if (errno != EPERM && errno != EXDEV && errno != ENOTSUP && errno != EMLINK) fail("cannot link", temp);
+    // A file system without links, or the home split over two: a copy does as well.
+    replace_league_file(path, bytes);
+    return;
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    errno = err;
+    fail("cannot replace", path);
+  }
+}
+
+void move_league_file(const std::string& from, const std::string& path, const std::string& bytes) {
+  if (::rename(from.c_str(), path.c_str()) == 0) return;
+  if (errno != EXDEV) fail("cannot move", from);
+  replace_league_file(path, bytes);
+  if (::unlink(from.c_str()) != 0 && errno != ENOENT) fail("cannot remove", from);
+}
+
 std::string move_into(const std::string& from, const std::string& folder) {
   make_folders(folder);
   const std::string name = from.substr(from.find_last_of('/') + 1);
@@ -117,7 +180,7 @@ std::vector<std::string> files_with_extension(const std::string& folder, const s
     const std::string name = entry->d_name;
     if (!ends_with_extension(name, extension)) continue;
     struct stat info {};
-    if (::lstat((folder + "/" + name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) names.push_back(name);
+    if (::lstat((folder + "/" + name).c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) names.push_back(name);
   }
   ::closedir(dir);
   std::sort(names.begin(), names.end());

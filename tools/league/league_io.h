@@ -15,16 +15,30 @@ bool read_small_file(const std::string& path, std::size_t limit, std::string& by
 // Makes `path` and the folders above it that are missing; throws on failure.
 void make_folders(const std::string& path);
 
-// Writes `bytes` as the whole of `path`, replacing it at once.
+// Writes `bytes` as the whole of `path`, replacing it at once, flushed to the disk.
 void replace_file(const std::string& path, const std::string& bytes);
+
+// The same for a league file, which carries its own checksum, without the flushes: one
+// that a crash cut short is refused when read and the next day's replaces it, while a
+// flush for each would cost the hub most of its toss for every member.
+void replace_league_file(const std::string& path, const std::string& bytes);
+
+// Makes `path` a second name of `held`, replacing what it was at once; where the file
+// system has no links, a copy of `bytes` (what `held` holds). For league files only,
+// as replace_league_file.
+void link_league_file(const std::string& held, const std::string& path, const std::string& bytes);
+
+// Moves the league file `from` to `path`, replacing what it was at once; across file
+// systems as a copy of `bytes` (what `from` holds). As replace_league_file.
+void move_league_file(const std::string& from, const std::string& path, const std::string& bytes);
 
 // Moves `from` into `folder` under its own name, or that name with .1, .2, ... when
 // taken; returns the new path. Throws on failure.
 std::string move_into(const std::string& from, const std::string& folder);
 
-// The names of the regular files in `folder` (no links followed) whose names end in
-// "." and `extension`, whatever its case, or in that and a mailer's copy number
-// (".1", ".2", ...), sorted.
+// The names in `folder` that end in "." and `extension`, whatever its case, or in that
+// and a mailer's copy number (".1", ".2", ...), sorted: every such entry but folders,
+// links and devices among them (none is followed), so that a caller can refuse them.
 std::vector<std::string> files_with_extension(const std::string& folder, const std::string& extension);
 
 }  // namespace league

@@ -10,11 +10,11 @@
 namespace league {
 
 bool queue_for(const LeagueHome& home, LeagueLog& log, const FtnAddress& peer, const std::string& name,
-               const std::string& bytes, std::time_t now) {
+               const std::function<void(const std::string& copy)>& place, std::time_t now) {
   const BsoPaths paths = bso_paths(home.outbound, home.config.address.zone, peer);
   const std::string folder = home.out_dir(peer);
   make_folders(folder);
-  if (queue_file_attach(paths, folder + "/" + name, bytes) == Queued::busy) {
+  if (queue_file_attach(paths, folder + "/" + name, place) == Queued::busy) {
     log.refuse("busy: " + address_text(peer) + " is in session; " + name + " waits for the next run", now);
     return false;
   }
@@ -33,10 +33,11 @@ int send_scores(const LeagueHome& home, LeagueLog& log, std::time_t now) {
   const std::string bytes = write_league_file(scores);
   if (config.is_hub()) {
     make_folders(home.league_dir() + "/members");
-    replace_file(home.held_scores(config.address), bytes);
+    replace_league_file(home.held_scores(config.address), bytes);
     return publish_standings(home, log, now) ? 0 : 1;
   }
-  return queue_for(home, log, config.hub, node_file_name(config.address, "DLS"), bytes, now) ? 0 : 1;
+  const auto place = [&bytes](const std::string& copy) { replace_league_file(copy, bytes); };
+  return queue_for(home, log, config.hub, node_file_name(config.address, "DLS"), place, now) ? 0 : 1;
 }
 
 }  // namespace league

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "tools/league/bso_path.h"
@@ -64,7 +66,16 @@ std::vector<Arrival> read_arrivals(const LeagueHome& home, LeagueLog& log, FileK
   const std::string latest = made_text(now + max_clock_ahead);
   for (const std::string& name : names) {
     Arrival arrival{home.inbound + "/" + name, name, {}, {}};
-    if (!read_small_file(arrival.path, max_file_bytes, arrival.bytes)) continue;  // gone or no file
+    if (!read_small_file(arrival.path, max_file_bytes, arrival.bytes)) {
+      if (errno == ENOENT) continue;  // taken meanwhile by another run
+      // A link is never followed: what it points at may be anywhere.
+      if (errno == ELOOP || errno == EINVAL) {
+        refuse(home, log, arrival.path, "it is no plain file but a link or a device", now);
+      } else {
+        log.refuse("cannot read " + name + " in the inbound: " + std::strerror(errno), now);
+      }
+      continue;
+    }
     std::variant<LeagueFile, FileFault> read = read_league_file(arrival.bytes);
     if (const FileFault* fault = std::get_if<FileFault>(&read)) {
       refuse(home, log, arrival.path, fault->what, now);
@@ -88,8 +99,7 @@ std::vector<Arrival> read_arrivals(const LeagueHome& home, LeagueLog& log, FileK
 }
 
 void take(const Arrival& arrival, const std::string& held_path) {
-  replace_file(held_path, arrival.bytes);
-  ::unlink(arrival.path.c_str());
+  move_league_file(arrival.path, held_path, arrival.bytes);
 }
 
 bool older_than_held(const Arrival& arrival, const std::optional<LeagueFile>& held) {
@@ -170,10 +180,13 @@ bool publish_standings(const LeagueHome& home, LeagueLog& log, std::time_t now) 
   make_folders(home.league_dir());
   replace_file(home.held_standings(), bytes);
   write_bulletins(home, standings);
+  // Every member's copy is a link to the standings held, which are only ever replaced:
+  // no file to create and write for each.
+  const auto place = [&](const std::string& copy) { link_league_file(home.held_standings(), copy, bytes); };
+  const std::string name = node_file_name(config.address, "DLT");
   bool all_queued = true;
   for (const Member& member : config.members) {
-    all_queued =
-        queue_for(home, log, member.address, node_file_name(config.address, "DLT"), bytes, now) && all_queued;
+    all_queued = queue_for(home, log, member.address, name, place, now) && all_queued;
   }
   return all_queued;
 }

@@ -111,8 +111,12 @@ TEST_F(LeagueFlow, EveryMemberShowsEveryBbsRichestFirst) {
     EXPECT_LT(json.find("\"name\": \"BOB Ray\""), json.find("\"name\": \"ANN Lee\"")) << json;
     EXPECT_EQ(read_file_text(member->home + "/league.scr"), read_file_text(hub.home + "/league.scr"));
   }
-  // The "^" files left the outbound once carried; nothing waits.
+  // The "^" files left the outbound once carried; nothing waits, and the hub still
+  // holds what it sent.
   EXPECT_TRUE(names_in(alpha.home + "/league/out/21-1-100-0").empty());
+  EXPECT_TRUE(names_in(hub.home + "/league/out/21-1-101-0").empty());
+  EXPECT_EQ(read_file_text(hub.home + "/league/STANDING.DLT"),
+            read_file_text(alpha.home + "/league/STANDING.DLT"));
   EXPECT_FALSE(std::filesystem::exists(alpha.home + "/DICEY.LOG"));
 }
 
@@ -268,8 +272,12 @@ TEST_F(LeagueFlow, NothingAFileSaysWritesOutsideTheHomeAndOutbound) {
                   {{7000, "12-24-2026", "../../../target", {}}, {6000, "12-24-2026", "/tmp/x", {}}});
   paths.bbs = "../../bbs1/home/league.scr";
   write_file_text(hub.inbound + "/00010065.DLS", write_league_file(paths));
-  EXPECT_EQ(rig.toss(hub, t0 + 600), 0);
-  std::filesystem::remove(hub.inbound + "/00010066.DLS");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(rig.toss(hub, t0 + 600), 1);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("refused 00010066.DLS"), std::string::npos);
+  // The link itself is moved aside; what it points at is never read or written.
+  EXPECT_TRUE(std::filesystem::is_symlink(hub.home + "/league/bad/00010066.DLS"));
+  EXPECT_EQ(read_file_text(target), "keep\n");
   std::filesystem::remove(target);
   EXPECT_EQ(outside(), before);
   // The names are only text in the standings, which go where they always go.
