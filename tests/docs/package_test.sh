@@ -70,5 +70,14 @@ if command -v dpkg-deb >/dev/null; then
   dpkg-deb -x "$scratch"/package/dicey_*.deb "$scratch/unpacked"
   grep -q "^exec /usr/bin/dicey-launch " "$scratch/unpacked/usr/share/doc/dicey/examples/serve" ||
     fail "the packaged serve does not run /usr/bin/dicey-launch"
+  maintainer=$(dpkg-deb -f "$scratch"/package/dicey_*.deb Maintainer)
+  tail -1 < <(gzip -dc "$scratch/unpacked/usr/share/doc/dicey/changelog.gz") | grep -qF -- "-- $maintainer  " ||
+    fail "the changelog is not signed by the package's maintainer, $maintainer"
+  # Debian's own checks: an error fails, a warning is shown for the maintainer to judge.
+  if command -v lintian >/dev/null; then
+    findings=$(lintian --tag-display-limit 0 "$scratch"/package/dicey_*.deb 2>&1 | grep -E '^[EW]: ' || true)
+    [[ -z "$findings" ]] || echo "$findings"
+    if grep -q '^E: ' <<<"$findings"; then fail "lintian finds errors in the package"; fi
+  fi
 fi
 echo "installed, documented and packaged"
