@@ -70,6 +70,14 @@ if command -v dpkg-deb >/dev/null; then
   dpkg-deb -x "$scratch"/package/dicey_*.deb "$scratch/unpacked"
   grep -q "^exec /usr/bin/dicey-launch " "$scratch/unpacked/usr/share/doc/dicey/examples/serve" ||
     fail "the packaged serve does not run /usr/bin/dicey-launch"
+  # The packaged commands run as they are: a home from the package's screens, a player mended.
+  packaged="$scratch/unpacked/usr/bin"
+  "$packaged/dicey-launch" --init "$scratch/package-home" >/dev/null
+  [[ -s "$scratch/package-home/OPENSCR." ]] || fail "the packaged launcher made no home"
+  cp "$home/PLAYERS.DAT" "$scratch/package-home/"
+  "$packaged/dicey-players" --home "$scratch/package-home" set "JOHN DOE" 7 >/dev/null
+  "$packaged/dicey-players" --home "$scratch/package-home" list --json | grep -q '"name": "JOHN Doe", "wallet": 7,' ||
+    fail "the packaged player tool did not set the wallet"
   maintainer=$(dpkg-deb -f "$scratch"/package/dicey_*.deb Maintainer)
   tail -1 < <(gzip -dc "$scratch/unpacked/usr/share/doc/dicey/changelog.gz") | grep -qF -- "-- $maintainer  " ||
     fail "the changelog is not signed by the package's maintainer, $maintainer"
