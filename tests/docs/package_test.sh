@@ -47,6 +47,14 @@ sh -n "$examples/serve"
 grep -q "^exec $prefix/bin/dicey-launch " "$examples/serve" || fail "serve does not run the installed launcher"
 grep -qx "Accept=yes" "$examples/dicey.socket" || fail "the socket unit does not accept per connection"
 grep -qx "StandardInput=socket" "$examples/dicey@.service" || fail "the service does not take the connection"
+# systemd's own reading of the units, the service pointed at the installed serve script.
+if command -v systemd-analyze >/dev/null; then
+  mkdir "$scratch/units"
+  cp "$examples/dicey.socket" "$scratch/units/"
+  sed "s|^ExecStart=.*|ExecStart=$examples/serve|" "$examples/dicey@.service" >"$scratch/units/dicey@.service"
+  (cd "$scratch/units" && systemd-analyze verify --man=no ./dicey.socket ./dicey@.service) ||
+    fail "systemd finds fault with the example units"
+fi
 
 # The player tool from the prefix, on a home made by the installed launcher.
 home="$scratch/home"
