@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <bit>
 #include <chrono>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/door_process.h"
 #include "json_reader.h"
 #include "platform/files/record_file.h"
 #include "support/temp_dir.h"
@@ -255,6 +258,35 @@ TEST_F(PlayersTool, AChangeWaitsForANodesLockAndIsMadeWhenTheNodeLetsGo) {
   EXPECT_TRUE(waited) << r.err;
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(home.read("PLAYERS.DAT").substr(0, 45), record("JOHN Doe", 1, "07-04-2025"));
+}
+
+TEST_F(PlayersTool, AChangeBesideALiveVisitSurvivesItsLeaving) {
+  e2e::DoorProcess door{{"--speed", "2400", "--name", "JANE ROE", "--first", "JANE"}};
+  door.dir().write("PLAYERS.DAT", record("JOHN Doe", 3000, "07-04-2025"));
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  door.start(pair[1]);
+  ::close(pair[1]);
+  const int caller = pair[0];
+  ASSERT_NE(door.read_until(caller, "Select Bet  or  (?)  > ").find("In Your Wallet"), std::string::npos);
+
+  // JANE's visit has her new record in the file and holds it open until she leaves.
+  const Outcome listed = run({"--home", door.dir().path(), "list"});
+  EXPECT_NE(listed.out.find("JANE Roe"), std::string::npos) << listed.out << listed.err;
+  const Outcome set = run({"--home", door.dir().path(), "set", "JOHN DOE", "7777"});
+  EXPECT_EQ(set.status, 0) << set.err;
+
+  door.send(caller, "q\r");
+  EXPECT_TRUE(door.drain_until_exit(caller));
+  ::close(caller);
+  const std::string file = door.dir().read("PLAYERS.DAT");
+  ASSERT_EQ(file.size(), 2 * 45u);
+  EXPECT_EQ(file.substr(0, 45), record("JOHN Doe", 7777, "07-04-2025"));
+  EXPECT_EQ(file.substr(45, 29), record("JANE Roe", 3000).substr(0, 29));
+  const std::string screen = door.dir().read("hicard.scr");
+  const std::size_t john = screen.find("  1- JOHN Doe                 $ 7777\r\n");
+  EXPECT_NE(john, std::string::npos) << screen;
+  EXPECT_LT(john, screen.find("  2- JANE Roe                 $ 3000\r\n")) << screen;
 }
 
 TEST_F(PlayersTool, AHomeWithoutAPlayerFileIsRefusedAndNoFileMade) {
