@@ -12,7 +12,6 @@
 #include <bit>
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -222,25 +221,22 @@ TEST_F(PlayersTool, ANameTypedInUtf8FindsTheCodePageBytesOfTheRecord) {
   EXPECT_EQ(home.read("PLAYERS.DAT").substr(4 * 45), record("J\x9aRGEN M\xballer", 77, "12-01-2026"));
 }
 
-// True once the process sleeps between its tries for the lock (or, where the kernel
-// hides that, once it has the player file open); false if it ended first.
+// True once the kernel lists a request for a lock on `file` that waits behind another
+// (a line "N: -> ..." of /proc/locks naming the file's inode); false if `pid` ended first.
 bool waiting_for_lock(pid_t pid, const std::string& file) {
-  const std::string proc = "/proc/" + std::to_string(pid);
-  const std::filesystem::path canonical = std::filesystem::canonical(file);
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return false;
+  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
   for (auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
        std::chrono::steady_clock::now() < give_up;) {
     siginfo_t ended{};
     if (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
         ended.si_pid == pid)
       return false;
-    std::error_code ec;
-    bool open = false;
-    for (const auto& fd : std::filesystem::directory_iterator(proc + "/fd", ec)) {
-      open = open || std::filesystem::read_symlink(fd.path(), ec) == canonical;
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+      if (line.find(" -> ") != std::string::npos && line.find(inode) != std::string::npos) return true;
     }
-    std::string wchan;
-    std::getline(std::ifstream(proc + "/wchan"), wchan);
-    if (open && (wchan.find("nanosleep") != std::string::npos || wchan.empty() || wchan == "0")) return true;
     const timespec pause{0, 1000000};
     ::nanosleep(&pause, nullptr);
   }
