@@ -104,6 +104,11 @@ TEST(DropFile, ReadsWhatEachHostWrites) {
                "Evil\t\x1b[2J\x1b]0;PWNED\x07 G" + std::string(1, '\0') + "uy\x7f", "", "10", "30", "1",
                "1"}),
        {"telnet:7", "38400", "EVIL [2J]0;PWNED GUY", "EVIL", true, 30, 1, ""}},
+      {"door32 real name of control codes alone: the alias",
+       DropKind::door32,
+       "DOOR32.SYS",
+       joined({"2", "7", "38400", "BBS", "1", "\x1b\x07\x01", "Sk8r", "20", "30", "1", "1"}),
+       {"telnet:7", "38400", "SK8R", "SK8R", true, 30, 1, ""}},
       {"door.sys 52 lines, local port line",
        DropKind::door_sys,
        "DOOR.SYS",
@@ -181,6 +186,14 @@ TEST(DropFile, RefusalsNameTheFileAndTheLine) {
       {DropKind::door_sys, door_sys(9, {{1, "COM1:"}}), "NODE9.SYS line 10:"},
       {DropKind::dorinfo, joined({"BBS", "A", "B", "COM1", "2400", "0", "", "", "X", "1", "10", "60"}),
        "NODE9.SYS line 7:"},
+      // A name of control codes alone is no name; the alias stands in where there is one.
+      {DropKind::door32, joined({"2", "7", "38400", "BBS", "1", "\x1b\x07\t", "", "10", "30"}),
+       "NODE9.SYS line 6: no caller name, and no alias on line 7"},
+      {DropKind::door_sys, door_sys(31, {{1, "COM1:"}, {10, std::string(3, '\0')}}),
+       "NODE9.SYS line 10: no caller name"},
+      {DropKind::dorinfo,
+       joined({"BBS", "A", "B", "COM1", "2400", "0", "\x1b\x1b", "Smith", "X", "1", "10", "60"}),
+       "NODE9.SYS line 7: no caller name"},
       // The node is held to the launcher's range.
       {DropKind::door32, joined({"2", "7", "38400", "BBS", "1", "Jo", "", "10", "30", "1", "10000"}),
        "NODE9.SYS line 11: node 10000 is not from 1 to 9999"},
@@ -386,6 +399,15 @@ TEST_F(Bridge, ABadDropFileIsNamedAndWritesNothing) {
     EXPECT_FALSE(fs::exists(dir_ / "out" / "PCBOARD.SYS")) << file;
   }
   EXPECT_NE(read(dir_ / "err.txt").find("no such file"), std::string::npos) << read(dir_ / "err.txt");
+
+  // A folder that cannot be made is named in plain words.
+  write("DOOR32.SYS", joined({"2", "7", "19200", "BBS", "1", "Jane Roe", "", "10", "30"}));
+  const auto [line, status] = run("--from '" + (dir_ / "DOOR32.SYS").string() + "' --dir '" +
+                                  (dir_ / "DOOR32.SYS" / "out").string() + "'");
+  EXPECT_EQ(status, 1);
+  const std::string errors = read(dir_ / "err.txt");
+  EXPECT_NE(errors.find("DOOR32.SYS/out: Not a directory"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("filesystem error"), std::string::npos) << errors;
 }
 
 TEST_F(Bridge, ADropFileUnderAnotherNameIsReadByTypeOrByContent) {
