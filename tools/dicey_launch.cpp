@@ -278,11 +278,17 @@ Plan make_plan(const Options& o) {
   const std::string home = plan.home.string();
   std::vector<std::string> missing;
   for (const char* screen : screens) {
-    if (::stat((plan.home / screen).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      plan.screens_found.push_back(screen);
-    } else {
+    const fs::path file = plan.home / screen;
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
       missing.push_back(screen);
+      continue;
     }
+    plan.screens_found.push_back(screen);
+    // The door would stop at it with a failure on the caller's screen.
+    if (::faccessat(AT_FDCWD, file.c_str(), R_OK, AT_EACCESS) != 0)
+      plan.problems.push_back(file.string() + " cannot be read by " + user + ": it needs owner " + user +
+                              " or mode 0644 (chown " + user + " " + file.string() + "; chmod u+r " +
+                              file.string() + ")");
   }
   if (!missing.empty()) {
     std::string names;
@@ -298,7 +304,10 @@ Plan make_plan(const Options& o) {
   }
   for (const char* name : shared_files) {
     const fs::path file = plan.home / name;
-    if (::lstat(file.c_str(), &st) == 0 && !writable(file))
+    if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+      plan.problems.push_back(file.string() +
+                              " is no plain file: the door keeps a file of its own there; move it away");
+    else if (::lstat(file.c_str(), &st) == 0 && !writable(file))
       plan.problems.push_back(file.string() + " cannot be read and written by " + user + ": it needs owner " +
                               user + " and mode 0600 or wider (chown " + user + " " + file.string() +
                               "; chmod u+rw " + file.string() + ")");

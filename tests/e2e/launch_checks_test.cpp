@@ -130,6 +130,8 @@ TEST(LaunchChecks, AHomeTheDoorCannotUseIsRefusedInWordsThatSayWhatToDo) {
   for (const Case& c : {Case{"no screens", {"OPENSCR.", "--init"}},
                         Case{"not writable", {"not writable by", "owner", "chmod u+rwx"}},
                         Case{"player file not writable", {"PLAYERS.DAT", "chmod u+rw"}},
+                        Case{"screen unreadable", {"DICEY.HLP cannot be read", "chmod u+r"}},
+                        Case{"player file a folder", {"PLAYERS.DAT is no plain file"}},
                         Case{"node out of range", {"line 11", "from 1 to 9999"}}}) {
     SCOPED_TRACE(c.what);
     e2e::DoorHome home;
@@ -139,6 +141,12 @@ TEST(LaunchChecks, AHomeTheDoorCannotUseIsRefusedInWordsThatSayWhatToDo) {
     e2e::LaunchedDoor::Setup setup;
     const std::string what = c.what;
     if (what == "no screens") fs::remove(home.dir().file("OPENSCR."));
+    if (what == "player file a folder") fs::create_directory(home.dir().file("PLAYERS.DAT"));
+    if (what == "screen unreadable") {
+      if (::geteuid() == 0) setup.user = 65534;
+      ::chmod(home.dir().file("DICEY.HLP").c_str(), 0);
+      ::chmod(home.path().c_str(), 0777);
+    }
     if (what == "not writable" || what == "player file not writable") {
       // The superuser may write anything: the launcher then runs as nobody.
       if (::geteuid() == 0) setup.user = 65534;
