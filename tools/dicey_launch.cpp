@@ -360,8 +360,15 @@ int launch(const Options& o) {
   }
 
   const bridge::NodeFolder node(plan.home, plan.node_name, plan.node);
+  // The door's line opens at the locked rate, and its status row shows the caller's.
   bridge::write_door_files(plan.caller, node.fd(), {plan.node_name + "/PCBOARD.SYS", "PLAYERS.DAT"},
-                           o.display);
+                           o.display, bridge::LockedRate::in_environment);
+  const std::string locked = bridge::locked_rate(plan.caller);
+  if (locked.empty()) {
+    ::unsetenv(bridge::locked_rate_variable);
+  } else {
+    ::setenv(bridge::locked_rate_variable, locked.c_str(), 1);
+  }
   if (plan.caller.local()) {
     ::unsetenv("DICEY_COM1");
   } else {
