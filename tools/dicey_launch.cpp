@@ -327,6 +327,15 @@ Plan make_plan(const Options& o) {
                               " (chown " + user + " " + node_dir.string() + ")");
     } else if (bridge::node_in_use(node_dir)) {
       plan.problems.push_back(bridge::node_in_use_message(plan.node, node_dir));
+    } else {
+      std::vector<const char*> names(std::begin(bridge::node_files), std::end(bridge::node_files));
+      names.push_back(bridge::node_lock);
+      for (const char* name : names) {
+        const fs::path file = node_dir / name;
+        if (::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+          plan.problems.push_back(file.string() +
+                                  " is a symbolic link, and the launcher follows none there: remove it");
+      }
     }
   }
   return plan;

@@ -91,12 +91,18 @@ TEST(LaunchChecks, NoSymbolicLinkIsFollowedForTheNodeOrItsFiles) {
   fs::create_directory_symlink(home.dir().file("elsewhere"), home.dir().file("node1"));
   fs::create_directory(home.dir().file("node2"));
   fs::create_symlink(home.dir().file("elsewhere/PCBOARD.SYS"), home.dir().file("node2/PCBOARD.SYS"));
+  fs::create_directory(home.dir().file("node3"));
+  fs::create_symlink(home.dir().file("elsewhere/PCBOARD.SYS"), home.dir().file("node3/launch.lock"));
 
-  for (const char* node : {"1", "2"}) {
-    SCOPED_TRACE(node);
-    const Refused launch = refused({"--home", home.path(), "--node", node, home.dir().file("DOOR32.SYS")});
-    EXPECT_EQ(launch.status, 1);
-    EXPECT_TRUE(says(launch.errors, "symbolic link")) << launch.errors;
+  for (const char* node : {"1", "2", "3"}) {
+    for (const bool check : {false, true}) {
+      SCOPED_TRACE(std::string(node) + (check ? " --check" : ""));
+      std::vector<std::string> args{"--home", home.path(), "--node", node, home.dir().file("DOOR32.SYS")};
+      if (check) args.insert(args.begin(), "--check");
+      const Refused launch = refused(args);
+      EXPECT_EQ(launch.status, 1);
+      EXPECT_TRUE(says(launch.errors, "symbolic link")) << launch.errors;
+    }
   }
   struct stat st {};
   ASSERT_EQ(::stat(home.dir().file("elsewhere").c_str(), &st), 0);
