@@ -313,6 +313,21 @@ Plan make_plan(const Options& o) {
                               "; chmod u+rw " + file.string() + ")");
   }
 
+  // A serial caller's port: the door would fail at it with nobody to see the report.
+  if (plan.caller.line.starts_with('/')) {
+    const std::string& port = plan.caller.line;
+    if (::stat(port.c_str(), &st) != 0) {
+      plan.problems.push_back("the caller's port " + port + " cannot be reached: " + std::strerror(errno) +
+                              " (the drop file's COMn is /dev/ttyS<n-1> here)");
+    } else if (!S_ISCHR(st.st_mode)) {
+      plan.problems.push_back("the caller's port " + port + " is no serial device");
+    } else if (!writable(port)) {
+      plan.problems.push_back("the caller's port " + port + " cannot be opened by " + user +
+                              ": it needs read and write for " + user + " (often: adduser " + user +
+                              " dialout)");
+    }
+  }
+
   const fs::path node_dir = plan.home / plan.node_name;
   if (::lstat(node_dir.c_str(), &st) == 0) {
     plan.node_exists = true;

@@ -179,6 +179,24 @@ TEST(LaunchChecks, AHomeTheDoorCannotUseIsRefusedInWordsThatSayWhatToDo) {
   }
 }
 
+// A serial caller's port that is not there, or is no device, would end the visit at the
+// line with nobody to read the report.
+TEST(LaunchChecks, ASerialPortTheDoorCannotOpenIsNamed) {
+  e2e::DoorHome home;
+  std::string sys;
+  for (int n = 1; n <= 31; ++n)
+    sys += (n == 1 ? "COM999:" : n == 10 ? "Sam Serial" : "0") + std::string("\r\n");
+  home.dir().write("DOOR.SYS", sys);
+  for (const bool check : {true, false}) {
+    std::vector<std::string> args{"--home", home.path(), home.dir().file("DOOR.SYS")};
+    if (check) args.insert(args.begin(), "--check");
+    const Refused launch = refused(args);
+    EXPECT_EQ(launch.status, 1) << check;
+    EXPECT_TRUE(says(launch.errors, "port /dev/ttyS998 cannot be reached")) << launch.errors;
+  }
+  EXPECT_FALSE(home.dir().exists("node1"));
+}
+
 TEST(LaunchChecks, AHomeTheDoorsUserCannotEnterIsNamedSo) {
   e2e::DoorHome outer;
   fs::create_directory(outer.dir().file("home"));
