@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <regex>
 #include <string>
 
 #include "e2e/door_process.h"
@@ -137,6 +138,16 @@ TEST(FullDisk, AReportOnAStandardErrorPastTheSizeLimitDoesNotEndTheDoorBySignal)
   EXPECT_EQ(visit.door.dir().read("door.err").substr(0, 15), "File not found\n");
 }
 
+// The visit log holds one line for the visit, dated by the real clock.
+void expect_visit_logged(const e2e::DoorProcess& door, const std::string& ending) {
+  const std::string log = door.dir().read("DICEY.LOG");
+  const std::regex line(
+      "[01][0-9]-[0-3][0-9]-[0-9]{4} [0-2][0-9]:[0-5][0-9]:[0-5][0-9] -        [^\r\n]{42} "
+      "[ 0-9]{5} [ 0-9]{13} [ 0-9]{13} " +
+      ending + "\r\n");
+  EXPECT_TRUE(std::regex_match(log, line)) << log;
+}
+
 TEST(ExitStatus, IsNoughtAfterAQuitAndAfterAHangUp) {
   {
     SocketVisit visit;
@@ -148,6 +159,7 @@ TEST(ExitStatus, IsNoughtAfterAQuitAndAfterAHangUp) {
     ASSERT_TRUE(visit.door.wait_exit());
     EXPECT_EQ(visit.door.exit_status(), 0);
     EXPECT_EQ(visit.door.stderr_text(), "");
+    expect_visit_logged(visit.door, "quit");
   }
   {
     SocketVisit visit;
@@ -157,6 +169,7 @@ TEST(ExitStatus, IsNoughtAfterAQuitAndAfterAHangUp) {
     visit.caller = -1;
     ASSERT_TRUE(visit.door.wait_exit());
     EXPECT_EQ(visit.door.exit_status(), 0);
+    expect_visit_logged(visit.door, "carrier");
   }
 }
 
