@@ -64,6 +64,23 @@ TEST(NoConsole, ATerminalOfAnUnknownKindIsNoConsole) {
   ::close(master);
 }
 
+TEST(NoArguments, TheDoorFailsAsAnyMissingConfigurationThenSaysHowToStartIt) {
+  e2e::DoorProcess door{{}};
+  door.set_arguments({});
+  door.capture_stderr();
+  door.start(-1, "");
+  ASSERT_TRUE(door.wait_exit(10));
+  EXPECT_EQ(door.exit_status(), 2);
+  const std::string report = door.stderr_text();
+  EXPECT_NE(report.find("Error  64 in line "), std::string::npos) << report;
+  EXPECT_NE(report.find("start it through dicey-launch (see dicey-launch --help), or as: dicey DOOR.CFG "
+                        "[/NETWORK]\n"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(door.dir().read("DOORPCH.ERR").substr(0, 20), " ERROR  64  AT LINE ");
+  EXPECT_FALSE(door.dir().exists("PLAYERS.DAT"));
+}
+
 // TERM=dumb is a terminal curses knows but cannot draw a screen on: the caller at it
 // would see none of the game.
 TEST(NoConsole, ATerminalThatCannotMoveTheCursorIsNoConsole) {
