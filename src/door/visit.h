@@ -18,9 +18,9 @@
 namespace door {
 
 // Exit statuses of the door program.
-inline constexpr int exit_left = 0;          // a leaving, or a lost carrier
-inline constexpr int exit_failed = 1;        // a run-time failure, reported and logged
-inline constexpr int exit_port_refused = 2;  // no port a remote caller can be reached on
+inline constexpr int exit_left = 0;            // a leaving, or a lost carrier
+inline constexpr int exit_failed = 1;          // a run-time failure, reported and logged
+inline constexpr int exit_port_refused = 2;    // no port a remote caller can be reached on
 inline constexpr int exit_not_configured = 2;  // started with no configuration to open
 
 class Visit {
