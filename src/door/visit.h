@@ -36,7 +36,7 @@ class Visit {
   // otherwise.
   std::string sysop_report() const;
 
-  const term::Terminal& terminal() const { return session_.terminal(); }
+  // The table as it stands, for a watcher of the game's rules.
   const table::Table& table() const { return session_.table(); }
 
  private:
