@@ -200,6 +200,8 @@ void Visit::run() {
 }
 
 int Visit::exit_status() const {
+  // Started by hand without arguments: a usage error, after the failure the door reports.
+  if (config_path_.empty()) return exit_not_configured;
   if (trap_.failed()) return exit_failed;
   return refused_port_ ? exit_port_refused : exit_left;
 }
