@@ -9,6 +9,7 @@
 
 #include "accounts/player_key.h"
 #include "door/command_line.h"
+#include "term/screen_geometry.h"
 #include "term/visit_end.h"
 
 namespace door {
@@ -21,7 +22,7 @@ Visit::Visit(Machine& machine, std::string argument_text)
 
 void Visit::start_up_and_play() {
   place_ = Place::start_up;
-  terminal_.screen().set_scroll_region(1, 23);
+  terminal_.screen().set_scroll_region(term::first_row, term::last_output_row);
   machine_.random.seed(std::floor(std::fmod(terminal_.now(), 3600.0) / 60.0));
 
   const CommandLine command = parse_command_line(argument_text_, names_existing_file);
