@@ -12,6 +12,7 @@
 #include "door/command_line.h"
 #include "door/leaving.h"
 #include "door/set_up_rules.h"
+#include "term/screen_geometry.h"
 #include "term/visit_end.h"
 
 namespace door {
@@ -24,7 +25,7 @@ void Visit::start_up_and_play() {
   Machine& machine = session_.machine();
   bool network_mode = false;
   trap_.step(Place::start_up, [&] {
-    terminal.screen().set_scroll_region(1, 23);
+    terminal.screen().set_scroll_region(term::first_row, term::last_output_row);
     machine.random.seed(std::floor(std::fmod(terminal.now(), 3600.0) / 60.0));
     const CommandLine command = parse_command_line(argument_text_, names_existing_file);
     config_path_ = command.config_path;
