@@ -114,6 +114,15 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
+  // Whether it has ended; it is reaped then.
+  bool ended() {
+    if (pid_ <= 0) return true;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+    pid_ = -1;
+    return true;
+  }
+
   // The exit status, or -1 if it had not ended after `seconds`.
   int wait(double seconds) {
     int status = 0;
@@ -192,16 +201,30 @@ class LeagueOverBinkd : public ::testing::Test {
   void SetUp() override {
     if (::access(binkd.c_str(), X_OK) != 0)
       GTEST_SKIP() << binkd << " is not installed; the mailer test needs it";
+    // A port found free may be taken by another program before binkd binds it; then
+    // every node starts again on new ones.
+    for (int attempt = 1; !start_servers(); ++attempt) {
+      ASSERT_LT(attempt, 3) << "binkd does not listen:\n"
+                            << read_text(hub.ftn.file("binkd.log")) << read_text(alpha.ftn.file("binkd.log"))
+                            << read_text(bravo.ftn.file("binkd.log"));
+    }
+  }
+
+  bool start_servers() {
     Node* nodes[] = {&hub, &alpha, &bravo};
+    for (Node* node : nodes) node->server.reset();
     for (Node* node : nodes) node->port = free_port();
     for (Node* node : nodes) configure(*node);
     for (Node* node : nodes) {
       node->server = std::make_unique<Program>(std::vector<std::string>{binkd, "-s", node->cfg()},
                                                node->ftn.file("server.out"));
+      Program& server = *node->server;
       const int port = node->port;
-      ASSERT_TRUE(wait_for([&] { return accepts(port); }, poll_seconds))
-          << read_text(node->ftn.file("binkd.log"));
+      if (!wait_for([&] { return accepts(port) || server.ended(); }, poll_seconds) || server.ended()) {
+        return false;
+      }
     }
+    return true;
   }
 
   // binkd.cfg with the node's links and their passwords, and league.cfg in the home.
