@@ -6,11 +6,13 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <regex>
 
 #include "tools/league/bso_path.h"
 #include "tools/league/league_file.h"
 #include "tools/league/league_rig.h"
+#include "tools/league/run_lock.h"
 
 namespace league {
 namespace {
@@ -159,6 +161,15 @@ TEST_F(LeagueFlow, TheMailerBusyWithTheHubLeavesTheFileForTheNextRun) {
   std::filesystem::remove(paths.bsy);
   EXPECT_EQ(rig.send(alpha, t0 + 60), 0);
   EXPECT_EQ(rig.deliver(alpha, hub), std::vector<std::string>{"00010065.DLS"});
+}
+
+TEST_F(LeagueFlow, OneRunAtATimeInAHome) {
+  const auto opened = open_league_home(hub.home);
+  const LeagueHome& home = std::get<LeagueHome>(opened);
+  std::optional<RunLock> first(std::in_place, home, platform::LockWait{});
+  EXPECT_THROW(RunLock(home, platform::LockWait{std::chrono::milliseconds(0)}), std::exception);
+  first.reset();
+  EXPECT_NO_THROW(RunLock(home, platform::LockWait{std::chrono::milliseconds(0)}));
 }
 
 struct Hostile {
