@@ -326,6 +326,44 @@ TEST_F(LeagueOverBinkd, EveryMemberShowsBothBbsesPlayersRichestFirst) {
   EXPECT_TRUE(fs::is_empty(hub.home.dir().file("league/out/21-1-101-0")));
 }
 
+// Bravo's sysop sends, over its own protected link, a file as a BBS the league does not
+// have and one damaged on the way: both reach the hub's secure inbound, and its toss
+// refuses both, moves them aside, logs them and makes no standings.
+TEST_F(LeagueOverBinkd, TheHubRefusesAForgedAndADamagedFile) {
+  bravo.home.dir().write("PLAYERS.DAT", record("MALLORY Fake", 1e9f));
+  const std::string genuine = bravo.home.dir().read("league.cfg");
+  std::string posing = genuine;
+  posing.replace(posing.find(bravo.address), bravo.address.size(), "21:1/119@fsxnet");
+  bravo.home.dir().write("league.cfg", posing);
+  league(bravo, "send");
+  bravo.home.dir().write("league.cfg", genuine);
+  league(bravo, "send");
+  const std::string copy = bravo.home.dir().file("league/out/21-1-100-0/00010066.DLS");
+  std::string bytes = read_text(copy);
+  bytes[bytes.find("MALLORY")] = 'W';
+  write_text(copy, bytes);
+  poll(bravo, {&hub});
+  ASSERT_TRUE(arrived(hub, "00010077.DLS"));
+  ASSERT_TRUE(arrived(hub, "00010066.DLS"));
+
+  const auto [status, said] = run({DICEY_LEAGUE_PATH, "--home", hub.home.path(), "toss"}, scratch);
+  EXPECT_EQ(status, 1) << said;
+  EXPECT_NE(said.find("refused 00010077.DLS from the inbound: 21:1/119@fsxnet is no member"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("refused 00010066.DLS from the inbound: its checksum does not match"),
+            std::string::npos)
+      << said;
+  const std::string log = hub.home.dir().read("DICEY.LOG");
+  EXPECT_NE(log.find("dicey-league: refused 00010077.DLS"), std::string::npos) << log;
+  EXPECT_NE(log.find("dicey-league: refused 00010066.DLS"), std::string::npos) << log;
+  EXPECT_TRUE(hub.home.dir().exists("league/bad/00010077.DLS"));
+  EXPECT_TRUE(hub.home.dir().exists("league/bad/00010066.DLS"));
+  EXPECT_TRUE(fs::is_empty(hub.inbound()));
+  EXPECT_FALSE(hub.home.dir().exists("league.scr"));
+  EXPECT_FALSE(hub.home.dir().exists("league/STANDING.DLT"));
+}
+
 class LeagueOverAnUnprotectedLink : public LeagueOverBinkd {
  protected:
   LeagueOverAnUnprotectedLink() { alpha_protected = false; }
