@@ -2,6 +2,7 @@
 // played by the rig: the standings reach every member, and a file that deceives or
 // is damaged is refused, moved aside, said, and changes nothing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -161,6 +162,19 @@ TEST_F(LeagueFlow, TheMailerBusyWithTheHubLeavesTheFileForTheNextRun) {
   std::filesystem::remove(paths.bsy);
   EXPECT_EQ(rig.send(alpha, t0 + 60), 0);
   EXPECT_EQ(rig.deliver(alpha, hub), std::vector<std::string>{"00010065.DLS"});
+}
+
+TEST_F(LeagueFlow, TheUmaskDecidesWhoMayRemoveWhatWaits) {
+  const mode_t saved = ::umask(002);
+  const int sent = rig.send(alpha, t0);
+  ::umask(saved);
+  ASSERT_EQ(sent, 0);
+  for (const std::string& path :
+       {alpha.home + "/league/out/21-1-100-0", alpha.home + "/league/out/21-1-100-0/00010065.DLS"}) {
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::group_write,
+              std::filesystem::perms::group_write)
+        << path;
+  }
 }
 
 TEST_F(LeagueFlow, OneRunAtATimeInAHome) {
