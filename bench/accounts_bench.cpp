@@ -1,64 +1,22 @@
 // Timings of the account file at 1,000, 100,000 and 1,000,000 players: finding a
-// player whose record is the last one (a search of the whole file) and rebuilding
-// the high rollers list. Each size's file is made once, in a scratch directory
-// removed at exit; after the first pass it is read from the page cache.
+// returning player whose record is the last one (a search of the whole file), a new
+// player who takes the last free record (the search, the free marks and the claim),
+// and rebuilding the high rollers list.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <stdexcept>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "accounts/account_file.h"
-#include "accounts/player_key.h"
 #include "accounts/player_record.h"
+#include "scratch_files.h"
 
 namespace {
 
-class ScratchFiles {
- public:
-  ScratchFiles() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "dicey-bench-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    dir_ = tmpl;
-  }
-  ~ScratchFiles() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  const std::string& dir() const { return dir_; }
-
-  // The account file of `players` records, player i named "PLAYER <i>".
-  const std::string& accounts(std::int64_t players) {
-    auto [it, made] = files_.try_emplace(players);
-    if (!made) return it->second;
-    it->second = dir_ + "/accounts-" + std::to_string(players) + ".dat";
-    std::ofstream out(it->second, std::ios::binary | std::ios::trunc);
-    for (std::int64_t i = 1; i <= players; ++i) {
-      accounts::PlayerRecord r;
-      r.player_name = accounts::name_field(player_key(i));
-      r.player_wallet = static_cast<float>((i * 7919) % 100000);
-      r.save_date = accounts::date_field("01-02-2024");
-      r.reserved.fill(' ');
-      const accounts::RecordBytes bytes = accounts::encode_record(r);
-      out.write(bytes.data(), bytes.size());
-    }
-    return it->second;
-  }
-
-  static std::string player_key(std::int64_t i) { return "PLAYER " + std::to_string(i); }
-
- private:
-  std::string dir_;
-  std::map<std::int64_t, std::string> files_;
-};
-
-ScratchFiles& scratch() {
-  static ScratchFiles files;
-  return files;
-}
+using bench::scratch;
+using bench::ScratchFiles;
 
 void find_player(benchmark::State& state) {
   const std::string& path = scratch().accounts(state.range(0));
@@ -67,6 +25,41 @@ void find_player(benchmark::State& state) {
     accounts::AccountFile file(path, true);
     file.open_account(key, "01-02-2024");
     benchmark::DoNotOptimize(file.wallet());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Puts record `record_no` back as it was made, outside the timing.
+void restore(const std::string& path, std::int64_t record_no) {
+  const accounts::RecordBytes bytes = accounts::encode_record(ScratchFiles::record_of(record_no));
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  const auto offset =
+      static_cast<off_t>((record_no - 1) * static_cast<std::int64_t>(accounts::record_length));
+  const bool whole =
+      fd >= 0 && ::pwrite(fd, bytes.data(), bytes.size(), offset) == static_cast<ssize_t>(bytes.size());
+  if (fd >= 0) ::close(fd);
+  if (!whole) throw std::runtime_error("cannot restore " + path);
+}
+
+void new_player(benchmark::State& state) {
+  const std::string& path = scratch().accounts(state.range(0));
+  std::int64_t last_free = 0;
+  for (std::int64_t i = 1; i <= state.range(0); ++i) {
+    if (ScratchFiles::player_key(i)[0] == '%') last_free = i;
+  }
+  for (auto _ : state) {
+    {
+      accounts::AccountFile file(path, true);
+      file.open_account("NEW Player", "01-02-2024");
+      benchmark::DoNotOptimize(file.record_no());
+    }
+    state.PauseTiming();
+    if (last_free != 0) {
+      restore(path, last_free);
+    } else {
+      ::truncate(path.c_str(), static_cast<off_t>(state.range(0) * 45));
+    }
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -82,6 +75,7 @@ void rebuild_list(benchmark::State& state) {
 }
 
 BENCHMARK(find_player)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(new_player)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(rebuild_list)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

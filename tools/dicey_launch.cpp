@@ -7,7 +7,6 @@
 #include <getopt.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -28,6 +27,7 @@
 #include "platform/os/unique_fd.h"
 #include "tools/door_files.h"
 #include "tools/drop_file.h"
+#include "tools/node_folder.h"
 
 namespace {
 
@@ -233,11 +233,6 @@ std::string door_user() {
 constexpr const char* screens[] = {"OPENSCR.", "DICEY.HLP", "DICEY.INF"};
 // The files the door writes in the home; those already there must stay writable.
 constexpr const char* shared_files[] = {"PLAYERS.DAT", "hicard.scr", "DOORPCH.ERR", "DICEY.LOG"};
-// The node's own files, removed when the visit ends.
-constexpr const char* node_files[] = {"PCBOARD.SYS", "PCBOARD.DAT", "DOOR.CFG"};
-// Held locked by the launcher while the node's door runs.
-constexpr const char* node_lock = "launch.lock";
-
 // What a visit would be, worked out before anything is touched; `problems` says why it
 // would fail, in words that say what to do.
 struct Plan {
@@ -252,15 +247,6 @@ struct Plan {
 
 bool writable(const fs::path& path) {
   return ::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) == 0;
-}
-
-// Whether the node's lock is held by a running launcher.
-bool node_in_use(const fs::path& node_dir) {
-  const platform::UniqueFd fd(
-      ::open((node_dir / node_lock).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (!fd) return false;
-  if (::flock(fd.get(), LOCK_SH | LOCK_NB) == 0) return false;
-  return errno == EWOULDBLOCK;
 }
 
 Plan make_plan(const Options& o) {
@@ -292,11 +278,17 @@ Plan make_plan(const Options& o) {
   const std::string home = plan.home.string();
   std::vector<std::string> missing;
   for (const char* screen : screens) {
-    if (::stat((plan.home / screen).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      plan.screens_found.push_back(screen);
-    } else {
+    const fs::path file = plan.home / screen;
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
       missing.push_back(screen);
+      continue;
     }
+    plan.screens_found.push_back(screen);
+    // The door would stop at it with a failure on the caller's screen.
+    if (::faccessat(AT_FDCWD, file.c_str(), R_OK, AT_EACCESS) != 0)
+      plan.problems.push_back(file.string() + " cannot be read by " + user + ": it needs owner " + user +
+                              " or mode 0644 (chown " + user + " " + file.string() + "; chmod u+r " +
+                              file.string() + ")");
   }
   if (!missing.empty()) {
     std::string names;
@@ -312,10 +304,28 @@ Plan make_plan(const Options& o) {
   }
   for (const char* name : shared_files) {
     const fs::path file = plan.home / name;
-    if (::lstat(file.c_str(), &st) == 0 && !writable(file))
+    if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+      plan.problems.push_back(file.string() +
+                              " is no plain file: the door keeps a file of its own there; move it away");
+    else if (::lstat(file.c_str(), &st) == 0 && !writable(file))
       plan.problems.push_back(file.string() + " cannot be read and written by " + user + ": it needs owner " +
                               user + " and mode 0600 or wider (chown " + user + " " + file.string() +
                               "; chmod u+rw " + file.string() + ")");
+  }
+
+  // A serial caller's port: the door would fail at it with nobody to see the report.
+  if (plan.caller.line.starts_with('/')) {
+    const std::string& port = plan.caller.line;
+    if (::stat(port.c_str(), &st) != 0) {
+      plan.problems.push_back("the caller's port " + port + " cannot be reached: " + std::strerror(errno) +
+                              " (the drop file's COMn is /dev/ttyS<n-1> here)");
+    } else if (!S_ISCHR(st.st_mode)) {
+      plan.problems.push_back("the caller's port " + port + " is no serial device");
+    } else if (!writable(port)) {
+      plan.problems.push_back("the caller's port " + port + " cannot be opened by " + user +
+                              ": it needs read and write for " + user + " (often: adduser " + user +
+                              " dialout)");
+    }
   }
 
   const fs::path node_dir = plan.home / plan.node_name;
@@ -330,9 +340,17 @@ Plan make_plan(const Options& o) {
     } else if (st.st_uid != ::geteuid()) {
       plan.problems.push_back(node_dir.string() + " belongs to another user: it needs owner " + user +
                               " (chown " + user + " " + node_dir.string() + ")");
-    } else if (node_in_use(node_dir)) {
-      plan.problems.push_back("node " + std::to_string(plan.node) + " is in use: another visit runs in " +
-                              node_dir.string() + "; give this one another --node");
+    } else if (bridge::node_in_use(node_dir)) {
+      plan.problems.push_back(bridge::node_in_use_message(plan.node, node_dir));
+    } else {
+      std::vector<const char*> names(std::begin(bridge::node_files), std::end(bridge::node_files));
+      names.push_back(bridge::node_lock);
+      for (const char* name : names) {
+        const fs::path file = node_dir / name;
+        if (::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+          plan.problems.push_back(file.string() +
+                                  " is a symbolic link, and the launcher follows none there: remove it");
+      }
     }
   }
   return plan;
@@ -356,87 +374,6 @@ int check(const Plan& plan) {
   return 0;
 }
 
-[[noreturn]] void refuse_node(const fs::path& node_dir, const std::string& why) {
-  throw std::runtime_error(node_dir.string() + ": " + why);
-}
-
-// The node's folder for one visit: opened without following a link, made when it is not
-// there (and then removed again afterwards), and locked while the door runs.
-class NodeFolder {
- public:
-  NodeFolder(const fs::path& home, const std::string& name, int node) : path_(home / name) {
-    try {
-      open(home, name, node);
-    } catch (...) {
-      if (made_) ::rmdir(path_.c_str());
-      throw;
-    }
-  }
-  NodeFolder(const NodeFolder&) = delete;
-  NodeFolder& operator=(const NodeFolder&) = delete;
-
-  ~NodeFolder() {
-    for (const char* name : node_files) ::unlinkat(fd_.get(), name, 0);
-    if (!made_) return;
-    // A door that was killed leaves its console socket behind.
-    struct stat st {};
-    const char* socket_name = platform::console::socket_file_name;
-    if (::fstatat(fd_.get(), socket_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISSOCK(st.st_mode))
-      ::unlinkat(fd_.get(), socket_name, 0);
-    ::unlinkat(fd_.get(), node_lock, 0);
-    lock_.reset();  // the lock is let go only once its file is gone
-    // Fails, and leaves the folder, when a sysop put something else in it.
-    ::rmdir(path_.c_str());
-  }
-
-  int fd() const { return fd_.get(); }
-  const fs::path& path() const { return path_; }
-
- private:
-  void open(const fs::path& home, const std::string& name, int node) {
-    const platform::UniqueFd home_fd(::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!home_fd) refuse_node(home, std::string("cannot open it: ") + std::strerror(errno));
-    if (::mkdirat(home_fd.get(), name.c_str(), 0700) == 0) {
-      made_ = true;
-    } else if (errno != EEXIST) {
-      refuse_node(path_, std::string("cannot make it: ") + std::strerror(errno));
-    }
-    fd_.reset(::openat(home_fd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd_) {
-      refuse_node(path_, errno == ELOOP || errno == ENOTDIR
-                             ? std::string("a symbolic link or no folder; the launcher follows none there")
-                             : std::string("cannot open it: ") + std::strerror(errno));
-    }
-    struct stat st {};
-    if (::fstat(fd_.get(), &st) != 0 || st.st_uid != ::geteuid())
-      refuse_node(path_, "belongs to another user");
-    // The node's console socket will live here: only the door's own user may enter.
-    if (::fchmod(fd_.get(), 0700) != 0)
-      refuse_node(path_, std::string("cannot set mode 0700: ") + std::strerror(errno));
-
-    const std::string in_use = "node " + std::to_string(node) + " is in use: another visit runs in " +
-                               path_.string() + "; give this one another --node";
-    lock_.reset(::openat(fd_.get(), node_lock, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!lock_) refuse_node(path_, std::string("cannot open its lock: ") + std::strerror(errno));
-    if (::flock(lock_.get(), LOCK_EX | LOCK_NB) != 0) {
-      if (errno == EWOULDBLOCK) throw std::runtime_error(in_use);
-      refuse_node(path_, std::string("cannot lock it: ") + std::strerror(errno));
-    }
-    // A visit that ended just now removed the lock file this one had opened.
-    struct stat held {};
-    struct stat named {};
-    if (::fstat(lock_.get(), &held) != 0 ||
-        ::fstatat(fd_.get(), node_lock, &named, AT_SYMLINK_NOFOLLOW) != 0 || held.st_ino != named.st_ino ||
-        held.st_dev != named.st_dev)
-      throw std::runtime_error(in_use);
-  }
-
-  fs::path path_;
-  bool made_ = false;
-  platform::UniqueFd fd_;
-  platform::UniqueFd lock_;
-};
-
 int launch(const Options& o) {
   const Plan plan = make_plan(o);
   if (o.check) return check(plan);
@@ -446,9 +383,16 @@ int launch(const Options& o) {
     return 1;
   }
 
-  const NodeFolder node(plan.home, plan.node_name, plan.node);
+  const bridge::NodeFolder node(plan.home, plan.node_name, plan.node);
+  // The door's line opens at the locked rate, and its status row shows the caller's.
   bridge::write_door_files(plan.caller, node.fd(), {plan.node_name + "/PCBOARD.SYS", "PLAYERS.DAT"},
-                           o.display);
+                           o.display, bridge::LockedRate::in_environment);
+  const std::string locked = bridge::locked_rate(plan.caller);
+  if (locked.empty()) {
+    ::unsetenv(bridge::locked_rate_variable);
+  } else {
+    ::setenv(bridge::locked_rate_variable, locked.c_str(), 1);
+  }
   if (plan.caller.local()) {
     ::unsetenv("DICEY_COM1");
   } else {

@@ -32,16 +32,27 @@ std::string speed_of(const DropCaller& caller) {
   return caller.speed.empty() ? speed_without_modem : caller.speed;
 }
 
-// The rate the door opens the line at and shows on its status row. A serial port runs
-// at the rate the host locked it at, whatever the modems agreed; any other line has no
-// rate of its own, and shows the caller's where it fits.
-std::string line_speed(const DropCaller& caller) {
-  if (caller.line.starts_with('/') && !caller.locked_speed.empty()) return caller.locked_speed;
+bool serial(const DropCaller& caller) {
+  return caller.line.starts_with('/');
+}
+
+// PCBOARD.DAT's speed: the door shows it on its status row and opens the line at it
+// unless the locked rate comes apart. A serial port runs at the rate the host locked it
+// at, whatever the modems agreed; any other line has no rate of its own. The caller's
+// rate shows wherever it fits and nothing else needs the place.
+std::string line_speed(const DropCaller& caller, LockedRate rate) {
   const std::string speed = speed_of(caller);
-  return speed.size() <= widest_shown_speed || caller.line.starts_with('/') ? speed : speed_without_modem;
+  const bool fits = speed.size() <= widest_shown_speed;
+  if (!locked_rate(caller).empty())
+    return rate == LockedRate::in_environment && fits ? speed : caller.locked_speed;
+  return fits || serial(caller) ? speed : speed_without_modem;
 }
 
 }  // namespace
+
+std::string locked_rate(const DropCaller& caller) {
+  return serial(caller) ? caller.locked_speed : std::string();
+}
 
 float single_at_or_below(double value) {
   float single = static_cast<float>(value);
@@ -99,7 +110,8 @@ door::SysRecord caller_record(const DropCaller& caller, double now, bool display
   return r;
 }
 
-void write_door_files(const DropCaller& caller, int dir_fd, const DoorFileNames& names, bool display) {
+void write_door_files(const DropCaller& caller, int dir_fd, const DoorFileNames& names, bool display,
+                      LockedRate rate) {
   // The configuration reads its items up to a comma, so no path in it may hold one.
   for (const std::string* path : {&names.sys_path_in_config, &names.accounts}) {
     if (path->find(',') != std::string::npos)
@@ -108,7 +120,7 @@ void write_door_files(const DropCaller& caller, int dir_fd, const DoorFileNames&
   const std::string port = caller.local() ? "NONE" : "COM1";
   write_file_at(dir_fd, "PCBOARD.SYS",
                 caller_record(caller, platform::SystemClock().seconds_since_midnight(), display).bytes());
-  write_file_at(dir_fd, "PCBOARD.DAT", system_file("DICEY drop-file bridge", port, line_speed(caller)));
+  write_file_at(dir_fd, "PCBOARD.DAT", system_file("DICEY drop-file bridge", port, line_speed(caller, rate)));
   write_file_at(dir_fd, "DOOR.CFG", door_config(port, names.sys_path_in_config, names.accounts));
 }
 

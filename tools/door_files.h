@@ -29,8 +29,21 @@ struct DoorFileNames {
 // which PCBOARD.DAT gives: the door is to run with PCB=/DTE (fixed_speed_option).
 door::SysRecord caller_record(const DropCaller& caller, double now, bool display = true);
 
+// The environment entry that holds the rate a serial port is locked at.
+inline constexpr const char* locked_rate_variable = "DICEY_COM1_RATE";
+
+// Where the door learns the rate a serial caller's port is locked at. In PCBOARD.DAT it
+// both opens the line and shows on the status row; given in the environment (as
+// locked_rate_variable, which the door's line then opens at), PCBOARD.DAT carries the
+// caller's own rate for the status row.
+enum class LockedRate { in_system_file, in_environment };
+
+// The rate for locked_rate_variable: the locked rate of a serial caller, else empty.
+std::string locked_rate(const DropCaller& caller);
+
 // Writes the three files into the open folder `dir_fd`, following no link.
-void write_door_files(const DropCaller& caller, int dir_fd, const DoorFileNames& names, bool display = true);
+void write_door_files(const DropCaller& caller, int dir_fd, const DoorFileNames& names, bool display = true,
+                      LockedRate rate = LockedRate::in_system_file);
 
 // PCBOARD.DAT: only lines 44 and 45, the port and the modem speed, mean anything to the
 // door; `title` fills line 1 and "0" the others. The door reads line 1 as an item, so

@@ -124,17 +124,23 @@ std::string without_control_codes(std::string_view text) {
   return kept;
 }
 
-void set_names(DropCaller& caller, std::string name) {
-  name = upper(trimmed(without_control_codes(name)));
+// The name as the door keeps it; empty when nothing printable was in it.
+std::string name_text(std::string_view text) {
+  std::string name = upper(trimmed(without_control_codes(text)));
   if (name.size() > 27) name = trimmed(name.substr(0, 27));  // PCBoard's full-name field
+  return name;
+}
+
+void set_names(DropCaller& caller, const std::string& name) {
   caller.full_name = name;
   caller.first_name = name.substr(0, std::min<std::size_t>(name.find(' '), 15));
 }
 
-// The name from the real-name line, else the alias line (0: the form has none).
+// The name from the real-name line, else the alias line (0: the form has none). A name
+// of control codes alone is none: the door would keep a player without a name.
 void names_from(DropCaller& caller, const Lines& lines, int real, int alias) {
-  std::string name = lines.text(real);
-  if (name.empty() && alias > 0) name = lines.text(alias);
+  std::string name = name_text(lines.text(real));
+  if (name.empty() && alias > 0) name = name_text(lines.text(alias));
   if (name.empty())
     lines.refuse(
         real, alias > 0 ? "no caller name, and no alias on line " + std::to_string(alias) : "no caller name");
@@ -229,10 +235,8 @@ DropCaller parse_dorinfo(const Lines& lines, const std::string& name) {
   DropCaller caller;
   caller.line = port_line(lines, 4);
   if (!caller.local()) caller.speed = speed_text(lines.text(5));
-  const std::string first = lines.text(7);
-  if (first.empty()) lines.refuse(7, "no caller name");
-  const std::string last = lines.text(8);
-  set_names(caller, last.empty() ? first : first + " " + last);
+  if (name_text(lines.text(7)).empty()) lines.refuse(7, "no caller name");
+  set_names(caller, name_text(lines.text(7) + " " + lines.text(8)));
   // RBBS wrote 2 for ANSI, QuickBBS and its followers 1; 0 is plain ASCII.
   const auto graphics = lines.at(10);
   caller.ansi = !graphics || graphics->empty() || leading_number(*graphics).value_or(1) != 0;

@@ -104,6 +104,11 @@ TEST(DropFile, ReadsWhatEachHostWrites) {
                "Evil\t\x1b[2J\x1b]0;PWNED\x07 G" + std::string(1, '\0') + "uy\x7f", "", "10", "30", "1",
                "1"}),
        {"telnet:7", "38400", "EVIL [2J]0;PWNED GUY", "EVIL", true, 30, 1, ""}},
+      {"door32 real name of control codes alone: the alias",
+       DropKind::door32,
+       "DOOR32.SYS",
+       joined({"2", "7", "38400", "BBS", "1", "\x1b\x07\x01", "Sk8r", "20", "30", "1", "1"}),
+       {"telnet:7", "38400", "SK8R", "SK8R", true, 30, 1, ""}},
       {"door.sys 52 lines, local port line",
        DropKind::door_sys,
        "DOOR.SYS",
@@ -181,6 +186,14 @@ TEST(DropFile, RefusalsNameTheFileAndTheLine) {
       {DropKind::door_sys, door_sys(9, {{1, "COM1:"}}), "NODE9.SYS line 10:"},
       {DropKind::dorinfo, joined({"BBS", "A", "B", "COM1", "2400", "0", "", "", "X", "1", "10", "60"}),
        "NODE9.SYS line 7:"},
+      // A name of control codes alone is no name; the alias stands in where there is one.
+      {DropKind::door32, joined({"2", "7", "38400", "BBS", "1", "\x1b\x07\t", "", "10", "30"}),
+       "NODE9.SYS line 6: no caller name, and no alias on line 7"},
+      {DropKind::door_sys, door_sys(31, {{1, "COM1:"}, {10, std::string(3, '\0')}}),
+       "NODE9.SYS line 10: no caller name"},
+      {DropKind::dorinfo,
+       joined({"BBS", "A", "B", "COM1", "2400", "0", "\x1b\x1b", "Smith", "X", "1", "10", "60"}),
+       "NODE9.SYS line 7: no caller name"},
       // The node is held to the launcher's range.
       {DropKind::door32, joined({"2", "7", "38400", "BBS", "1", "Jo", "", "10", "30", "1", "10000"}),
        "NODE9.SYS line 11: node 10000 is not from 1 to 9999"},
@@ -255,44 +268,56 @@ TEST(DoorFiles, TheDoorGivesExactlyTheMinutesLeft) {
 
 // The door opens a remote caller's line at PCBOARD.DAT's speed (the record asks for the
 // fixed speed) and shows it on its status row, which has room for six digits; the
-// record's own four characters keep the caller's rate as PCBoard writes it.
+// record's own four characters keep the caller's rate as PCBoard writes it. Where the
+// locked rate comes apart, in the environment, the status row shows the caller's rate.
 TEST(DoorFiles, TheLineRunsAtTheLockedRateAndShowsTheCallersWhereItFits) {
   struct Rate {
     const char* what;
     DropCaller caller;
     const char* field;
     const char* fixed;
-    const char* opened;
+    const char* opened;     // PCBOARD.DAT's speed with the locked rate in it
+    const char* shown;      // the same with the locked rate in the environment
+    const char* locked_at;  // that environment's rate
   };
   const auto caller = [](std::string line, std::string speed, std::string locked) {
     return DropCaller{std::move(line), std::move(speed), "ANN LEE", "ANN", true, 30, 1, std::move(locked)};
   };
   const std::vector<Rate> rates = {
-      {"serial, locked at 115200", caller("/dev/ttyS0", "28800", "115200"), "2880", "-1", "115200"},
-      {"serial, locked at 38400", caller("/dev/ttyS1", "14400", "38400"), "1440", "-1", "38400"},
-      {"serial, 57600 with no locked rate", caller("/dev/ttyS0", "57600", ""), "5760", "-1", "57600"},
-      {"socket at 115200", caller("telnet:5", "115200", ""), "1152", "-1", "115200"},
-      {"socket, no speed", caller("telnet:5", "", ""), "3840", "-1", "38400"},
-      {"socket, a rate too wide to show", caller("fd:5", "1000000", ""), "1000", "-1", "38400"},
-      {"local", caller("local", "", ""), "LOCA", " 0", nullptr},
+      {"serial, locked at 115200", caller("/dev/ttyS0", "28800", "115200"), "2880", "-1", "115200", "28800",
+       "115200"},
+      {"serial, locked at 38400", caller("/dev/ttyS1", "14400", "38400"), "1440", "-1", "38400", "14400",
+       "38400"},
+      {"serial, a rate too wide to show", caller("/dev/ttyS0", "1000000", "115200"), "1000", "-1", "115200",
+       "115200", "115200"},
+      {"serial, 57600 with no locked rate", caller("/dev/ttyS0", "57600", ""), "5760", "-1", "57600", "57600",
+       ""},
+      {"socket at 115200", caller("telnet:5", "115200", ""), "1152", "-1", "115200", "115200", ""},
+      {"socket, no speed", caller("telnet:5", "", ""), "3840", "-1", "38400", "38400", ""},
+      {"socket, a rate too wide to show", caller("fd:5", "1000000", ""), "1000", "-1", "38400", "38400", ""},
+      {"local", caller("local", "", ""), "LOCA", " 0", nullptr, nullptr, ""},
   };
   for (const Rate& rate : rates) {
     SCOPED_TRACE(rate.what);
-    char pattern[] = "/tmp/rates-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
-    const platform::UniqueFd dir_fd(::open(pattern, O_RDONLY | O_DIRECTORY));
-    bridge::write_door_files(rate.caller, dir_fd.get(), {"PCBOARD.SYS", "PLAYERS.DAT"});
-    std::ifstream sys(dir / "PCBOARD.SYS", std::ios::binary);
-    const door::SysRecord r(std::string{std::istreambuf_iterator<char>(sys), {}});
-    EXPECT_EQ(r.field(door::sys::speed), rate.field);
-    EXPECT_EQ(r.field(door::sys::fixed_speed), rate.fixed);
-    if (rate.opened != nullptr) {
-      std::ifstream dat(dir / "PCBOARD.DAT", std::ios::binary);
-      const std::string text{std::istreambuf_iterator<char>(dat), {}};
-      EXPECT_TRUE(text.ends_with("\r\nCOM1\r\n" + std::string(rate.opened) + "\r\n")) << text;
+    EXPECT_EQ(bridge::locked_rate(rate.caller), rate.locked_at);
+    for (const auto where : {bridge::LockedRate::in_system_file, bridge::LockedRate::in_environment}) {
+      char pattern[] = "/tmp/rates-XXXXXX";
+      ASSERT_NE(::mkdtemp(pattern), nullptr);
+      const fs::path dir = pattern;
+      const platform::UniqueFd dir_fd(::open(pattern, O_RDONLY | O_DIRECTORY));
+      bridge::write_door_files(rate.caller, dir_fd.get(), {"PCBOARD.SYS", "PLAYERS.DAT"}, true, where);
+      std::ifstream sys(dir / "PCBOARD.SYS", std::ios::binary);
+      const door::SysRecord r(std::string{std::istreambuf_iterator<char>(sys), {}});
+      EXPECT_EQ(r.field(door::sys::speed), rate.field);
+      EXPECT_EQ(r.field(door::sys::fixed_speed), rate.fixed);
+      const char* speed = where == bridge::LockedRate::in_system_file ? rate.opened : rate.shown;
+      if (speed != nullptr) {
+        std::ifstream dat(dir / "PCBOARD.DAT", std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(dat), {}};
+        EXPECT_TRUE(text.ends_with("\r\nCOM1\r\n" + std::string(speed) + "\r\n")) << text;
+      }
+      fs::remove_all(dir);
     }
-    fs::remove_all(dir);
   }
 }
 
@@ -386,6 +411,15 @@ TEST_F(Bridge, ABadDropFileIsNamedAndWritesNothing) {
     EXPECT_FALSE(fs::exists(dir_ / "out" / "PCBOARD.SYS")) << file;
   }
   EXPECT_NE(read(dir_ / "err.txt").find("no such file"), std::string::npos) << read(dir_ / "err.txt");
+
+  // A folder that cannot be made is named in plain words.
+  write("DOOR32.SYS", joined({"2", "7", "19200", "BBS", "1", "Jane Roe", "", "10", "30"}));
+  const auto [line, status] = run("--from '" + (dir_ / "DOOR32.SYS").string() + "' --dir '" +
+                                  (dir_ / "DOOR32.SYS" / "out").string() + "'");
+  EXPECT_EQ(status, 1);
+  const std::string errors = read(dir_ / "err.txt");
+  EXPECT_NE(errors.find("DOOR32.SYS/out: Not a directory"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("filesystem error"), std::string::npos) << errors;
 }
 
 TEST_F(Bridge, ADropFileUnderAnotherNameIsReadByTypeOrByContent) {

@@ -281,6 +281,9 @@ int main(int argc, char** argv) {
   } catch (const UsageError& e) {
     std::cerr << "pcbsetup: " << e.what() << "\nTry 'pcbsetup --help'.\n";
     return 2;
+  } catch (const std::filesystem::filesystem_error& e) {
+    std::cerr << "pcbsetup: " << e.path1().string() << ": " << e.code().message() << "\n";
+    return 1;
   } catch (const std::exception& e) {
     std::cerr << "pcbsetup: " << e.what() << "\n";
     return 1;

@@ -86,7 +86,6 @@ void close_down(Session& session, FailureTrap& trap, VisitRecord& record) {
       terminal.files().append_line("DOORPCH.ERR", line);
     });
   }
-  record.write(terminal.files(), clock, trap.code());
 
   // The line object keeps no registers once closed, so the status is read and DTR
   // raised while it is still there; with HUPCL cleared, closing leaves DTR alone.
@@ -109,6 +108,9 @@ void close_down(Session& session, FailureTrap& trap, VisitRecord& record) {
     terminal.color_yellow();
   }
   terminal.present();
+  // Last, so that a close-down which fails before it and is run again after the report
+  // still gives the visit one line, naming that failure.
+  record.write(terminal.files(), clock, trap.code());
 }
 
 }  // namespace door

@@ -13,8 +13,8 @@ namespace door {
 void leave_door(Session& session, FailureTrap& trap, VisitRecord& record);
 // The sysop's F8: whatever was being prepared is dropped, and the caller is told.
 void return_to_pcboard(Session& session);
-// The error log's line after a failure, the visit log's line, the line closed with DTR
-// left raised for the BBS, and a lost carrier noted on the local screen.
+// The error log's line after a failure, the line closed with DTR left raised for the
+// BBS, a lost carrier noted on the local screen, and the visit log's line.
 void close_down(Session& session, FailureTrap& trap, VisitRecord& record);
 
 }  // namespace door

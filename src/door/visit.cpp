@@ -12,6 +12,7 @@
 #include "door/command_line.h"
 #include "door/leaving.h"
 #include "door/set_up_rules.h"
+#include "term/screen_geometry.h"
 #include "term/visit_end.h"
 
 namespace door {
@@ -24,7 +25,7 @@ void Visit::start_up_and_play() {
   Machine& machine = session_.machine();
   bool network_mode = false;
   trap_.step(Place::start_up, [&] {
-    terminal.screen().set_scroll_region(1, 23);
+    terminal.screen().set_scroll_region(term::first_row, term::last_output_row);
     machine.random.seed(std::floor(std::fmod(terminal.now(), 3600.0) / 60.0));
     const CommandLine command = parse_command_line(argument_text_, names_existing_file);
     config_path_ = command.config_path;
@@ -200,6 +201,8 @@ void Visit::run() {
 }
 
 int Visit::exit_status() const {
+  // Started by hand without arguments: a usage error, after the failure the door reports.
+  if (config_path_.empty()) return exit_not_configured;
   if (trap_.failed()) return exit_failed;
   return refused_port_ ? exit_port_refused : exit_left;
 }

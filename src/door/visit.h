@@ -18,9 +18,10 @@
 namespace door {
 
 // Exit statuses of the door program.
-inline constexpr int exit_left = 0;          // a leaving, or a lost carrier
-inline constexpr int exit_failed = 1;        // a run-time failure, reported and logged
-inline constexpr int exit_port_refused = 2;  // no port a remote caller can be reached on
+inline constexpr int exit_left = 0;            // a leaving, or a lost carrier
+inline constexpr int exit_failed = 1;          // a run-time failure, reported and logged
+inline constexpr int exit_port_refused = 2;    // no port a remote caller can be reached on
+inline constexpr int exit_not_configured = 2;  // started with no configuration to open
 
 class Visit {
  public:
@@ -35,7 +36,7 @@ class Visit {
   // otherwise.
   std::string sysop_report() const;
 
-  const term::Terminal& terminal() const { return session_.terminal(); }
+  // The table as it stands, for a watcher of the game's rules.
   const table::Table& table() const { return session_.table(); }
 
  private:

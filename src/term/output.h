@@ -58,8 +58,12 @@ class Output {
   // --- the sysop's screen
   // A line for the sysop alone: written on the local screen, never sent.
   void show_local_line(std::string_view text);
-  // Shows the local screen on the sysop's terminal.
-  void present() { display_.present(screen_); }
+  // Shows the local screen on the sysop's terminal. A screen that nobody sees is not
+  // kept up; it catches up when a display shows it again.
+  void present() {
+    screen_.defer(!display_.shown());
+    display_.present(screen_);
+  }
 
  private:
   platform::ScreenModel& screen_;

@@ -1,6 +1,7 @@
 // The façade's own routines: each output first notices the sysop's keys, keeps the
-// clock current and checks the carrier, then the output's bytes go to the line and
-// its text to the local screen; the watch's findings are turned into the lines the
+// clock current and checks the carrier (the keys and the line's carrier as often as the
+// waiter finds a look due), then the output's bytes go to the line and its text to the
+// local screen; the watch's findings are turned into the lines the
 // caller sees and the ends of the visit.
 #include "term/terminal.h"
 
@@ -22,15 +23,17 @@ void Terminal::set_program(std::string name, std::string version) {
 }
 
 void Terminal::show_line() {
-  notice_sysop_keys();
+  const bool look = devices_.waiter.look_due();
+  if (look) notice_sysop_keys();
   update_clock();
-  check_carrier();
+  check_carrier(look);
   write_output_line(true);
 }
 
 void Terminal::show_text() {
-  notice_sysop_keys();
-  check_carrier();
+  const bool look = devices_.waiter.look_due();
+  if (look) notice_sysop_keys();
+  check_carrier(look);
   write_output_line(false);
 }
 
@@ -115,10 +118,11 @@ void Terminal::show_warning() {
   timers_.warning_shown();
 }
 
-void Terminal::check_carrier() {
+void Terminal::check_carrier(bool ask_line) {
   if (!sends_to_line()) return;
   if (devices_.signals.hangup_received()) throw CarrierLost{};
-  if (!line_.carrier()) throw CarrierLost{};
+  // Between two looks a line that has lost its caller drops what it is sent.
+  if (ask_line && !line_.carrier()) throw CarrierLost{};
 }
 
 void Terminal::notice_sysop_keys() {

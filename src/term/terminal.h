@@ -82,7 +82,8 @@ class Terminal {
   void update_clock();
   void check_timers();
   void show_warning();
-  void check_carrier();
+  // A look at the line itself may be left out while output runs (Waiter::look_due).
+  void check_carrier(bool ask_line = true);
   const VisitTimers& timers() const { return timers_; }
 
   // --- the sysop's keys: read waiting console keys, run the live ones, keep the others

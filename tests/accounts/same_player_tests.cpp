@@ -2,6 +2,8 @@
 // winnings or losses to what the record holds, whichever node leaves first.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "account_bytes.h"
 #include "account_rig.h"
 #include "accounts/account_file.h"
@@ -26,6 +28,8 @@ TEST_F(SamePlayerTest, BothVisitsResultsLandWhicheverLeavesFirst) {
            Case{"an idle visit, then a win", 100, 0, false, 3100},
            Case{"a win, then a loss", 100, -250, true, 2850},
            Case{"the losing node leaves first", 100, -250, false, 2850},
+           Case{"a loss, then an idle visit that leaves later", -250, 0, true, 2750},
+           Case{"an idle visit that leaves first, then a loss", 0, -250, true, 2750},
            Case{"both lose all they began with", -3000, -3000, true, -3000},
            Case{"fractions of both", 0.5f, 12.25f, false, 3012.75f},
        }) {
@@ -52,6 +56,29 @@ TEST_F(SamePlayerTest, BothVisitsResultsLandWhicheverLeavesFirst) {
     EXPECT_EQ(record_at(after, 1), record_at(seed, 1));
     EXPECT_EQ(record_at(after, 2), record("JOHN Doe", c.saved, "03-17-1997"));
     EXPECT_EQ(record_at(after, 3), record_at(seed, 3));
+  }
+}
+
+// Three visits of one player, opened and left in every kind of order (a visit may
+// open after another has saved): no money vanishes or appears.
+TEST_F(SamePlayerTest, AnyOrderOfThreeVisitsKeepsEveryVisitsChange) {
+  const float change[3] = {100, -250, 40};
+  // "o1" opens visit 1 and takes up the wallet the file holds; "s1" leaves it.
+  for (const char* order :
+       {"o1o2o3s1s2s3", "o1o2o3s3s2s1", "o1s1o2o3s3s2", "o1o2s2o3s1s3", "o1s1o2s2o3s3", "o3o1s3o2s1s2"}) {
+    SCOPED_TRACE(order);
+    dir.write("PLAYERS.DAT", record("ANN Lee", 10) + record("JOHN Doe", 3000));
+    std::unique_ptr<accounts::AccountFile> visits[3];
+    for (const char* step = order; *step != 0; step += 2) {
+      const int n = step[1] - '1';
+      if (step[0] == 'o') {
+        visits[n] = std::make_unique<accounts::AccountFile>(path, true);
+        visits[n]->open_account("JOHN Doe", today);
+      } else {
+        visits[n]->save_account(visits[n]->wallet() + change[n], today);
+      }
+    }
+    EXPECT_EQ(accounts(), record("ANN Lee", 10) + record("JOHN Doe", 3000 + 100 - 250 + 40, today));
   }
 }
 

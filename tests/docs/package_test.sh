@@ -47,6 +47,14 @@ sh -n "$examples/serve"
 grep -q "^exec $prefix/bin/dicey-launch " "$examples/serve" || fail "serve does not run the installed launcher"
 grep -qx "Accept=yes" "$examples/dicey.socket" || fail "the socket unit does not accept per connection"
 grep -qx "StandardInput=socket" "$examples/dicey@.service" || fail "the service does not take the connection"
+# systemd's own reading of the units, the service pointed at the installed serve script.
+if command -v systemd-analyze >/dev/null; then
+  mkdir "$scratch/units"
+  cp "$examples/dicey.socket" "$scratch/units/"
+  sed "s|^ExecStart=.*|ExecStart=$examples/serve|" "$examples/dicey@.service" >"$scratch/units/dicey@.service"
+  (cd "$scratch/units" && systemd-analyze verify --man=no ./dicey.socket ./dicey@.service) ||
+    fail "systemd finds fault with the example units"
+fi
 
 # The player tool from the prefix, on a home made by the installed launcher.
 home="$scratch/home"
@@ -70,5 +78,22 @@ if command -v dpkg-deb >/dev/null; then
   dpkg-deb -x "$scratch"/package/dicey_*.deb "$scratch/unpacked"
   grep -q "^exec /usr/bin/dicey-launch " "$scratch/unpacked/usr/share/doc/dicey/examples/serve" ||
     fail "the packaged serve does not run /usr/bin/dicey-launch"
+  # The packaged commands run as they are: a home from the package's screens, a player mended.
+  packaged="$scratch/unpacked/usr/bin"
+  "$packaged/dicey-launch" --init "$scratch/package-home" >/dev/null
+  [[ -s "$scratch/package-home/OPENSCR." ]] || fail "the packaged launcher made no home"
+  cp "$home/PLAYERS.DAT" "$scratch/package-home/"
+  "$packaged/dicey-players" --home "$scratch/package-home" set "JOHN DOE" 7 >/dev/null
+  "$packaged/dicey-players" --home "$scratch/package-home" list --json | grep -q '"name": "JOHN Doe", "wallet": 7,' ||
+    fail "the packaged player tool did not set the wallet"
+  maintainer=$(dpkg-deb -f "$scratch"/package/dicey_*.deb Maintainer)
+  tail -1 < <(gzip -dc "$scratch/unpacked/usr/share/doc/dicey/changelog.gz") | grep -qF -- "-- $maintainer  " ||
+    fail "the changelog is not signed by the package's maintainer, $maintainer"
+  # Debian's own checks: an error fails, a warning is shown for the maintainer to judge.
+  if command -v lintian >/dev/null; then
+    findings=$(lintian --tag-display-limit 0 "$scratch"/package/dicey_*.deb 2>&1 | grep -E '^[EW]: ' || true)
+    [[ -z "$findings" ]] || echo "$findings"
+    if grep -q '^E: ' <<<"$findings"; then fail "lintian finds errors in the package"; fi
+  fi
 fi
 echo "installed, documented and packaged"

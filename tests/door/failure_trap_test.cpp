@@ -27,12 +27,18 @@ TEST(FailureTrap, AMissingConfigurationFileIsReportedWithNoProgramName) {
   EXPECT_FALSE(rig.io.dir.exists("PLAYERS.DAT"));
 }
 
-TEST(FailureTrap, AnEmptyCommandLineFailsTheSameWay) {
+// Started by hand with nothing to open, the door still fails and logs as the start-up
+// has it; then it says how it is started and ends as a usage error.
+TEST(FailureTrap, AnEmptyCommandLineFailsTheSameWayAndSaysHowToStartTheDoor) {
   for (const char* command_line : {"", "   "}) {
     DoorRig rig;
     auto visit = rig.run(command_line);
-    EXPECT_NE(rig.io.dir.read("DOORPCH.ERR").find(" ERROR  64 "), std::string::npos) << command_line;
-    EXPECT_EQ(visit->exit_status(), door::exit_failed);
+    EXPECT_NE(rig.screen().find("Please notify SYSOP: Pgm failure in\nError  64 in line "), std::string::npos)
+        << rig.screen();
+    EXPECT_TRUE(std::regex_match(rig.io.dir.read("DOORPCH.ERR"),
+                                 std::regex(" ERROR  64  AT LINE  [0-9]+  ON 03-15-1997 AT [0-9:]{8}\r\n")))
+        << command_line;
+    EXPECT_EQ(visit->exit_status(), 2);
     // After the console is gone the sysop reads how the door is meant to be started.
     EXPECT_NE(visit->sysop_report().find("start it through dicey-launch (see dicey-launch --help), or as: "
                                          "dicey DOOR.CFG [/NETWORK]\n"),
@@ -41,7 +47,9 @@ TEST(FailureTrap, AnEmptyCommandLineFailsTheSameWay) {
   }
   DoorRig named;
   named.io.keyboard.type("q\r");
-  EXPECT_EQ(named.run()->sysop_report(), "");
+  auto visit = named.run();
+  EXPECT_EQ(visit->sysop_report(), "");
+  EXPECT_EQ(visit->exit_status(), 0);
 }
 
 TEST(FailureTrap, AMissingOpeningScreenStillSavesTheAccount) {

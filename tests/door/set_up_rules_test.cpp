@@ -1,6 +1,9 @@
-// The set-up rules on their own: the caller's names, the port for a local or remote
-// caller, PCBOARD.DAT's layout line and the speed the line opens at.
+// The set-up rules on their own: the caller's names, the time limit, the port for a
+// local or remote caller, PCBOARD.DAT's layout line and the speed the line opens at.
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
 
 #include "door/door_rig.h"
 #include "door/set_up_rules.h"
@@ -24,6 +27,34 @@ TEST(SetUpRules, NamesFromTheCallerRecord) {
     EXPECT_EQ(names.first, c.first) << c.full;
     EXPECT_EQ(names.last, c.last) << c.full;
   }
+}
+
+TEST(SetUpRules, TimeLimitCountsFromLogonAcrossMidnightWithExtraMinutes) {
+  struct Case {
+    float logon;
+    double now;
+    std::optional<int> extra_1;
+    std::optional<int> extra_2;
+    double limit;
+  };
+  for (const Case& c :
+       {Case{86000, 400, {}, {}, 3600 - 920}, Case{43200, 43200 + 100, {}, {}, 3600 - 220},
+        Case{43200, 43200, 10, {}, 3600 + 600 - 120}, Case{43200, 43200, 10, -5, 3600 + 300 - 120}}) {
+    Caller caller;
+    caller.logon = c.logon;
+    caller.extra_1 = c.extra_1;
+    caller.extra_2 = c.extra_2;
+    EXPECT_NEAR(door::door_time_limit(fakes::make_sys_record(caller), c.now), c.limit, 1e-3)
+        << c.logon << " " << c.now;
+  }
+}
+
+TEST(SetUpRules, TimeFieldsWrittenInTheOldBinaryFormatAreUnderstood) {
+  door::SysRecord record = fakes::make_sys_record(Caller{});
+  // A logon at 43200 and an allowance of 3600 in Microsoft Binary Format.
+  record.set_raw(door::sys::logon_time, std::string("\x00\xc0\x28\x90", 4));
+  record.set_raw(door::sys::time_allowed, std::string("\x00\x00\x61\x8c", 4));
+  EXPECT_NEAR(door::door_time_limit(record, 43200), 3600 - 120, 1e-3);
 }
 
 TEST(SetUpRules, PortForALocalOrARemoteCaller) {

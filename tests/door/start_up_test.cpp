@@ -16,8 +16,7 @@ using fakes::DoorRig;
 TEST(StartUp, ALocalVisitRunsFromTheOpeningScreenToTheLeavingLine) {
   DoorRig rig;
   rig.io.keyboard.type("q\r");
-  auto visit = rig.run();
-  EXPECT_TRUE(visit->terminal().local_mode());
+  rig.run();
   EXPECT_TRUE(rig.opened.empty());
   EXPECT_TRUE(rig.io.line.sent.empty());
 
@@ -79,54 +78,25 @@ TEST(StartUp, PcboardDatGivesItsSpeedLineOnlyAfterALayoutInSync) {
   EXPECT_THROW(door::read_pcboard_dat(rig.io.files, "PCBOARD.DAT"), platform::RuntimeFailure);
 }
 
-TEST(StartUp, TimeLimitCountsFromLogonAcrossMidnightWithExtraMinutes) {
-  struct Case {
-    float logon;
-    double now;
-    std::optional<int> extra_1;
-    std::optional<int> extra_2;
-    double limit;
-  };
-  for (const Case& c :
-       {Case{86000, 400, {}, {}, 3600 - 920}, Case{43200, 43200 + 100, {}, {}, 3600 - 220},
-        Case{43200, 43200, 10, {}, 3600 + 600 - 120}, Case{43200, 43200, 10, -5, 3600 + 300 - 120}}) {
+// The caller record's graphics flag decides whether the caller gets colour sequences,
+// and its display flag whether the sysop's screen shows the game.
+TEST(StartUp, AnsiAndDisplayFlagsComeFromTheRecord) {
+  for (const bool on : {true, false}) {
     DoorRig rig;
     Caller caller;
-    caller.logon = c.logon;
-    caller.extra_1 = c.extra_1;
-    caller.extra_2 = c.extra_2;
+    caller.speed = "2400";
+    caller.ansi = on ? "-1" : " 0";
+    caller.display = on ? "-1" : " 0";
     rig.write_caller(caller);
-    rig.io.clock.set(c.now);
-    rig.io.keyboard.type("q\r");
-    auto visit = rig.run();
-    EXPECT_NEAR(visit->terminal().timers().door_time_limit(), c.limit, 1e-3) << c.logon << " " << c.now;
+    rig.write_config("COM1");
+    rig.io.line.type("q\r");
+    rig.run();
+    const std::string sent = rig.sent();
+    EXPECT_NE(sent.find("Welcome to the table"), std::string::npos) << on;
+    EXPECT_EQ(sent.find('\x1b') != std::string::npos, on) << sent;
+    EXPECT_EQ(rig.screen().find("In Your Wallet") != std::string::npos, on) << rig.screen();
+    EXPECT_EQ(rig.io.dir.read("PCBOARD.SYS").substr(0, 2), caller.display);
   }
-}
-
-TEST(StartUp, TimeFieldsWrittenInTheOldBinaryFormatAreUnderstood) {
-  DoorRig rig;
-  Caller caller;
-  rig.write_caller(caller);
-  std::string bytes = rig.io.dir.read("PCBOARD.SYS");
-  // 3600 and 43200 in Microsoft Binary Format.
-  bytes.replace(72, 4, std::string("\x00\xc0\x28\x90", 4));
-  bytes.replace(76, 4, std::string("\x00\x00\x61\x8c", 4));
-  rig.io.dir.write("PCBOARD.SYS", bytes);
-  rig.io.keyboard.type("q\r");
-  auto visit = rig.run();
-  EXPECT_NEAR(visit->terminal().timers().door_time_limit(), 3600 - 120, 1e-3);
-}
-
-TEST(StartUp, AnsiAndDisplayFlagsComeFromTheRecord) {
-  DoorRig rig;
-  Caller caller;
-  caller.ansi = " 0";
-  caller.display = " 0";
-  rig.write_caller(caller);
-  rig.io.keyboard.type("q\r");
-  auto visit = rig.run();
-  EXPECT_FALSE(visit->terminal().display_on());
-  EXPECT_TRUE(visit->terminal().current_colour().empty());
 }
 
 TEST(Leaving, PcboardSysIsWrittenBackWithOnlyTheDisplayFlagChanged) {

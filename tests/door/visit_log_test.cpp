@@ -9,6 +9,7 @@
 
 #include "door/door_rig.h"
 #include "door/visit_log.h"
+#include "support/line_proxy.h"
 
 namespace {
 
@@ -153,6 +154,35 @@ TEST(VisitLog, NamesTheCallerAndTheMinutesInTheDoor) {
   const std::string line = rig.io.dir.read("DICEY.LOG");
   EXPECT_EQ(line.substr(29, 43), "JOHN DOE" + std::string(35, ' ')) << line;
   EXPECT_EQ(line.substr(72, 6), "    2 ") << line;
+}
+
+// A line that fails as it is closed: the close-down meets the failure, reports it and
+// runs the leaving once more, yet the visit is still one line of the log.
+class LineFailingToClose : public fakes::LineProxy {
+ public:
+  using LineProxy::LineProxy;
+  void close() override {
+    if (failed_) return LineProxy::close();
+    failed_ = true;
+    throw platform::RuntimeFailure(platform::failure_device_io, "close");
+  }
+
+ private:
+  bool failed_ = false;
+};
+
+TEST(VisitLog, AFailureInTheCloseDownLeavesOneLineThatNamesIt) {
+  DoorRig rig;
+  remote(rig);
+  rig.machine.open_line = [&rig](const std::string&, const std::string&) {
+    return std::make_unique<LineFailingToClose>(rig.io.line);
+  };
+  rig.io.line.type("q\r");
+  rig.run();
+  const std::string log = rig.io.dir.read("DICEY.LOG");
+  EXPECT_EQ(log.find('\n'), log.size() - 1) << log;
+  EXPECT_EQ(log.substr(log.size() - 13), " failure 57\r\n") << log;
+  EXPECT_NE(rig.error_log().find(" ERROR  57 "), std::string::npos) << rig.error_log();
 }
 
 TEST(VisitLog, AFailedWriteLeavesTheVisitAsItEnded) {

@@ -86,6 +86,14 @@ void DoorProcess::apply_limits() const {
   ::signal(SIGXFSZ, SIG_DFL);
 }
 
+void DoorProcess::exec_door() {
+  std::vector<char*> argv{const_cast<char*>(DICEY_PATH)};
+  for (std::string& a : arguments_) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ::execv(DICEY_PATH, argv.data());
+  ::_exit(127);
+}
+
 void DoorProcess::start(int caller_fd, const std::string& line, const std::vector<std::string>& env) {
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
@@ -114,8 +122,7 @@ void DoorProcess::start(int caller_fd, const std::string& line, const std::vecto
     for (int fd = 0; fd <= 2; ++fd) ::close(fd);
   }
   for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
-  ::execl(DICEY_PATH, DICEY_PATH, "DOOR.CFG", static_cast<char*>(nullptr));
-  ::_exit(127);
+  exec_door();
 }
 
 void DoorProcess::start_on_console(int tty, const std::string& term, const std::vector<std::string>& env) {
@@ -131,8 +138,7 @@ void DoorProcess::start_on_console(int tty, const std::string& term, const std::
   for (int fd = 3; fd < 256; ++fd) ::close(fd);
   ::setenv("TERM", term.c_str(), 1);
   for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
-  ::execl(DICEY_PATH, DICEY_PATH, "DOOR.CFG", static_cast<char*>(nullptr));
-  ::_exit(127);
+  exec_door();
 }
 
 std::string read_until(int fd, const std::string& marker, double seconds) {

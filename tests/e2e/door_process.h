@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -39,6 +40,8 @@ class DoorProcess {
   void close_standard_streams() { close_standard_streams_ = true; }
   // Before start: no file of the door's may grow past `bytes`, as on a full disk.
   void limit_file_size(rlim_t bytes) { file_size_limit_ = bytes; }
+  // Before start: the door's command line in place of "DOOR.CFG".
+  void set_arguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
   // The exit status once wait_exit has seen the door end; -1 if a signal ended it.
   int exit_status() const { return exit_status_; }
 
@@ -60,6 +63,8 @@ class DoorProcess {
  private:
   // In the child, before exec: the file size limit, if any.
   void apply_limits() const;
+  // In the child: runs the door with its command line.
+  [[noreturn]] void exec_door();
 
   fakes::TempDir dir_;
   pid_t pid_ = -1;
@@ -69,6 +74,7 @@ class DoorProcess {
   rlim_t file_size_limit_ = RLIM_INFINITY;
   bool close_standard_streams_ = false;
   std::string stderr_name_;
+  std::vector<std::string> arguments_{"DOOR.CFG"};
 };
 
 }  // namespace e2e

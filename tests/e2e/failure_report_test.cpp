@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <regex>
 #include <string>
 
 #include "e2e/door_process.h"
@@ -61,6 +62,23 @@ TEST(NoConsole, ATerminalOfAnUnknownKindIsNoConsole) {
   EXPECT_EQ(door.exit_status(), 1);
   ::close(slave);
   ::close(master);
+}
+
+TEST(NoArguments, TheDoorFailsAsAnyMissingConfigurationThenSaysHowToStartIt) {
+  e2e::DoorProcess door{{}};
+  door.set_arguments({});
+  door.capture_stderr();
+  door.start(-1, "");
+  ASSERT_TRUE(door.wait_exit(10));
+  EXPECT_EQ(door.exit_status(), 2);
+  const std::string report = door.stderr_text();
+  EXPECT_NE(report.find("Error  64 in line "), std::string::npos) << report;
+  EXPECT_NE(report.find("start it through dicey-launch (see dicey-launch --help), or as: dicey DOOR.CFG "
+                        "[/NETWORK]\n"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(door.dir().read("DOORPCH.ERR").substr(0, 20), " ERROR  64  AT LINE ");
+  EXPECT_FALSE(door.dir().exists("PLAYERS.DAT"));
 }
 
 // TERM=dumb is a terminal curses knows but cannot draw a screen on: the caller at it
@@ -137,6 +155,16 @@ TEST(FullDisk, AReportOnAStandardErrorPastTheSizeLimitDoesNotEndTheDoorBySignal)
   EXPECT_EQ(visit.door.dir().read("door.err").substr(0, 15), "File not found\n");
 }
 
+// The visit log holds one line for the visit, dated by the real clock.
+void expect_visit_logged(const e2e::DoorProcess& door, const std::string& ending) {
+  const std::string log = door.dir().read("DICEY.LOG");
+  const std::regex line(
+      "[01][0-9]-[0-3][0-9]-[0-9]{4} [0-2][0-9]:[0-5][0-9]:[0-5][0-9] -        [^\r\n]{42} "
+      "[ 0-9]{5} [ 0-9]{13} [ 0-9]{13} " +
+      ending + "\r\n");
+  EXPECT_TRUE(std::regex_match(log, line)) << log;
+}
+
 TEST(ExitStatus, IsNoughtAfterAQuitAndAfterAHangUp) {
   {
     SocketVisit visit;
@@ -148,6 +176,7 @@ TEST(ExitStatus, IsNoughtAfterAQuitAndAfterAHangUp) {
     ASSERT_TRUE(visit.door.wait_exit());
     EXPECT_EQ(visit.door.exit_status(), 0);
     EXPECT_EQ(visit.door.stderr_text(), "");
+    expect_visit_logged(visit.door, "quit");
   }
   {
     SocketVisit visit;
@@ -157,6 +186,7 @@ TEST(ExitStatus, IsNoughtAfterAQuitAndAfterAHangUp) {
     visit.caller = -1;
     ASSERT_TRUE(visit.door.wait_exit());
     EXPECT_EQ(visit.door.exit_status(), 0);
+    expect_visit_logged(visit.door, "carrier");
   }
 }
 

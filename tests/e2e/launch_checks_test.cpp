@@ -91,12 +91,18 @@ TEST(LaunchChecks, NoSymbolicLinkIsFollowedForTheNodeOrItsFiles) {
   fs::create_directory_symlink(home.dir().file("elsewhere"), home.dir().file("node1"));
   fs::create_directory(home.dir().file("node2"));
   fs::create_symlink(home.dir().file("elsewhere/PCBOARD.SYS"), home.dir().file("node2/PCBOARD.SYS"));
+  fs::create_directory(home.dir().file("node3"));
+  fs::create_symlink(home.dir().file("elsewhere/PCBOARD.SYS"), home.dir().file("node3/launch.lock"));
 
-  for (const char* node : {"1", "2"}) {
-    SCOPED_TRACE(node);
-    const Refused launch = refused({"--home", home.path(), "--node", node, home.dir().file("DOOR32.SYS")});
-    EXPECT_EQ(launch.status, 1);
-    EXPECT_TRUE(says(launch.errors, "symbolic link")) << launch.errors;
+  for (const char* node : {"1", "2", "3"}) {
+    for (const bool check : {false, true}) {
+      SCOPED_TRACE(std::string(node) + (check ? " --check" : ""));
+      std::vector<std::string> args{"--home", home.path(), "--node", node, home.dir().file("DOOR32.SYS")};
+      if (check) args.insert(args.begin(), "--check");
+      const Refused launch = refused(args);
+      EXPECT_EQ(launch.status, 1);
+      EXPECT_TRUE(says(launch.errors, "symbolic link")) << launch.errors;
+    }
   }
   struct stat st {};
   ASSERT_EQ(::stat(home.dir().file("elsewhere").c_str(), &st), 0);
@@ -130,6 +136,8 @@ TEST(LaunchChecks, AHomeTheDoorCannotUseIsRefusedInWordsThatSayWhatToDo) {
   for (const Case& c : {Case{"no screens", {"OPENSCR.", "--init"}},
                         Case{"not writable", {"not writable by", "owner", "chmod u+rwx"}},
                         Case{"player file not writable", {"PLAYERS.DAT", "chmod u+rw"}},
+                        Case{"screen unreadable", {"DICEY.HLP cannot be read", "chmod u+r"}},
+                        Case{"player file a folder", {"PLAYERS.DAT is no plain file"}},
                         Case{"node out of range", {"line 11", "from 1 to 9999"}}}) {
     SCOPED_TRACE(c.what);
     e2e::DoorHome home;
@@ -139,6 +147,12 @@ TEST(LaunchChecks, AHomeTheDoorCannotUseIsRefusedInWordsThatSayWhatToDo) {
     e2e::LaunchedDoor::Setup setup;
     const std::string what = c.what;
     if (what == "no screens") fs::remove(home.dir().file("OPENSCR."));
+    if (what == "player file a folder") fs::create_directory(home.dir().file("PLAYERS.DAT"));
+    if (what == "screen unreadable") {
+      if (::geteuid() == 0) setup.user = 65534;
+      ::chmod(home.dir().file("DICEY.HLP").c_str(), 0);
+      ::chmod(home.path().c_str(), 0777);
+    }
     if (what == "not writable" || what == "player file not writable") {
       // The superuser may write anything: the launcher then runs as nobody.
       if (::geteuid() == 0) setup.user = 65534;
@@ -163,6 +177,24 @@ TEST(LaunchChecks, AHomeTheDoorCannotUseIsRefusedInWordsThatSayWhatToDo) {
     EXPECT_FALSE(home.dir().exists("node1"));
     EXPECT_FALSE(home.dir().exists("DOORPCH.ERR"));
   }
+}
+
+// A serial caller's port that is not there, or is no device, would end the visit at the
+// line with nobody to read the report.
+TEST(LaunchChecks, ASerialPortTheDoorCannotOpenIsNamed) {
+  e2e::DoorHome home;
+  std::string sys;
+  for (int n = 1; n <= 31; ++n)
+    sys += (n == 1 ? "COM999:" : n == 10 ? "Sam Serial" : "0") + std::string("\r\n");
+  home.dir().write("DOOR.SYS", sys);
+  for (const bool check : {true, false}) {
+    std::vector<std::string> args{"--home", home.path(), home.dir().file("DOOR.SYS")};
+    if (check) args.insert(args.begin(), "--check");
+    const Refused launch = refused(args);
+    EXPECT_EQ(launch.status, 1) << check;
+    EXPECT_TRUE(says(launch.errors, "port /dev/ttyS998 cannot be reached")) << launch.errors;
+  }
+  EXPECT_FALSE(home.dir().exists("node1"));
 }
 
 TEST(LaunchChecks, AHomeTheDoorsUserCannotEnterIsNamedSo) {

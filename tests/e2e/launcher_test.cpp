@@ -298,6 +298,34 @@ TEST(Launcher, ASerialLineOpensAtTheRateThePortIsLockedAt) {
   EXPECT_FALSE(door.dir().exists("DOORPCH.ERR"));
 }
 
+// The launcher's way: PCBOARD.DAT carries the caller's 28800 for the status row on the
+// sysop's screen, and the port's locked rate comes apart in DICEY_COM1_RATE.
+TEST(Launcher, ASerialCallersOwnRateShowsOnTheStatusRowWhileTheLineRunsLocked) {
+  e2e::DoorProcess door{
+      {"--speed", "28800", "--fixed-speed", "--dte-speed", "28800", "--name", "SAM SERIAL"}};
+  std::array<UniqueFd, 2> caller;  // the port
+  std::array<UniqueFd, 2> console;
+  char name[256];
+  for (auto* pty : {&caller, &console}) {
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, pty == &caller ? name : nullptr, nullptr, nullptr), 0);
+    (*pty)[0].reset(master);
+    (*pty)[1].reset(slave);
+  }
+  door.start_on_console(console[1].get(), "xterm",
+                        {std::string("DICEY_COM1=") + name, "DICEY_COM1_RATE=115200", "PCB=/DTE"});
+  EXPECT_NE(door.read_until(console[0].get(), "(28800)").find("(28800)"), std::string::npos);
+  EXPECT_NE(door.read_until(caller[0].get(), prompt).find("In Your Wallet"), std::string::npos);
+  termios settings{};
+  ASSERT_EQ(::tcgetattr(caller[1].get(), &settings), 0);
+  EXPECT_EQ(::cfgetospeed(&settings), static_cast<speed_t>(B115200));
+  door.send(caller[0].get(), "q\r");
+  door.read_until(caller[0].get(), leaving);
+  EXPECT_TRUE(door.wait_exit());
+  EXPECT_FALSE(door.dir().exists("DOORPCH.ERR"));
+}
+
 TEST(Launcher, ABadDropFileOrAMissingHomeStartsNoDoor) {
   e2e::DoorHome home;
   home.dir().write("DOOR32.SYS", "2\r\n5\r\n38400\r\nBBS\r\n1\r\n\r\n\r\n");

@@ -3,14 +3,21 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <bit>
+#include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "e2e/door_process.h"
+#include "json_reader.h"
 #include "platform/files/record_file.h"
 #include "support/temp_dir.h"
 
@@ -36,7 +43,8 @@ class PlayersTool : public testing::Test {
  protected:
   PlayersTool() { home.write("PLAYERS.DAT", players); }
 
-  Outcome run(std::vector<std::string> args) {
+  // Starts the tool in the home; finish() collects what it said.
+  pid_t start(std::vector<std::string> args) {
     args.insert(args.begin(), {DICEY_PLAYERS_PATH, "--home", home.path()});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -47,9 +55,13 @@ class PlayersTool : public testing::Test {
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
-    Outcome result;
     EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+
+  Outcome finish(pid_t pid) {
+    Outcome result;
     int wstatus = 0;
     EXPECT_EQ(::waitpid(pid, &wstatus, 0), pid);
     if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
@@ -57,6 +69,8 @@ class PlayersTool : public testing::Test {
     result.err = scratch.read("err");
     return result;
   }
+
+  Outcome run(std::vector<std::string> args) { return finish(start(std::move(args))); }
 
   void expect_untouched(const std::string& what) {
     EXPECT_EQ(home.read("PLAYERS.DAT"), players) << what;
@@ -125,6 +139,9 @@ TEST_F(PlayersTool, RefusalsSayWhyExitNonZeroAndChangeNothing) {
       {{"remove", "%"}, "no player"},
       {{"remove", "JOHN DOE\x1b[2J"}, "\\x1b[2J"},
       {{"remove", ""}, "name"},
+      {{"remove", "JOHN " + std::string(100000, 'D')}, "no player"},
+      {{"set", "JOHN \xff\xfe", "5"}, "no player"},
+      {{"--home", home.file("gone"), "set", "JOHN DOE", "5"}, "no home folder"},
       {{"set", "JOHN DOE", "nan"}, "AMOUNT"},
       {{"set", "JOHN DOE", "-1"}, "AMOUNT"},
       {{"set", "JOHN DOE", "1e40"}, "AMOUNT"},
@@ -138,10 +155,10 @@ TEST_F(PlayersTool, RefusalsSayWhyExitNonZeroAndChangeNothing) {
       {{"frobnicate"}, "usage"},
   };
   for (const auto& c : cases) {
-    const std::string what = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
+    const std::string what = c.args[0] + (c.args.size() > 1 ? " " + c.args[1].substr(0, 40) : "");
     const Outcome r = run(c.args);
     EXPECT_NE(r.status, 0) << what;
-    EXPECT_NE(r.err.find(c.says), std::string::npos) << what << ": " << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << what << ": " << r.err.substr(0, 200);
     EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << what << ": a control code reached the terminal";
     expect_untouched(what);
   }
@@ -157,6 +174,115 @@ TEST_F(PlayersTool, ALockedPlayerFileIsRefused) {
     EXPECT_NE(r.err.find("busy"), std::string::npos) << r.err;
     expect_untouched(args[2]);
   }
+}
+
+TEST_F(PlayersTool, ListAsJsonIsAnArrayOfEveryPlayerRichestFirst) {
+  // Code page 437 in a name: U with diaeresis, and the double bar the door's key makes of it.
+  home.write("PLAYERS.DAT", players + record("J\x9aRGEN M\xballer", 500, "12-01-2026"));
+  const Outcome r = run({"list", "--json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  json::Value doc;
+  ASSERT_NO_THROW(doc = json::parse(r.out)) << r.out;
+  ASSERT_TRUE(doc.array()) << r.out;
+  const struct {
+    std::string name;
+    double wallet;
+    std::string date;
+  } expected[] = {
+      {"BOB \x1b]0;owned\x07\"\\", 9000, "12-24-2026"},
+      {"JOHN Doe", 3000, "07-04-2025"},
+      {"J\u00dcRGEN M\u2551ller", 500, "12-01-2026"},
+      {"ANN Lee", 40, "01-02-1996"},
+  };
+  ASSERT_EQ(doc.array()->size(), std::size(expected)) << r.out;
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    const json::Object* player = (*doc.array())[i].object();
+    ASSERT_TRUE(player) << i;
+    for (const char* field : {"name", "wallet", "date"}) ASSERT_TRUE(player->count(field)) << i << field;
+    ASSERT_TRUE(player->at("name").is_string() && player->at("wallet").is_number() &&
+                player->at("date").is_string());
+    EXPECT_EQ(player->at("name").string(), expected[i].name) << i;
+    EXPECT_EQ(player->at("wallet").number(), expected[i].wallet) << i;
+    EXPECT_EQ(player->at("date").string(), expected[i].date) << i;
+  }
+
+  home.write("PLAYERS.DAT", record("%", 10));
+  const Outcome none = run({"list", "--json"});
+  EXPECT_EQ(none.status, 0) << none.err;
+  ASSERT_NO_THROW(doc = json::parse(none.out)) << none.out;
+  ASSERT_TRUE(doc.array());
+  EXPECT_TRUE(doc.array()->empty());
+}
+
+TEST_F(PlayersTool, ANameTypedInUtf8FindsTheCodePageBytesOfTheRecord) {
+  home.write("PLAYERS.DAT", players + record("J\x9aRGEN M\xballer", 500, "12-01-2026"));
+  const Outcome r = run({"set", "J\u00dcRGEN M\u00dcLLER", "77"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(home.read("PLAYERS.DAT").substr(4 * 45), record("J\x9aRGEN M\xballer", 77, "12-01-2026"));
+}
+
+// True once the kernel lists a request for a lock on `file` that waits behind another
+// (a line "N: -> ..." of /proc/locks naming the file's inode); false if `pid` ended first.
+bool waiting_for_lock(pid_t pid, const std::string& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return false;
+  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+  for (auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       std::chrono::steady_clock::now() < give_up;) {
+    siginfo_t ended{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        ended.si_pid == pid)
+      return false;
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+      if (line.find(" -> ") != std::string::npos && line.find(inode) != std::string::npos) return true;
+    }
+    const timespec pause{0, 1000000};
+    ::nanosleep(&pause, nullptr);
+  }
+  return false;
+}
+
+TEST_F(PlayersTool, AChangeWaitsForANodesLockAndIsMadeWhenTheNodeLetsGo) {
+  const platform::RecordFile node(home.file("PLAYERS.DAT"));
+  platform::FileLock held = node.lock(platform::LockKind::exclusive, {});
+  const pid_t tool = start({"--wait", "600", "set", "JOHN DOE", "1"});
+  const bool waited = waiting_for_lock(tool, home.file("PLAYERS.DAT"));
+  EXPECT_EQ(home.read("PLAYERS.DAT"), players) << "written while the node held the lock";
+  held.release();
+  const Outcome r = finish(tool);
+  EXPECT_TRUE(waited) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(home.read("PLAYERS.DAT").substr(0, 45), record("JOHN Doe", 1, "07-04-2025"));
+}
+
+TEST_F(PlayersTool, AChangeBesideALiveVisitSurvivesItsLeaving) {
+  e2e::DoorProcess door{{"--speed", "2400", "--name", "JANE ROE", "--first", "JANE"}};
+  door.dir().write("PLAYERS.DAT", record("JOHN Doe", 3000, "07-04-2025"));
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  door.start(pair[1]);
+  ::close(pair[1]);
+  const int caller = pair[0];
+  ASSERT_NE(door.read_until(caller, "Select Bet  or  (?)  > ").find("In Your Wallet"), std::string::npos);
+
+  // JANE's visit has her new record in the file and holds it open until she leaves.
+  const Outcome listed = run({"--home", door.dir().path(), "list"});
+  EXPECT_NE(listed.out.find("JANE Roe"), std::string::npos) << listed.out << listed.err;
+  const Outcome set = run({"--home", door.dir().path(), "set", "JOHN DOE", "7777"});
+  EXPECT_EQ(set.status, 0) << set.err;
+
+  door.send(caller, "q\r");
+  EXPECT_TRUE(door.drain_until_exit(caller));
+  ::close(caller);
+  const std::string file = door.dir().read("PLAYERS.DAT");
+  ASSERT_EQ(file.size(), 2 * 45u);
+  EXPECT_EQ(file.substr(0, 45), record("JOHN Doe", 7777, "07-04-2025"));
+  EXPECT_EQ(file.substr(45, 29), record("JANE Roe", 3000).substr(0, 29));
+  const std::string screen = door.dir().read("hicard.scr");
+  const std::size_t john = screen.find("  1- JOHN Doe                 $ 7777\r\n");
+  EXPECT_NE(john, std::string::npos) << screen;
+  EXPECT_LT(john, screen.find("  2- JANE Roe                 $ 3000\r\n")) << screen;
 }
 
 TEST_F(PlayersTool, AHomeWithoutAPlayerFileIsRefusedAndNoFileMade) {

@@ -82,6 +82,9 @@ TEST_F(SocketCaller, TheHostsSigtermLeavesThroughTheLeavingSequence) {
   EXPECT_NE(door.read_until(caller, "table...").find("Leaving The DICEY table..."), std::string::npos);
   ASSERT_TRUE(door.wait_exit());
   EXPECT_EQ(wallet_bytes(), wallet_2990);  // saved as it was: the stake on the table is not refunded
+  const std::string log = door.dir().read("DICEY.LOG");
+  const std::string wallets = std::string(9, ' ') + "3000" + std::string(10, ' ') + "2990";
+  EXPECT_EQ(log.substr(log.size() - wallets.size() - 9), wallets + " signal\r\n") << log;
 }
 
 TEST_F(SocketCaller, AnIdleDoorSleepsInPoll) {

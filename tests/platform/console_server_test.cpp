@@ -152,6 +152,24 @@ TEST_F(ConsoleSocket, AWatcherSeesTheWholeScreenThenEveryChange) {
   EXPECT_TRUE(watcher->read_until([&] { return watcher->bells == 1; }, 5, serving()));
 }
 
+TEST_F(ConsoleSocket, AWatcherWhoComesLaterSeesTheScreenAsItIsNowWithoutOldBells) {
+  // Nobody watches: the screen defers its changes, and presenting it reads nothing.
+  server->present(screen);
+  screen.defer(true);
+  screen.write("gone\a\f");
+  server->present(screen);
+  screen.write("In Your Wallet  > $3000\a");
+  server->present(screen);
+
+  auto watcher = attach();
+  EXPECT_TRUE(watcher->shows("In Your Wallet  > $3000"));
+  EXPECT_FALSE(watcher->shows("gone"));
+  EXPECT_EQ(watcher->screen, console::snapshot(screen));
+  screen.write("\a");
+  EXPECT_TRUE(watcher->read_until([&] { return watcher->bells > 0; }, 5, serving()));
+  EXPECT_EQ(watcher->bells, 1);
+}
+
 TEST_F(ConsoleSocket, KeysComeAsTheKeyboardGivesThem) {
   auto watcher = attach();
   EXPECT_FALSE(readable(server->poll_fd()));

@@ -33,6 +33,12 @@ TEST(PosixSignals, HangupIsNoticedAndWakesTheWait) {
   // Asking drains the wake-up, so the next wait blocks again; the answer stays.
   EXPECT_FALSE(readable(signals.poll_fd()));
   EXPECT_TRUE(signals.hangup_received());
+  // A later signal wakes the wait again, and is drained in turn.
+  ::raise(SIGTERM);
+  EXPECT_TRUE(readable(signals.poll_fd()));
+  EXPECT_TRUE(signals.hangup_received());
+  EXPECT_FALSE(readable(signals.poll_fd()));
+  EXPECT_TRUE(signals.terminate_received());
 }
 
 TEST(PosixSignals, TerminateAndInterruptAskTheDoorToEnd) {

@@ -181,3 +181,80 @@ TEST(ScreenModel, ExactlyTheBytesItActsOnNeverLandInACell) {
 }
 
 }  // namespace
+
+// A screen nobody looks at logs its changes; whatever reads it then must find exactly
+// what the changes made, also where a whole-screen form feed dropped the log.
+struct Script {
+  const char* what;
+  void (*run)(ScreenModel&);
+};
+
+void expect_same(const ScreenModel& deferred, const ScreenModel& direct, const char* what) {
+  for (int r = 1; r <= ScreenModel::rows; ++r) {
+    for (int c = 1; c <= ScreenModel::cols; ++c) {
+      ASSERT_EQ(deferred.cell(r, c), direct.cell(r, c)) << what << " at " << r << "," << c;
+    }
+  }
+  EXPECT_EQ(deferred.cursor_row(), direct.cursor_row()) << what;
+  EXPECT_EQ(deferred.cursor_col(), direct.cursor_col()) << what;
+  EXPECT_EQ(deferred.scroll_top(), direct.scroll_top()) << what;
+  EXPECT_EQ(deferred.scroll_bottom(), direct.scroll_bottom()) << what;
+  EXPECT_EQ(deferred.bells(), direct.bells()) << what;
+  EXPECT_EQ(deferred.attr(), direct.attr()) << what;
+}
+
+TEST(DeferredScreen, ReadsWhatTheChangesMade) {
+  const Script scripts[] = {
+      {"colours, wrap and scrolling in the region",
+       [](ScreenModel& s) {
+         s.set_scroll_region(1, 23);
+         for (int i = 0; i < 30; ++i) {
+           s.set_colour(9 + i % 6, 0);
+           s.write(std::string(static_cast<std::size_t>(70 + i), static_cast<char>('a' + i % 26)));
+           s.new_line();
+         }
+       }},
+      {"a whole-screen form feed after bells, a region and a CR",
+       [](ScreenModel& s) {
+         s.write("\a\aold text\r");
+         s.set_scroll_region(3, 10);
+         s.locate(24, 1);
+         s.write("status");
+         s.set_scroll_region(1, 25);
+         s.set_colour(12, 0);
+         s.write("gone\a\f\nnew");
+         s.set_colour(14, 0);
+       }},
+      {"a form feed inside a smaller region keeps the rest",
+       [](ScreenModel& s) {
+         s.write(std::string(200, 'x'));
+         s.set_scroll_region(1, 23);
+         s.write("\fin the region\a");
+         s.locate(25, 70);
+         s.write("keys row end, wrapping");
+       }},
+      {"clear_all, tabs and cursor-left past a pending wrap",
+       [](ScreenModel& s) {
+         s.write("before");
+         s.clear_all();
+         s.write(std::string(80, 'w'));
+         s.write("\x1d\b\tx\r\n\n");
+       }},
+  };
+  for (const Script& script : scripts) {
+    // Both start in a small region, which a dropped log must not leave in force.
+    ScreenModel direct;
+    direct.set_scroll_region(5, 9);
+    script.run(direct);
+    ScreenModel deferred;
+    deferred.set_scroll_region(5, 9);
+    deferred.defer(true);
+    script.run(deferred);
+    expect_same(deferred, direct, script.what);
+    // A screen read mid-way, then changed again, still agrees; so does one shown again.
+    script.run(direct);
+    script.run(deferred);
+    deferred.defer(false);
+    expect_same(deferred, direct, script.what);
+  }
+}

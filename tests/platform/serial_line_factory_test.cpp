@@ -32,21 +32,27 @@ TEST(ChooseLine, PortNamesAndTheEnvironment) {
     Environment environment;
     LineChoice choice;
   } cases[] = {
-      {"COM1:", {}, {Kind::device, "/dev/ttyS0", -1}},
-      {"com1", {}, {Kind::device, "/dev/ttyS0", -1}},
-      {"Com2:", {}, {Kind::device, "/dev/ttyS1", -1}},
-      {"COM1:", {"PATH=/bin", "DICEY_COM1=/dev/ttyUSB0"}, {Kind::device, "/dev/ttyUSB0", -1}},
-      {"COM1:", {"DICEY_COM1=fd:5"}, {Kind::descriptor, "", 5}},
-      {"COM1:", {"DICEY_COM1=telnet:0"}, {Kind::telnet_descriptor, "", 0}},
-      {"COM1:", {"DICEY_COM1=stdio"}, {Kind::stdio, "", -1}},
-      {"COM2:", {"DICEY_COM2=telnet:stdio"}, {Kind::telnet_stdio, "", -1}},
-      {"COM1:", {"DICEY_COM1=fd:5", "DICEY_COM1=telnet:7"}, {Kind::telnet_descriptor, "", 7}},
-      {"COM1:", {"DICEY_COM2=stdio"}, {Kind::device, "/dev/ttyS0", -1}},
-      {"COM2:", {"DICEY_COM1=stdio", "DICEY_COM2=fd:3"}, {Kind::descriptor, "", 3}},
-      {"COM1:", {"DICEY_COM10=fd:3", "XDICEY_COM1=fd:4", "DICEY_COM1"}, {Kind::device, "/dev/ttyS0", -1}},
-      {"COM1:", {"DICEY_COM1=fd:3", "DICEY_COM1="}, {Kind::device, "/dev/ttyS0", -1}},
+      {"COM1:", {}, {Kind::device, "/dev/ttyS0", -1, {}}},
+      {"com1", {}, {Kind::device, "/dev/ttyS0", -1, {}}},
+      {"Com2:", {}, {Kind::device, "/dev/ttyS1", -1, {}}},
+      {"COM1:", {"PATH=/bin", "DICEY_COM1=/dev/ttyUSB0"}, {Kind::device, "/dev/ttyUSB0", -1, {}}},
+      {"COM1:", {"DICEY_COM1=fd:5"}, {Kind::descriptor, "", 5, {}}},
+      {"COM1:", {"DICEY_COM1=telnet:0"}, {Kind::telnet_descriptor, "", 0, {}}},
+      {"COM1:", {"DICEY_COM1=stdio"}, {Kind::stdio, "", -1, {}}},
+      {"COM2:", {"DICEY_COM2=telnet:stdio"}, {Kind::telnet_stdio, "", -1, {}}},
+      {"COM1:", {"DICEY_COM1=fd:5", "DICEY_COM1=telnet:7"}, {Kind::telnet_descriptor, "", 7, {}}},
+      {"COM1:", {"DICEY_COM2=stdio"}, {Kind::device, "/dev/ttyS0", -1, {}}},
+      {"COM2:", {"DICEY_COM1=stdio", "DICEY_COM2=fd:3"}, {Kind::descriptor, "", 3, {}}},
+      {"COM1:", {"DICEY_COM10=fd:3", "XDICEY_COM1=fd:4", "DICEY_COM1"}, {Kind::device, "/dev/ttyS0", -1, {}}},
+      {"COM1:", {"DICEY_COM1=fd:3", "DICEY_COM1="}, {Kind::device, "/dev/ttyS0", -1, {}}},
+      // A device's locked rate comes with it; no other kind of line has one.
+      {"COM1:", {"DICEY_COM1_RATE=115200"}, {Kind::device, "/dev/ttyS0", -1, "115200"}},
+      {"COM2:",
+       {"DICEY_COM1_RATE=115200", "DICEY_COM2=/dev/ttyUSB1"},
+       {Kind::device, "/dev/ttyUSB1", -1, ""}},
+      {"COM1:", {"DICEY_COM1=fd:5", "DICEY_COM1_RATE=115200"}, {Kind::descriptor, "", 5, {}}},
       // The lower-case names only; anything else is a device path to try.
-      {"COM1:", {"DICEY_COM1=STDIO"}, {Kind::device, "STDIO", -1}},
+      {"COM1:", {"DICEY_COM1=STDIO"}, {Kind::device, "STDIO", -1, {}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.port) + (c.environment.empty() ? "" : " " + c.environment.back()));
@@ -136,6 +142,13 @@ TEST(OpenSerialLine, ADevicePathIsOpenedAtTheSpeed) {
   EXPECT_EQ(::cfgetospeed(&t), static_cast<speed_t>(B19200));
   EXPECT_EQ(failure_code([&] { platform::open_serial_line("COM1:", "14400", environment); }),
             platform::failure_bad_file_name);
+  // Locked at 57600, the device opens at it whatever speed the door shows.
+  Environment locked = environment;
+  locked.push_back("DICEY_COM1_RATE=57600");
+  line.reset();
+  line = platform::open_serial_line("COM1:", "28800", locked);
+  ASSERT_EQ(::tcgetattr(slave, &t), 0);
+  EXPECT_EQ(::cfgetospeed(&t), static_cast<speed_t>(B57600));
   fakes::TempDir dir;
   EXPECT_EQ(
       failure_code([&] { platform::open_serial_line("COM1:", "2400", {"DICEY_COM1=" + dir.file("nope")}); }),

@@ -145,6 +145,8 @@ class FakeWaiter : public platform::Waiter {
     clock_set_to_ = reading;
   }
   void wait(std::span<const int> fds, double timeout_seconds) override;
+  bool look_due() override { return looks; }
+  bool looks = true;  // whether output finds a look at its inputs due
   int waits = 0;
   double longest = 0;
   std::vector<double> timeouts;  // each wait's deadline, in seconds from its start

@@ -243,6 +243,29 @@ TEST(Carrier, LossDuringOutputSendsNothingMore) {
   EXPECT_TRUE(rig.line.sent.empty());
 }
 
+TEST(Carrier, OutputBetweenLooksAsksTheLineNothingAndTheNextLookFindsTheLoss) {
+  fakes::TermRig rig;
+  rig.make_remote();
+  rig.waiter.looks = false;
+  const int checks = rig.line.carrier_checks;
+  rig.term.set_output_line("one");
+  rig.term.show_line();
+  rig.term.show_text();
+  EXPECT_EQ(rig.line.carrier_checks, checks);
+  rig.line.drop_carrier();
+  EXPECT_NO_THROW(rig.term.show_line());
+  rig.waiter.looks = true;
+  EXPECT_THROW(rig.term.show_line(), term::CarrierLost);
+}
+
+TEST(Carrier, TheHostsHangUpIsHeardOnEveryLine) {
+  fakes::TermRig rig;
+  rig.make_remote();
+  rig.waiter.looks = false;
+  rig.signals.hangup = true;
+  EXPECT_THROW(rig.term.show_line(), term::CarrierLost);
+}
+
 TEST(Carrier, LocalModeNeverReadsTheCarrier) {
   fakes::TermRig rig;
   rig.line.drop_carrier();

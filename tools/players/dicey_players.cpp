@@ -152,6 +152,11 @@ std::string quoted(const std::string& typed) {
 std::vector<std::string> keys_of(const std::string& typed) {
   std::vector<std::string> keys = accounts::keys_for_name(typed);
   if (keys.empty()) throw accounts::AdminRefusal("a player's name is needed, e.g. \"JOHN DOE\"");
+  // The bytes as typed come first: a host may have written the name in UTF-8 itself.
+  const std::optional<std::string> cp437 = players::cp437_of_typed(typed);
+  if (cp437 && *cp437 != typed) {
+    for (std::string& key : accounts::keys_for_name(*cp437)) keys.push_back(std::move(key));
+  }
   return keys;
 }
 

@@ -74,6 +74,31 @@ std::string json_string(std::string_view bytes) {
   return out + '"';
 }
 
+std::optional<std::string> cp437_of_typed(std::string_view utf8) {
+  std::string out;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    // The sequence's length and the bits its lead byte carries; overlong and surrogate
+    // forms are refused with the rest, as no terminal types them.
+    const std::size_t length = lead < 0x80 ? 1 : (lead & 0xe0) == 0xc0 ? 2 : (lead & 0xf0) == 0xe0 ? 3 : 0;
+    if (length == 0 || at + length > utf8.size()) return std::nullopt;
+    char32_t ch = length == 1 ? lead : lead & (length == 2 ? 0x1f : 0x0f);
+    for (std::size_t i = 1; i < length; ++i) {
+      const auto next = static_cast<unsigned char>(utf8[at + i]);
+      if ((next & 0xc0) != 0x80) return std::nullopt;
+      ch = (ch << 6) | (next & 0x3f);
+    }
+    if ((length == 2 && ch < 0x80) || (length == 3 && (ch < 0x800 || (ch >= 0xd800 && ch < 0xe000)))) {
+      return std::nullopt;
+    }
+    const int byte = platform::unicode_to_cp437(ch);
+    if (byte < 0) return std::nullopt;
+    out += static_cast<char>(byte);
+    at += length;
+  }
+  return out;
+}
+
 std::string json_number(float value) {
   // JSON has no NaN or infinity; the door counts such a wallet as no money.
   if (!std::isfinite(value)) value = 0;

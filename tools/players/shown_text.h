@@ -4,6 +4,7 @@
 // The file is code page 437, so the other bytes leave as their glyphs in UTF-8.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,10 @@ std::string plain_text(std::string_view bytes);
 std::string typed_text(std::string_view text);
 // A JSON string, quotes included: control codes as \uNNNN, valid UTF-8 throughout.
 std::string json_string(std::string_view bytes);
+// A name typed on a UTF-8 terminal in the file's code page 437, so that "JÜRGEN" finds
+// the bytes PCBoard wrote; nothing when the text is not UTF-8 or holds a character
+// the code page lacks.
+std::optional<std::string> cp437_of_typed(std::string_view utf8);
 // A JSON number for a wallet: the shortest text that reads back as the same single.
 std::string json_number(float value);
 

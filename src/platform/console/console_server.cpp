@@ -161,21 +161,31 @@ console::Status ConsoleServer::status() const {
 }
 
 void ConsoleServer::present(ScreenModel& screen) {
-  const bool bells = screen.bells() != bells_seen_;
-  bells_seen_ = screen.bells();
-  if (screen.generation() != latest_generation_ || screen.cursor_row() != latest_.cursor_row ||
-      screen.cursor_col() != latest_.cursor_col) {
-    latest_ = console::snapshot(screen);
-    latest_generation_ = screen.generation();
-  }
+  // Unwatched, the screen is not even looked at: a watcher who comes takes it as it is then.
+  screen_ = &screen;
   if (!watcher_) return;
+  take_screen(screen);
   if (!fell_behind_) {
     std::string changes = console::encode_changes(sent_, latest_);
     if (!changes.empty()) queue(std::move(changes));
     sent_ = latest_;
   }
-  if (bells) queue(console::encode_bell());
+  if (take_bells(screen)) queue(console::encode_bell());
   flush();
+}
+
+void ConsoleServer::take_screen(const ScreenModel& screen) {
+  if (screen.generation() != latest_generation_ || screen.cursor_row() != latest_.cursor_row ||
+      screen.cursor_col() != latest_.cursor_col) {
+    latest_ = console::snapshot(screen);
+    latest_generation_ = screen.generation();
+  }
+}
+
+bool ConsoleServer::take_bells(const ScreenModel& screen) {
+  const bool rung = screen.bells() != bells_seen_;
+  bells_seen_ = screen.bells();
+  return rung;
 }
 
 std::string ConsoleServer::poll_key() {
@@ -263,6 +273,11 @@ void ConsoleServer::greet(Newcomer& newcomer, const console::Hello& hello) {
   }
   watcher_ = std::move(newcomer.fd);
   watcher_reader_ = std::move(newcomer.reader);
+  // The bells rung while nobody watched are not the watcher's.
+  if (screen_) {
+    take_screen(*screen_);
+    take_bells(*screen_);
+  }
   queue(console::encode_welcome());
   queue(console::encode_screen(latest_));
   sent_ = latest_;

@@ -69,6 +69,10 @@ class ConsoleServer : public Display, public Keyboard {
   void queue(std::string frame);
   void flush();
   void want_writable(bool on);
+  // Brings the latest screen up to `screen`.
+  void take_screen(const ScreenModel& screen);
+  // Whether `screen` has rung since the last look.
+  bool take_bells(const ScreenModel& screen);
   console::Status status() const;
 
   std::string path_;
@@ -89,7 +93,8 @@ class ConsoleServer : public Display, public Keyboard {
   bool fell_behind_ = false;
   std::deque<std::string> keys_;
 
-  // The screen at the last present(), and what the watcher has been sent of it.
+  // The screen presented, the picture last taken of it, and what the watcher has been sent.
+  const ScreenModel* screen_ = nullptr;
   console::ScreenState latest_;
   console::ScreenState sent_;
   std::uint64_t latest_generation_ = 0;

@@ -34,15 +34,24 @@ class TextReader {
   int peek();
   bool refill();
   void skip_line_end();
-  // Takes characters up to one that `stops` names, at most max_line of them.
-  template <typename Stops>
-  std::string take_until(Stops stops);
+  // Takes characters up to a line end (or a comma with `comma_stops`), at most
+  // max_line of them.
+  std::string take_until(bool comma_stops);
+  // Where in the buffer the next `which` (an index into stop_chars) stands at or
+  // after pos_, or the buffer's end.
+  std::size_t next_stop(std::size_t which);
 
   UniqueFd fd_;  // none for text in memory
   std::string name_;
   std::string buffer_;
   std::size_t pos_ = 0;
   bool ended_ = false;  // the file or a Ctrl-Z was reached
+  // Where each character that can end a run was last found in the buffer, so that
+  // every byte is searched once for each however short the lines are; npos until
+  // searched.
+  static constexpr std::size_t stop_kinds = 4;
+  std::size_t next_stop_[stop_kinds] = {std::string::npos, std::string::npos, std::string::npos,
+                                        std::string::npos};
 };
 
 }  // namespace platform

@@ -59,19 +59,20 @@ LineChoice choose_line(std::string_view port, const std::vector<std::string>& en
   constexpr std::string_view telnet_prefix = "telnet:";
   using Kind = LineChoice::Kind;
   const std::string_view v = value;
-  if (v.empty()) return {Kind::device, number == 1 ? "/dev/ttyS0" : "/dev/ttyS1", -1};
-  if (v == "stdio") return {Kind::stdio, {}, -1};
-  if (v == "telnet:stdio") return {Kind::telnet_stdio, {}, -1};
+  const std::string locked_rate = environment_value(environment, variable + "_RATE");
+  if (v.empty()) return {Kind::device, number == 1 ? "/dev/ttyS0" : "/dev/ttyS1", -1, locked_rate};
+  if (v == "stdio") return {Kind::stdio, {}, -1, {}};
+  if (v == "telnet:stdio") return {Kind::telnet_stdio, {}, -1, {}};
   if (v.starts_with(fd_prefix))
-    return {Kind::descriptor, {}, descriptor_number(v.substr(fd_prefix.size()), setting)};
+    return {Kind::descriptor, {}, descriptor_number(v.substr(fd_prefix.size()), setting), {}};
   for (const auto& [prefix, kind] : {std::pair{std::string_view("connect:"), Kind::connect},
                                      std::pair{std::string_view("telnet-connect:"), Kind::telnet_connect}}) {
-    if (v.starts_with(prefix)) return {kind, value.substr(prefix.size()), -1};
+    if (v.starts_with(prefix)) return {kind, value.substr(prefix.size()), -1, {}};
   }
   if (v.starts_with(telnet_prefix)) {
-    return {Kind::telnet_descriptor, {}, descriptor_number(v.substr(telnet_prefix.size()), setting)};
+    return {Kind::telnet_descriptor, {}, descriptor_number(v.substr(telnet_prefix.size()), setting), {}};
   }
-  return {Kind::device, value, -1};
+  return {Kind::device, value, -1, locked_rate};
 }
 
 std::unique_ptr<SerialLine> open_serial_line(std::string_view port, std::string_view speed_text,
@@ -82,7 +83,8 @@ std::unique_ptr<SerialLine> open_serial_line(std::string_view port, std::string_
   using Kind = LineChoice::Kind;
   switch (choice.kind) {
     case Kind::device:
-      line = std::make_unique<TtyLine>(choice.device, speed_text, options);
+      line = std::make_unique<TtyLine>(choice.device,
+                                       choice.locked_rate.empty() ? speed_text : choice.locked_rate, options);
       break;
     case Kind::descriptor:
     case Kind::telnet_descriptor:

@@ -3,6 +3,8 @@
 // environment names another line: a device path, fd:N, telnet:N, stdio, telnet:stdio,
 // connect:HOST:PORT or telnet-connect:HOST:PORT. The last definition in the environment
 // wins; an empty one counts as none. DICEY_CHARSET=utf-8 sends the caller UTF-8.
+// DICEY_COM1_RATE (DICEY_COM2_RATE) is the rate a device is locked at: it is opened at
+// that rate, and the door's own speed then only shows on the status row.
 #pragma once
 
 #include <memory>
@@ -18,8 +20,9 @@ namespace platform {
 struct LineChoice {
   enum class Kind { device, descriptor, telnet_descriptor, stdio, telnet_stdio, connect, telnet_connect };
   Kind kind = Kind::device;
-  std::string device;  // for a device; HOST:PORT for the two connect kinds
-  int fd = -1;         // for the two descriptor kinds
+  std::string device;       // for a device; HOST:PORT for the two connect kinds
+  int fd = -1;              // for the two descriptor kinds
+  std::string locked_rate;  // for a device: the rate it opens at whatever the door's speed
   bool operator==(const LineChoice&) const = default;
 };
 

@@ -1,6 +1,7 @@
-// A signal handler can reach nothing but process-wide state, so two file-local values
-// are shared with it: the signals received and the pipe's write end. They belong to
-// the one installed PosixSignals and are reset when it comes and goes.
+// A signal handler can reach nothing but process-wide state, so file-local values are
+// shared with it: the signals received, how many have come, and the pipe's write end.
+// They belong to the one installed PosixSignals and are reset when it comes and goes.
+// The pipe holds bytes only for signals not yet seen, so it is read only after one.
 #include "platform/os/posix_signals.h"
 
 #include <fcntl.h>
@@ -19,6 +20,7 @@ constexpr unsigned hangup_bit = 1;
 constexpr unsigned terminate_bit = 2;
 
 std::atomic<unsigned> received{0};
+std::atomic<unsigned> arrivals{0};
 std::atomic<int> wake_fd{-1};
 static_assert(std::atomic<unsigned>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "a signal handler may only touch lock-free atomics");
@@ -26,6 +28,7 @@ static_assert(std::atomic<unsigned>::is_always_lock_free && std::atomic<int>::is
 void note_signal(int signo) {
   const int saved_errno = errno;
   received.fetch_or(signo == SIGHUP ? hangup_bit : terminate_bit, std::memory_order_relaxed);
+  arrivals.fetch_add(1, std::memory_order_relaxed);
   const int fd = wake_fd.load(std::memory_order_relaxed);
   // A full pipe already holds a wake-up; the byte can be dropped.
   if (fd >= 0) (void)!::write(fd, "", 1);
@@ -50,6 +53,7 @@ PosixSignals::PosixSignals() {
   read_end_.reset(ends[0]);
   write_end_.reset(ends[1]);
   received.store(0);
+  arrivals.store(0);
   wake_fd.store(write_end_.get());
   install(SIGHUP, note_signal, old_hup_);
   install(SIGTERM, note_signal, old_term_);
@@ -70,6 +74,9 @@ PosixSignals::~PosixSignals() {
 }
 
 void PosixSignals::drain() {
+  const unsigned come = arrivals.load();
+  if (come == drained_arrivals_) return;
+  drained_arrivals_ = come;
   char bytes[64];
   while (::read(read_end_.get(), bytes, sizeof bytes) > 0) {
   }

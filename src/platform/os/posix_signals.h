@@ -27,6 +27,7 @@ class PosixSignals : public ProcessSignals {
  private:
   void drain();
 
+  unsigned drained_arrivals_ = 0;  // signals come by the last drain
   UniqueFd read_end_;
   UniqueFd write_end_;
   struct sigaction old_hup_ {};

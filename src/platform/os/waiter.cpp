@@ -62,4 +62,12 @@ void PollWaiter::wait(std::span<const int> fds, double timeout_seconds) {
   }
 }
 
+bool PollWaiter::look_due() {
+  // The steady clock is read without a system call.
+  const auto now = std::chrono::steady_clock::now();
+  if (now < next_look_) return false;
+  next_look_ = now + look_interval;
+  return true;
+}
+
 }  // namespace platform

@@ -2,6 +2,7 @@
 // timeout runs out or the wall clock is set. A test waiter advances the test clock instead.
 #pragma once
 
+#include <chrono>
 #include <span>
 
 #include "platform/os/unique_fd.h"
@@ -12,6 +13,10 @@ class Waiter {
  public:
   virtual ~Waiter() = default;
   virtual void wait(std::span<const int> fds, double timeout_seconds) = 0;
+  // Whether a door busy with output should look at its inputs (the sysop's keys, the
+  // carrier) before the next line. A real waiter says so every few milliseconds, so
+  // that a line costs the caller's line its one write and nothing more.
+  virtual bool look_due() { return true; }
 };
 
 class PollWaiter : public Waiter {
@@ -20,11 +25,16 @@ class PollWaiter : public Waiter {
   // A wait also ends when the wall clock is set, so that deadlines read from it are
   // worked out again; the timeout itself runs on the steady clock.
   void wait(std::span<const int> fds, double timeout_seconds) override;
+  bool look_due() override;
+
+  // Far below what a sysop notices of a key or a caller of a hang-up.
+  static constexpr std::chrono::milliseconds look_interval{10};
 
  private:
   void arm_clock_watch();
 
   UniqueFd clock_set_;  // a timer that never expires and is cancelled by a set clock
+  std::chrono::steady_clock::time_point next_look_{};
 };
 
 }  // namespace platform
