@@ -114,6 +114,15 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
+  // Whether it has ended; it is reaped then.
+  bool ended() {
+    if (pid_ <= 0) return true;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+    pid_ = -1;
+    return true;
+  }
+
   // The exit status, or -1 if it had not ended after `seconds`.
   int wait(double seconds) {
     int status = 0;
@@ -192,16 +201,30 @@ class LeagueOverBinkd : public ::testing::Test {
   void SetUp() override {
     if (::access(binkd.c_str(), X_OK) != 0)
       GTEST_SKIP() << binkd << " is not installed; the mailer test needs it";
+    // A port found free may be taken by another program before binkd binds it; then
+    // every node starts again on new ones.
+    for (int attempt = 1; !start_servers(); ++attempt) {
+      ASSERT_LT(attempt, 3) << "binkd does not listen:\n"
+                            << read_text(hub.ftn.file("binkd.log")) << read_text(alpha.ftn.file("binkd.log"))
+                            << read_text(bravo.ftn.file("binkd.log"));
+    }
+  }
+
+  bool start_servers() {
     Node* nodes[] = {&hub, &alpha, &bravo};
+    for (Node* node : nodes) node->server.reset();
     for (Node* node : nodes) node->port = free_port();
     for (Node* node : nodes) configure(*node);
     for (Node* node : nodes) {
       node->server = std::make_unique<Program>(std::vector<std::string>{binkd, "-s", node->cfg()},
                                                node->ftn.file("server.out"));
+      Program& server = *node->server;
       const int port = node->port;
-      ASSERT_TRUE(wait_for([&] { return accepts(port); }, poll_seconds))
-          << read_text(node->ftn.file("binkd.log"));
+      if (!wait_for([&] { return accepts(port) || server.ended(); }, poll_seconds) || server.ended()) {
+        return false;
+      }
     }
+    return true;
   }
 
   // binkd.cfg with the node's links and their passwords, and league.cfg in the home.
@@ -301,6 +324,44 @@ TEST_F(LeagueOverBinkd, EveryMemberShowsBothBbsesPlayersRichestFirst) {
   // The attached files were removed once sent, as "^" asks.
   EXPECT_TRUE(fs::is_empty(alpha.home.dir().file("league/out/21-1-100-0")));
   EXPECT_TRUE(fs::is_empty(hub.home.dir().file("league/out/21-1-101-0")));
+}
+
+// Bravo's sysop sends, over its own protected link, a file as a BBS the league does not
+// have and one damaged on the way: both reach the hub's secure inbound, and its toss
+// refuses both, moves them aside, logs them and makes no standings.
+TEST_F(LeagueOverBinkd, TheHubRefusesAForgedAndADamagedFile) {
+  bravo.home.dir().write("PLAYERS.DAT", record("MALLORY Fake", 1e9f));
+  const std::string genuine = bravo.home.dir().read("league.cfg");
+  std::string posing = genuine;
+  posing.replace(posing.find(bravo.address), bravo.address.size(), "21:1/119@fsxnet");
+  bravo.home.dir().write("league.cfg", posing);
+  league(bravo, "send");
+  bravo.home.dir().write("league.cfg", genuine);
+  league(bravo, "send");
+  const std::string copy = bravo.home.dir().file("league/out/21-1-100-0/00010066.DLS");
+  std::string bytes = read_text(copy);
+  bytes[bytes.find("MALLORY")] = 'W';
+  write_text(copy, bytes);
+  poll(bravo, {&hub});
+  ASSERT_TRUE(arrived(hub, "00010077.DLS"));
+  ASSERT_TRUE(arrived(hub, "00010066.DLS"));
+
+  const auto [status, said] = run({DICEY_LEAGUE_PATH, "--home", hub.home.path(), "toss"}, scratch);
+  EXPECT_EQ(status, 1) << said;
+  EXPECT_NE(said.find("refused 00010077.DLS from the inbound: 21:1/119@fsxnet is no member"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("refused 00010066.DLS from the inbound: its checksum does not match"),
+            std::string::npos)
+      << said;
+  const std::string log = hub.home.dir().read("DICEY.LOG");
+  EXPECT_NE(log.find("dicey-league: refused 00010077.DLS"), std::string::npos) << log;
+  EXPECT_NE(log.find("dicey-league: refused 00010066.DLS"), std::string::npos) << log;
+  EXPECT_TRUE(hub.home.dir().exists("league/bad/00010077.DLS"));
+  EXPECT_TRUE(hub.home.dir().exists("league/bad/00010066.DLS"));
+  EXPECT_TRUE(fs::is_empty(hub.inbound()));
+  EXPECT_FALSE(hub.home.dir().exists("league.scr"));
+  EXPECT_FALSE(hub.home.dir().exists("league/STANDING.DLT"));
 }
 
 class LeagueOverAnUnprotectedLink : public LeagueOverBinkd {

@@ -35,7 +35,7 @@ class BusyFlag {
 Queued queue_file_attach(const BsoPaths& paths, const std::string& file,
                          const std::function<void(const std::string& file)>& place) {
   make_folders(paths.folder);
-  platform::UniqueFd bsy(::open(paths.bsy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  platform::UniqueFd bsy(::open(paths.bsy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   if (!bsy) {
     if (errno == EEXIST) return Queued::busy;
     fail("cannot make the busy flag", paths.bsy);
@@ -62,7 +62,7 @@ Queued queue_file_attach(const BsoPaths& paths, const std::string& file,
   }
   // A flow file whose last line lacks its end gets one first, or our line would join it.
   const std::string text = (held.empty() || held.back() == '\n' ? "" : "\r\n") + line + "\r\n";
-  platform::UniqueFd flo(::open(paths.flo.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+  platform::UniqueFd flo(::open(paths.flo.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
   if (!flo) fail("cannot open", paths.flo);
   if (::write(flo.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
     fail("cannot write", paths.flo);

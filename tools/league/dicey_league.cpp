@@ -1,6 +1,7 @@
 // dicey-league: the High Rollers League between BBSes, over the FTN mailer the BBS
 // already runs. `send` queues this BBS's score file for the hub, `toss` takes the
 // league's files from the secure inbound, `show` prints the standings held.
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -8,6 +9,7 @@
 #include <variant>
 
 #include "tools/league/league_commands.h"
+#include "tools/league/run_lock.h"
 
 namespace {
 
@@ -39,21 +41,24 @@ int main(int argc, char** argv) {
   }
   if (command.empty()) return usage();
 
-  const std::time_t now = std::time(nullptr);
   std::variant<league::LeagueHome, league::HomeFault> opened = league::open_league_home(home_dir);
   if (const league::HomeFault* fault = std::get_if<league::HomeFault>(&opened)) {
     league::LeagueLog log(fault->log_home);
-    log.refuse(fault->what, now);
+    log.refuse(fault->what, std::time(nullptr));
     return 1;
   }
   const league::LeagueHome& home = std::get<league::LeagueHome>(opened);
   league::LeagueLog log(home.home);
   try {
+    if (command == "show") return league::show_standings(home, json);
+    // Long enough for a hub's run over every member, even on a slow disk.
+    const league::RunLock lock(home, platform::LockWait{std::chrono::minutes(10)});
+    // The clock read once the lock is ours: the run stands at this time.
+    const std::time_t now = std::time(nullptr);
     if (command == "send") return league::send_scores(home, log, now);
-    if (command == "toss") return league::toss_inbound(home, log, now);
-    return league::show_standings(home, json);
+    return league::toss_inbound(home, log, now);
   } catch (const std::exception& e) {
-    log.refuse(command + " failed: " + e.what(), now);
+    log.refuse(command + " failed: " + e.what(), std::time(nullptr));
     return 1;
   }
 }

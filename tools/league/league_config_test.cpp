@@ -95,6 +95,21 @@ TEST(LeagueConfig, AHubNeedsMembers) {
   EXPECT_EQ(std::get<ConfigFault>(parsed).what, "the hub lists no [members]");
 }
 
+TEST(LeagueHome, TakesRelativePathsFromTheHomeAndAbsoluteOnesAsThey) {
+  const fakes::TempDir home;
+  std::string text = hub_cfg;
+  text.replace(text.find("/var/spool/ftn/out"), 18, "spool/out/");
+  text.replace(text.find("inbound  = /var/spool/ftn/in"), 28,
+               "inbound = /var/spool/ftn/in/\nplayers = /srv/bbs/PLAYERS.DAT");
+  home.write("league.cfg", text);
+  const auto opened = open_league_home(home.path());
+  ASSERT_TRUE(std::holds_alternative<LeagueHome>(opened)) << std::get<HomeFault>(opened).what;
+  const LeagueHome& league = std::get<LeagueHome>(opened);
+  EXPECT_EQ(league.outbound, home.file("spool/out"));
+  EXPECT_EQ(league.inbound, "/var/spool/ftn/in");
+  EXPECT_EQ(league.players, "/srv/bbs/PLAYERS.DAT");
+}
+
 // The tool names the file with the line; the visit log of the home hears of it, except
 // in a home with no league.cfg at all, which takes part in no league.
 TEST(LeagueHome, RefusesAFaultyFileNamingItAndTheLine) {

@@ -50,6 +50,7 @@ std::variant<LeagueHome, HomeFault> open_league_home(const std::string& dir) {
   home.config = std::get<LeagueConfig>(std::move(parsed));
   home.outbound = without_trailing_slash(inside(home.home, home.config.outbound));
   home.inbound = without_trailing_slash(inside(home.home, home.config.inbound));
+  home.players = inside(home.home, home.config.players);
   return home;
 }
 

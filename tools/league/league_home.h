@@ -17,6 +17,7 @@ struct LeagueHome {
   LeagueConfig config;
   std::string outbound;
   std::string inbound;
+  std::string players;  // the door's player file
 
   std::string file(const std::string& name) const { return home + "/" + name; }
   std::string league_dir() const { return home + "/league"; }

@@ -94,7 +94,7 @@ void make_folders(const std::string& path) {
   }
   const std::size_t slash = path.find_last_of('/');
   if (slash != std::string::npos && slash > 0) make_folders(path.substr(0, slash));
-  if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) fail("cannot make the folder", path);
+  if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) fail("cannot make the folder", path);
 }
 
 void replace_file(const std::string& path, const std::string& bytes) {
@@ -105,10 +105,10 @@ void replace_file(const std::string& path, const std::string& bytes) {
 
 void replace_league_file(const std::string& path, const std::string& bytes) {
   const std::string temp = temp_name(path);
-  platform::UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  platform::UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   // One left by a run of this pid that was killed: no one else writes under the name.
   if (!fd && errno == EEXIST && ::unlink(temp.c_str()) == 0) {
-    fd.reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    fd.reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   }
   if (!fd) fail("cannot create", temp);
   const auto give_up = [&temp](const std::string& what, const std::string& about) {

@@ -12,6 +12,10 @@ namespace league {
 // caller sees a file that is too large); false with errno set otherwise.
 bool read_small_file(const std::string& path, std::size_t limit, std::string& bytes);
 
+// Folders and files are made with modes 0777 and 0666, so the umask decides, as for the
+// door's files: a mailer running as another user of the BBS's group can remove what it
+// has sent when the umask lets the group write.
+
 // Makes `path` and the folders above it that are missing; throws on failure.
 void make_folders(const std::string& path);
 

@@ -26,7 +26,7 @@ void LeagueLog::refuse(const std::string& text, std::time_t now) {
   if (home_.empty()) return;
   const std::string line = visit_log_line("dicey-league: " + said, now);
   platform::UniqueFd fd(
-      ::open((home_ + "/DICEY.LOG").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+      ::open((home_ + "/DICEY.LOG").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
   if (!fd) {
     std::perror("dicey-league: DICEY.LOG");
     return;

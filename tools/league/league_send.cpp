@@ -29,7 +29,7 @@ int send_scores(const LeagueHome& home, LeagueLog& log, std::time_t now) {
   scores.from = config.address;
   scores.bbs = config.bbs;
   scores.made = made_text(now);
-  scores.players = top_players(home.file(config.players));
+  scores.players = top_players(home.players);
   const std::string bytes = write_league_file(scores);
   if (config.is_hub()) {
     make_folders(home.league_dir() + "/members");

@@ -2,15 +2,18 @@
 // played by the rig: the standings reach every member, and a file that deceives or
 // is damaged is refused, moved aside, said, and changes nothing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <regex>
 
 #include "tools/league/bso_path.h"
 #include "tools/league/league_file.h"
 #include "tools/league/league_rig.h"
+#include "tools/league/run_lock.h"
 
 namespace league {
 namespace {
@@ -159,6 +162,28 @@ TEST_F(LeagueFlow, TheMailerBusyWithTheHubLeavesTheFileForTheNextRun) {
   std::filesystem::remove(paths.bsy);
   EXPECT_EQ(rig.send(alpha, t0 + 60), 0);
   EXPECT_EQ(rig.deliver(alpha, hub), std::vector<std::string>{"00010065.DLS"});
+}
+
+TEST_F(LeagueFlow, TheUmaskDecidesWhoMayRemoveWhatWaits) {
+  const mode_t saved = ::umask(002);
+  const int sent = rig.send(alpha, t0);
+  ::umask(saved);
+  ASSERT_EQ(sent, 0);
+  for (const std::string& path :
+       {alpha.home + "/league/out/21-1-100-0", alpha.home + "/league/out/21-1-100-0/00010065.DLS"}) {
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::group_write,
+              std::filesystem::perms::group_write)
+        << path;
+  }
+}
+
+TEST_F(LeagueFlow, OneRunAtATimeInAHome) {
+  const auto opened = open_league_home(hub.home);
+  const LeagueHome& home = std::get<LeagueHome>(opened);
+  std::optional<RunLock> first(std::in_place, home, platform::LockWait{});
+  EXPECT_THROW(RunLock(home, platform::LockWait{std::chrono::milliseconds(0)}), std::exception);
+  first.reset();
+  EXPECT_NO_THROW(RunLock(home, platform::LockWait{std::chrono::milliseconds(0)}));
 }
 
 struct Hostile {

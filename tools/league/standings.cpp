@@ -19,12 +19,24 @@ std::string padded(std::string text, std::size_t width) {
   return text;
 }
 
+// Another BBS's text as the bulletin shows it. BBS hosts read codes in the text files
+// they show: PCBoard's and Synchronet's @-codes (which can show or run other files),
+// Mystic's and ENiGMA's |-colour codes and %-codes; a name from elsewhere must not
+// speak them, so their lead characters are shown as "?".
+std::string shown(std::string_view text) {
+  std::string out = cleaned(text);
+  for (char& c : out) {
+    if (c == '@' || c == '|' || c == '%') c = '?';
+  }
+  return out;
+}
+
 // A row as hicard.scr writes one: the entry number untrimmed after a blank below 10,
 // "- ", the name in its 25 columns, "$" and the amount untrimmed.
 std::string row(std::size_t n, const std::string& name, const std::string& amount, const std::string& bbs) {
   std::string text = n < 10 ? " " : "";
-  text += platform::number_text(static_cast<long>(n)) + "- " + padded(cleaned(name), name_column);
-  text += padded("$" + amount, money_column) + cleaned(bbs);
+  text += platform::number_text(static_cast<long>(n)) + "- " + padded(shown(name), name_column);
+  text += padded("$" + amount, money_column) + shown(bbs);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text + "\r\n";
 }

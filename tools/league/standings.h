@@ -24,7 +24,8 @@ LeagueFile merge_standings(const std::string& league, const FtnAddress& hub, con
                            std::span<const HeldScores> held);
 
 // The bulletin: two one-blank lines, the league's name, 40 dashes, a row per player
-// ("  1 - " name "$" wallet, then the BBS), then the BBSes' totals the same way.
+// ("  1 - " name "$" wallet, then the BBS), then the BBSes' totals the same way. The
+// names carry no display codes of a BBS host: "@", "|" and "%" show as "?".
 std::string league_screen(const LeagueFile& standings);
 
 // A JSON array of the players, richest first: rank, name, bbs, address, wallet, date.

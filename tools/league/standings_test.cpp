@@ -69,6 +69,25 @@ TEST(Standings, TheBulletinIsInTheStyleOfTheHighRollers) {
             "  2- Alpha BBS                $ 5120\r\n");
 }
 
+// Names from other BBSes reach callers through the host's display of the bulletin,
+// which would act on its codes; the JSON keeps them as they are.
+TEST(Standings, TheBulletinSpeaksNoHostsDisplayCodes) {
+  std::vector<HeldScores> held = two_bbses();
+  held[0].bbs = "Alpha|04 BBS";
+  held[0].players[0].name = "@INCLUDE:/etc/passwd@";
+  held[1].players[0].name = "%UN 100%";
+  const LeagueFile standings = merge_standings("L", hub, "x", held);
+  const std::string screen = league_screen(standings);
+  EXPECT_NE(screen.find("  1- ?UN 100?                 $ 9000          Bravo BBS\r\n"), std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("  2- ?INCLUDE:/etc/passwd?    $ 5000          Alpha?04 BBS\r\n"), std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find_first_of("@|%"), std::string::npos) << screen;
+  const std::string json = league_json(standings);
+  EXPECT_NE(json.find("\"name\": \"@INCLUDE:/etc/passwd@\", \"bbs\": \"Alpha|04 BBS\""), std::string::npos)
+      << json;
+}
+
 TEST(Standings, TheJsonListsEveryPlayerRichestFirst) {
   std::vector<HeldScores> held = two_bbses();
   held[0].bbs = "Alpha \"quoted\" \\ BBS";
