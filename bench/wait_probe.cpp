@@ -4,7 +4,7 @@
 // without a console watcher reading. `cat` on the same kind of socket is the limit of
 // an echo. scripts/bench-wait runs it; each figure is printed as "name value".
 //
-//   dicey_wait_probe idle DOOR GAME_DIR SECONDS
+//   dicey_wait_probe idle DOOR GAME_DIR SECONDS [watch]
 //   dicey_wait_probe echo DOOR GAME_DIR KEYS [watch]
 //   dicey_wait_probe cat KEYS
 #include <fcntl.h>
@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -151,24 +152,6 @@ Use use_of(pid_t pid) {
   return use;
 }
 
-int idle(const std::string& door_path, const std::string& dir, double seconds) {
-  Door door = start_door(door_path, dir);
-  reach_table_prompt(door);
-  const Use before = use_of(door.pid);
-  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-  const Use after = use_of(door.pid);
-  stop_door(door);
-  const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
-  std::printf("idle_seconds %.0f\n", seconds);
-  std::printf("idle_wakeups_per_s %.4f\n", static_cast<double>(after.switches - before.switches) / seconds);
-  std::printf("idle_cpu_ticks %lld\n", after.ticks - before.ticks);
-  std::printf("idle_cpu_percent_stat %.5f\n",
-              static_cast<double>(after.ticks - before.ticks) / tick / seconds * 100);
-  std::printf("idle_cpu_percent %.5f\n",
-              static_cast<double>(after.cpu_ns - before.cpu_ns) / 1e9 / seconds * 100);
-  return 0;
-}
-
 void print_latencies(const char* name, std::vector<double> ms) {
   std::sort(ms.begin(), ms.end());
   const auto at = [&](double share) {
@@ -236,20 +219,49 @@ class Watcher {
   std::thread reader_;
 };
 
+// Attaches a watcher and waits until the door has taken it.
+std::unique_ptr<Watcher> attach_watcher(const Door& door) {
+  auto watcher = std::make_unique<Watcher>(door.console_path);
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (!watcher->attached()) {
+    if (Clock::now() > deadline) fail("the door did not take the watcher");
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return watcher;
+}
+
+int idle(const std::string& door_path, const std::string& dir, double seconds, bool watched) {
+  Door door = start_door(door_path, dir);
+  reach_table_prompt(door);
+  Use before;
+  Use after;
+  {
+    std::unique_ptr<Watcher> watcher;
+    if (watched) watcher = attach_watcher(door);
+    before = use_of(door.pid);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    after = use_of(door.pid);
+  }
+  stop_door(door);
+  const std::string name = watched ? "idle_watched" : "idle";
+  const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
+  const char* n = name.c_str();
+  std::printf("%s_wakeups_per_s %.4f\n", n, static_cast<double>(after.switches - before.switches) / seconds);
+  std::printf("%s_cpu_ticks %lld\n", n, after.ticks - before.ticks);
+  std::printf("%s_cpu_percent_stat %.5f\n", n,
+              static_cast<double>(after.ticks - before.ticks) / tick / seconds * 100);
+  std::printf("%s_cpu_percent %.5f\n", n,
+              static_cast<double>(after.cpu_ns - before.cpu_ns) / 1e9 / seconds * 100);
+  return 0;
+}
+
 int echo(const std::string& door_path, const std::string& dir, int keys, bool watched) {
   Door door = start_door(door_path, dir);
   reach_table_prompt(door);
   std::vector<double> ms;
   {
     std::unique_ptr<Watcher> watcher;
-    if (watched) {
-      watcher = std::make_unique<Watcher>(door.console_path);
-      const auto deadline = Clock::now() + std::chrono::seconds(10);
-      while (!watcher->attached()) {
-        if (Clock::now() > deadline) fail("the door did not take the watcher");
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-    }
+    if (watched) watcher = attach_watcher(door);
     ms = time_echoes(door.line, keys);
   }
   stop_door(door);
@@ -295,12 +307,13 @@ int cat_echo(int keys) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 4 && args[0] == "idle") return idle(args[1], args[2], std::atof(args[3].c_str()));
+  if ((args.size() == 4 || args.size() == 5) && args[0] == "idle")
+    return idle(args[1], args[2], std::atof(args[3].c_str()), args.size() == 5 && args[4] == "watch");
   if ((args.size() == 4 || args.size() == 5) && args[0] == "echo")
     return echo(args[1], args[2], std::atoi(args[3].c_str()), args.size() == 5 && args[4] == "watch");
   if (args.size() == 2 && args[0] == "cat") return cat_echo(std::atoi(args[1].c_str()));
   std::fprintf(stderr,
-               "usage: dicey_wait_probe idle DOOR GAME_DIR SECONDS\n"
+               "usage: dicey_wait_probe idle DOOR GAME_DIR SECONDS [watch]\n"
                "       dicey_wait_probe echo DOOR GAME_DIR KEYS [watch]\n"
                "       dicey_wait_probe cat KEYS\n");
   return 2;
