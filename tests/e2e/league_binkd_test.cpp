@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "e2e/door_process.h"
+#include "e2e/json_reader.h"
 #include "e2e/launched_door.h"
 #include "platform/os/unique_fd.h"
 
@@ -280,7 +281,8 @@ class LeagueOverBinkd : public ::testing::Test {
 
 TEST_F(LeagueOverBinkd, EveryMemberShowsBothBbsesPlayersRichestFirst) {
   alpha.home.dir().write("PLAYERS.DAT", record("JANE Roe", 7000) + record("OLD Timer", 150));
-  bravo.home.dir().write("PLAYERS.DAT", record("BOB Brown", 9000) + record("SUE Park", 4500));
+  bravo.home.dir().write("PLAYERS.DAT", record("BOB Brown", 9000) + record("SUE Park", 4500) +
+                                            record("EVIL \"},{\\ M\x81ller", 100));
   visit(alpha, "Jane Roe");
   visit(alpha, "Amy Adams");  // a new player, with the stake of 3000
   visit(bravo, "Bob Brown");
@@ -312,15 +314,28 @@ TEST_F(LeagueOverBinkd, EveryMemberShowsBothBbsesPlayersRichestFirst) {
       EXPECT_EQ(log.find("dicey-league"), std::string::npos) << log;
     }
   }
-  // The standings as a web page takes them: richest first, with name, bbs and wallet.
-  const auto [status, json] =
+  // The standings as a web page takes them: valid JSON, richest first, with name, bbs
+  // and wallet, and a name made to break out of its string read back as it was.
+  const auto [status, text] =
       run({DICEY_LEAGUE_PATH, "--home", bravo.home.path(), "show", "--json"}, scratch);
-  EXPECT_EQ(status, 0) << json;
-  EXPECT_EQ(json, bravo.home.dir().read("league.json"));
-  const std::size_t first = json.find("\"name\": \"BOB Brown\", \"bbs\": \"Bravo BBS\"");
-  EXPECT_NE(first, std::string::npos) << json;
-  EXPECT_NE(json.find("\"wallet\": 9000", first), std::string::npos) << json;
-  EXPECT_LT(first, json.find("\"name\": \"OLD Timer\", \"bbs\": \"Alpha BBS\"")) << json;
+  EXPECT_EQ(status, 0) << text;
+  EXPECT_EQ(text, bravo.home.dir().read("league.json"));
+  const json::Value parsed = json::parse(text);
+  ASSERT_NE(parsed.array(), nullptr) << text;
+  struct Row {
+    std::string name, bbs;
+    double wallet;
+  } expected[] = {{"BOB Brown", "Bravo BBS", 9000}, {"JANE Roe", "Alpha BBS", 7000},
+                  {"SUE Park", "Bravo BBS", 4500},  {"AMY Adams", "Alpha BBS", 3000},
+                  {"OLD Timer", "Alpha BBS", 150},  {"EVIL \"},{\\ M\xc3\xbcller", "Bravo BBS", 100}};
+  ASSERT_EQ(parsed.array()->size(), std::size(expected)) << text;
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    const json::Object* player = (*parsed.array())[i].object();
+    ASSERT_NE(player, nullptr) << text;
+    EXPECT_EQ(player->at("name").string(), expected[i].name) << text;
+    EXPECT_EQ(player->at("bbs").string(), expected[i].bbs) << text;
+    EXPECT_EQ(player->at("wallet").number(), expected[i].wallet) << text;
+  }
   // The attached files were removed once sent, as "^" asks.
   EXPECT_TRUE(fs::is_empty(alpha.home.dir().file("league/out/21-1-100-0")));
   EXPECT_TRUE(fs::is_empty(hub.home.dir().file("league/out/21-1-101-0")));

@@ -5,6 +5,7 @@
 // refused files moved aside (bad/).
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <variant>
 
@@ -18,6 +19,8 @@ struct LeagueHome {
   std::string outbound;
   std::string inbound;
   std::string players;  // the door's player file
+  // How long a run waits for the mailer's busy flag of one node to go.
+  std::chrono::milliseconds busy_wait = std::chrono::minutes(1);
 
   std::string file(const std::string& name) const { return home + "/" + name; }
   std::string league_dir() const { return home + "/league"; }

@@ -77,10 +77,11 @@ void LeagueRig::write_players(const RigBbs& bbs,
 namespace {
 
 template <typename Command>
-int run(const RigBbs& bbs, Command command) {
+int run(const RigBbs& bbs, std::chrono::milliseconds busy_wait, Command command) {
   std::variant<LeagueHome, HomeFault> opened = open_league_home(bbs.home);
   if (const HomeFault* fault = std::get_if<HomeFault>(&opened)) throw std::runtime_error(fault->what);
-  const LeagueHome& home = std::get<LeagueHome>(opened);
+  LeagueHome& home = std::get<LeagueHome>(opened);
+  home.busy_wait = busy_wait;
   LeagueLog log(home.home);
   return command(home, log);
 }
@@ -88,11 +89,13 @@ int run(const RigBbs& bbs, Command command) {
 }  // namespace
 
 int LeagueRig::send(const RigBbs& bbs, std::time_t now) const {
-  return run(bbs, [now](const LeagueHome& home, LeagueLog& log) { return send_scores(home, log, now); });
+  return run(bbs, busy_wait,
+             [now](const LeagueHome& home, LeagueLog& log) { return send_scores(home, log, now); });
 }
 
 int LeagueRig::toss(const RigBbs& bbs, std::time_t now) const {
-  return run(bbs, [now](const LeagueHome& home, LeagueLog& log) { return toss_inbound(home, log, now); });
+  return run(bbs, busy_wait,
+             [now](const LeagueHome& home, LeagueLog& log) { return toss_inbound(home, log, now); });
 }
 
 std::vector<std::string> LeagueRig::deliver(const RigBbs& from, const RigBbs& to) const {

@@ -3,6 +3,7 @@
 // the mailer that carries what a flow file sends into the peer's inbound.
 #pragma once
 
+#include <chrono>
 #include <ctime>
 #include <string>
 #include <utility>
@@ -29,6 +30,9 @@ class LeagueRig {
   const std::string& root() const { return dir_.path(); }
 
   void write_players(const RigBbs& bbs, const std::vector<std::pair<std::string, float>>& players) const;
+  // How long send and toss wait for a mailer's busy flag; none unless a test says so.
+  std::chrono::milliseconds busy_wait{0};
+
   // The tool's commands as the program runs them, at `now`; the exit status.
   int send(const RigBbs& bbs, std::time_t now) const;
   int toss(const RigBbs& bbs, std::time_t now) const;

@@ -2,8 +2,11 @@
 // and the queueing that toss at the hub shares.
 #include "tools/league/league_commands.h"
 
+#include <chrono>
+
 #include "tools/league/attach_queue.h"
 #include "tools/league/bso_path.h"
+#include "tools/league/flag_wait.h"
 #include "tools/league/league_io.h"
 #include "tools/league/top_players.h"
 
@@ -14,9 +17,14 @@ bool queue_for(const LeagueHome& home, LeagueLog& log, const FtnAddress& peer, c
   const BsoPaths paths = bso_paths(home.outbound, home.config.address.zone, peer);
   const std::string folder = home.out_dir(peer);
   make_folders(folder);
-  if (queue_file_attach(paths, folder + "/" + name, place) == Queued::busy) {
-    log.refuse("busy: " + address_text(peer) + " is in session; " + name + " waits for the next run", now);
-    return false;
+  const auto deadline = std::chrono::steady_clock::now() + home.busy_wait;
+  while (queue_file_attach(paths, folder + "/" + name, place) == Queued::busy) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !wait_until_gone(paths.bsy, left)) {
+      log.refuse("busy: " + address_text(peer) + " is in session; " + name + " waits for the next run", now);
+      return false;
+    }
   }
   return true;
 }

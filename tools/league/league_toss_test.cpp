@@ -9,8 +9,10 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <thread>
 
 #include "tools/league/bso_path.h"
+#include "tools/league/flag_wait.h"
 #include "tools/league/league_file.h"
 #include "tools/league/league_rig.h"
 #include "tools/league/run_lock.h"
@@ -162,6 +164,32 @@ TEST_F(LeagueFlow, TheMailerBusyWithTheHubLeavesTheFileForTheNextRun) {
   std::filesystem::remove(paths.bsy);
   EXPECT_EQ(rig.send(alpha, t0 + 60), 0);
   EXPECT_EQ(rig.deliver(alpha, hub), std::vector<std::string>{"00010065.DLS"});
+}
+
+// The mailer's session ends while the run waits: the file goes out in this run. The
+// flag may go before the run looks or while it waits; either way it is queued, and a
+// wait that never woke would end in the refusal instead.
+TEST_F(LeagueFlow, AFlagThatGoesWhileTheRunWaitsLetsTheFileThrough) {
+  const BsoPaths paths = bso_paths(alpha.outbound, 21, hub.address);
+  std::filesystem::create_directories(paths.folder);
+  write_file_text(paths.bsy, "1\n");
+  rig.busy_wait = std::chrono::minutes(2);
+  std::thread mailer([&] { std::filesystem::remove(paths.bsy); });
+  const int sent = rig.send(alpha, t0);
+  mailer.join();
+  EXPECT_EQ(sent, 0);
+  EXPECT_EQ(rig.deliver(alpha, hub), std::vector<std::string>{"00010065.DLS"});
+}
+
+TEST(FlagWait, EndsWhenTheFlagGoesOrAtItsLimit) {
+  const fakes::TempDir dir;
+  dir.write("00010064.bsy", "1\n");
+  EXPECT_FALSE(wait_until_gone(dir.file("00010064.bsy"), std::chrono::milliseconds(0)));
+  EXPECT_TRUE(dir.exists("00010064.bsy"));
+  std::thread mailer([&] { std::filesystem::remove(dir.file("00010064.bsy")); });
+  EXPECT_TRUE(wait_until_gone(dir.file("00010064.bsy"), std::chrono::minutes(2)));
+  mailer.join();
+  EXPECT_TRUE(wait_until_gone(dir.file("00010064.bsy"), std::chrono::milliseconds(0)));
 }
 
 TEST_F(LeagueFlow, TheUmaskDecidesWhoMayRemoveWhatWaits) {
