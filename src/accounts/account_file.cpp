@@ -197,7 +197,7 @@ void AccountFile::remember_start() {
   wallet_at_start_ = wallet();
 }
 
-void AccountFile::save_account(float wallet, const std::string& today_text) {
+float AccountFile::save_account(float wallet, const std::string& today_text) {
   assert(is_open() && player_record_no_ != 0);
   const NameField name = name_field(player_key_);
   const platform::FileLock lock = file_.lock(platform::LockKind::exclusive, lock_wait_);
@@ -217,6 +217,7 @@ void AccountFile::save_account(float wallet, const std::string& today_text) {
   record_.reserved = blank_reserved();
   file_.write_at(record_offset(player_record_no_), encode_record(record_));
   wallet_at_start_ = wallet;
+  return saved;
 }
 
 void AccountFile::update_high_rollers(const std::string& hicard_path,
