@@ -142,7 +142,15 @@ PlayerAdmin::PlayerAdmin(const std::string& account_path, std::string hicard_pat
   if (::stat(account_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     throw AdminRefusal("no player file at " + account_path);
   }
-  file_ = platform::RecordFile(account_path);
+  try {
+    file_ = platform::RecordFile(account_path);
+  } catch (const platform::RuntimeFailure& failure) {
+    // Even a listing opens the file as the door does, for reading and writing.
+    if (failure.code() != platform::failure_permission) throw;
+    throw AdminRefusal(
+        std::string(failure.what()) +
+        ": the player file must be readable and writable by this user; run as the door's user");
+  }
 }
 
 platform::FileLock PlayerAdmin::lock(platform::LockKind kind) const {

@@ -32,14 +32,6 @@ std::array<char, N> padded(std::string_view text) {
 
 }  // namespace
 
-float decode_wallet(std::span<const char, record_length> bytes) {
-  std::uint32_t bits = 0;
-  for (std::size_t i = 0; i < wallet_width; ++i) {
-    bits |= std::uint32_t{static_cast<unsigned char>(bytes[wallet_offset + i])} << (8 * i);
-  }
-  return std::bit_cast<float>(bits);
-}
-
 float counted_wallet(float stored) {
   return std::isfinite(stored) ? stored : 0.0f;
 }

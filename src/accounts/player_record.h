@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -40,8 +42,15 @@ struct PlayerRecord {
 PlayerRecord decode_record(std::span<const char, record_length> bytes);
 RecordBytes encode_record(const PlayerRecord& record);
 
-// Only the wallet, for scans that look at nothing else.
-float decode_wallet(std::span<const char, record_length> bytes);
+// Only the wallet, for scans that look at nothing else: inline, since the high
+// rollers call it for every record of the file, and it compiles to one load.
+inline float decode_wallet(std::span<const char, record_length> bytes) {
+  std::uint32_t bits = 0;
+  for (std::size_t i = 0; i < wallet_width; ++i) {
+    bits |= std::uint32_t{static_cast<unsigned char>(bytes[wallet_offset + i])} << (8 * i);
+  }
+  return std::bit_cast<float>(bits);
+}
 
 // The money a stored wallet holds. A wallet that is no finite number (a damaged or
 // doctored record) holds none: at the table it would pass or fail every cash test

@@ -194,6 +194,23 @@ TEST_F(PlayerAdminTest, AMissingPlayerFileIsRefusedAndNotCreated) {
   EXPECT_FALSE(dir.exists("PLAYERS.DAT"));
 }
 
+TEST_F(PlayerAdminTest, APlayerFileThisUserMayNotWriteIsRefusedAndLeftAlone) {
+  const std::string before = record("JOHN Doe", 3000);
+  dir.write("PLAYERS.DAT", before);
+  ::chmod(path.c_str(), 0644);
+  ::chmod(dir.path().c_str(), 0755);
+  {
+    account_rig::AsUnprivileged nobody;
+    try {
+      admin();
+      ADD_FAILURE() << "opened a player file this user may not write";
+    } catch (const accounts::AdminRefusal& refusal) {
+      EXPECT_NE(std::string(refusal.what()).find("the door's user"), std::string::npos) << refusal.what();
+    }
+  }
+  EXPECT_EQ(accounts(), before);
+}
+
 TEST_F(PlayerAdminTest, AScreenThatCannotBeWrittenRefusesTheChangeFirst) {
   const std::string before = record("JOHN Doe", 3000);
   dir.write("PLAYERS.DAT", before);

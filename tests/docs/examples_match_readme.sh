@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The README's plain-service recipe shows the installed examples: the guest drop file,
+# the serve script and the two systemd units appear there line for line (indented as
+# code, the files' own comments left out), so a sysop who copies either gets the same.
+set -uo pipefail
+readme="$1"
+examples="$2"
+text=$(<"$readme")
+status=0
+for f in DOOR32.SYS serve dicey.socket dicey@.service; do
+  # Comments other than the first line's interpreter, and the CRs of a DOS file, go.
+  block=$(sed -e 's/\r$//' -e '1{/^#!/b}' -e '/^#/d' -e 's/^\(.\)/    \1/' "$examples/$f")
+  if [[ "$text" != *"$block"* ]]; then
+    echo "README does not show examples/$f as it is:"
+    echo "$block"
+    status=1
+  fi
+done
+exit $status
