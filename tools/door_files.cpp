@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 
 #include "platform/os/clock.h"
@@ -58,13 +57,6 @@ float single_at_or_below(double value) {
   float single = static_cast<float>(value);
   if (static_cast<double>(single) > value) single = std::nextafter(single, 0.0f);
   return single;
-}
-
-void write_file(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
 void write_file_at(int dir_fd, const std::string& name, const std::string& bytes) {

@@ -3,7 +3,6 @@
 // writers of the last two serve the PCBoard stand-in as well.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -55,10 +54,9 @@ std::string door_config(std::string_view port, std::string_view sys_path, std::s
 // The largest single not above `value`: a logon a hair in the future would read to the
 // door as a logon just before the last midnight, with no time left.
 float single_at_or_below(double value);
-// Writes `bytes` as the whole file; a failure names it.
-void write_file(const std::filesystem::path& path, const std::string& bytes);
-// The same for `name` in the open folder `dir_fd`, refusing a symbolic link or anything
-// but a plain file in its place. Made 0600 when new.
+// Writes `bytes` as the whole file `name` in the open folder `dir_fd`, refusing a
+// symbolic link or anything but a plain file in its place; a failure names it. Made 0600
+// when new.
 void write_file_at(int dir_fd, const std::string& name, const std::string& bytes);
 
 }  // namespace bridge

@@ -110,12 +110,18 @@ int minutes_from(const Lines& lines, int n) {
 
 // A name reaches the player file and the high rollers screen, which every caller's
 // terminal is shown: control codes are dropped from it (a tab counts as a blank), so a
-// name can neither clear nor retitle a screen. The PC's own letters above 127 stay.
+// name can neither clear nor retitle a screen. The PC's own letters above 127 stay; of
+// those only the UTF-8 form of a C1 control (0xC2 then 0x80 to 0x9F, no likely pair of
+// PC letters) goes too, since a UTF-8 terminal would read it as one.
 std::string without_control_codes(std::string_view text) {
   std::string kept;
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     const auto code = static_cast<unsigned char>(c);
-    if (c == '\t') {
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (code == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      ++i;
+    } else if (c == '\t') {
       kept += ' ';
     } else if (code >= 32 && code != 127) {
       kept += c;

@@ -21,6 +21,7 @@
 #include "platform/os/unique_fd.h"
 #include "tools/door_files.h"
 #include "tools/drop_file.h"
+#include "tools/node_folder.h"
 
 namespace {
 
@@ -256,27 +257,33 @@ int main(int argc, char** argv) {
       return 0;
     }
     const std::filesystem::path dir(c.dir);
+    const auto open_dir = [&] {
+      std::filesystem::create_directories(dir);
+      platform::UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      if (!fd) throw std::runtime_error("cannot open " + dir.string() + ": " + std::strerror(errno));
+      // The files of a visit still running there stay as they are.
+      if (bridge::node_in_use(dir))
+        throw std::runtime_error(dir.string() + " is in use: a visit runs in it; give another --dir");
+      return fd;
+    };
     if (!c.from.empty()) {
       const bridge::DropCaller caller = bridge::read_drop_file(c.from, c.type);
       if (caller.line.empty())
         throw std::runtime_error(c.from +
                                  " line 2: a negative comm handle names no line; the host keeps the "
                                  "caller itself: run dicey-launch with --stdio or --connect HOST:PORT");
-      std::filesystem::create_directories(dir);
       // The door may run in any folder, so DOOR.CFG names the record by its full path.
       const bridge::DoorFileNames names{(std::filesystem::absolute(dir) / "PCBOARD.SYS").string(),
                                         c.accounts};
-      const platform::UniqueFd dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-      if (!dir_fd) throw std::runtime_error("cannot open " + dir.string() + ": " + std::strerror(errno));
-      bridge::write_door_files(caller, dir_fd.get(), names, c.display);
+      bridge::write_door_files(caller, open_dir().get(), names, c.display);
       std::cout << caller.line << "\n";
       return 0;
     }
-    std::filesystem::create_directories(dir);
-    bridge::write_file(dir / "PCBOARD.SYS", caller_record(c).bytes());
-    bridge::write_file(dir / "PCBOARD.DAT",
-                       bridge::system_file("PCBoard stand-in system file", c.port, c.dte_speed));
-    bridge::write_file(dir / "DOOR.CFG", bridge::door_config(c.port, "PCBOARD.SYS", c.accounts));
+    const platform::UniqueFd dir_fd = open_dir();
+    bridge::write_file_at(dir_fd.get(), "PCBOARD.SYS", caller_record(c).bytes());
+    bridge::write_file_at(dir_fd.get(), "PCBOARD.DAT",
+                          bridge::system_file("PCBoard stand-in system file", c.port, c.dte_speed));
+    bridge::write_file_at(dir_fd.get(), "DOOR.CFG", bridge::door_config(c.port, "PCBOARD.SYS", c.accounts));
     return 0;
   } catch (const UsageError& e) {
     std::cerr << "pcbsetup: " << e.what() << "\nTry 'pcbsetup --help'.\n";

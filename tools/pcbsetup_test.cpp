@@ -1,6 +1,8 @@
 // Runs the PCBoard stand-in in a scratch folder and reads its files back the way the
 // door does: the caller record field by field, PCBOARD.DAT by line, DOOR.CFG by item.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,6 +123,35 @@ TEST_F(PcbSetup, RefusesABadCommandLineAndWritesNothing) {
                               "--name 1234567890123456789012345678", "--bogus", "stray"}) {
     EXPECT_EQ(run(options), 2) << options;
     EXPECT_TRUE(fs::is_empty(dir_)) << options;
+  }
+}
+
+// The folder may be a node's: a file planted there as a link is never written through,
+// and the files of a visit running there (its launcher holds the lock) stay as they are.
+TEST_F(PcbSetup, WritesThroughNoLinkAndNotIntoANodeInUse) {
+  std::ofstream(dir_ / "DOOR32.SYS", std::ios::binary)
+      << "2\r\n7\r\n38400\r\nBBS\r\n1\r\nJane Roe\r\n\r\n10\r\n30\r\n1\r\n1\r\n";
+  for (const std::string& caller :
+       {std::string("--name 'JOHN DOE'"), "--from '" + (dir_ / "DOOR32.SYS").string() + "'"}) {
+    SCOPED_TRACE(caller);
+    std::ofstream(dir_ / "elsewhere", std::ios::binary) << "the sysop's own";
+    fs::create_symlink(dir_ / "elsewhere", dir_ / "PCBOARD.SYS");
+    EXPECT_EQ(run(caller), 1);
+    EXPECT_EQ(read("elsewhere"), "the sysop's own");
+    fs::remove(dir_ / "PCBOARD.SYS");
+
+    std::ofstream(dir_ / "PCBOARD.SYS", std::ios::binary) << "the running visit's";
+    {
+      const int lock = ::open((dir_ / "launch.lock").c_str(), O_RDWR | O_CREAT, 0600);
+      ASSERT_GE(lock, 0);
+      ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+      EXPECT_EQ(run(caller), 1);
+      ::close(lock);
+    }
+    EXPECT_EQ(read("PCBOARD.SYS"), "the running visit's");
+    EXPECT_EQ(run(caller), 0);  // once that visit is over
+    EXPECT_EQ(read("PCBOARD.SYS").size(), door::sys_record_length);
+    fs::remove(dir_ / "PCBOARD.SYS");
   }
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -212,6 +213,17 @@ void PlayerAdmin::check_screen_writable() const {
 void PlayerAdmin::rebuild_high_rollers() {
   AccountFile accounts(file_.path(), true, wait_);
   accounts.update_high_rollers(hicard_path_, [] {});
+  // Run by root, the new screen would be root's, and the door's user could no longer
+  // replace it; it goes to whoever owns the player file, the door's user.
+  struct stat players {};
+  struct stat screen {};
+  if (::geteuid() == 0 && ::stat(file_.path().c_str(), &players) == 0 &&
+      ::stat(hicard_path_.c_str(), &screen) == 0 &&
+      (screen.st_uid != players.st_uid || screen.st_gid != players.st_gid) &&
+      ::chown(hicard_path_.c_str(), players.st_uid, players.st_gid) != 0) {
+    throw platform::RuntimeFailure(platform::failure_permission,
+                                   "chown " + hicard_path_ + ": " + std::strerror(errno));
+  }
 }
 
 PlayerEntry PlayerAdmin::set_wallet(const std::vector<std::string>& keys, float wallet) {

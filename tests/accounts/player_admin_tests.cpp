@@ -2,6 +2,8 @@
 // for a typed name, and changes that leave the file as the door would have it (whole
 // records, the free mark the door reuses, the high rollers screen the door writes).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <limits>
 #include <optional>
@@ -209,6 +211,17 @@ TEST_F(PlayerAdminTest, APlayerFileThisUserMayNotWriteIsRefusedAndLeftAlone) {
     }
   }
   EXPECT_EQ(accounts(), before);
+}
+
+TEST_F(PlayerAdminTest, RunByRootTheNewScreenBelongsToTheOwnerOfThePlayerFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to own files as another user";
+  dir.write("PLAYERS.DAT", record("JOHN Doe", 3000));
+  ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  admin().set_wallet(accounts::keys_for_name("JOHN DOE"), 10);
+  struct stat st {};
+  ASSERT_EQ(::stat(hicard.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
 }
 
 TEST_F(PlayerAdminTest, AScreenThatCannotBeWrittenRefusesTheChangeFirst) {

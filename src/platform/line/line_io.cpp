@@ -11,6 +11,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -144,10 +145,44 @@ bool LineIo::carrier() {
 
 void LineIo::send(std::string_view bytes, bool line_end) {
   if (closed_) throw_line_failure(name_, "send on a closed line");
-  // The serial channel's line end is a CR; it leaves in the same write as the text.
-  unsent_.assign(bytes);
-  if (line_end) unsent_ += '\r';
-  write_unsent();
+  // The serial channel's line end is a CR; it leaves in the same write as the text,
+  // straight from the caller's bytes. Only what the line does not take at once is kept.
+  const std::string_view cr = line_end ? "\r" : "";
+  std::size_t done = 0;
+  try {
+    done = write_once(bytes, cr);
+  } catch (...) {
+    unsent_.assign(bytes);
+    unsent_ += cr;
+    throw;
+  }
+  unsent_.clear();
+  if (done < bytes.size()) unsent_.assign(bytes.substr(done));
+  if (done < bytes.size() + cr.size()) unsent_ += cr;
+  if (!unsent_.empty()) write_unsent();
+}
+
+std::size_t LineIo::write_once(std::string_view text, std::string_view end) {
+  if (lost_ || dropping_) return text.size() + end.size();
+  iovec parts[2] = {{const_cast<char*>(text.data()), text.size()},
+                    {const_cast<char*>(end.data()), end.size()}};
+  const int count = end.empty() ? 1 : 2;
+  for (;;) {
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = static_cast<std::size_t>(count);
+    // On a socket a vanished caller must not raise SIGPIPE, whoever handles signals.
+    const ssize_t n =
+        out_is_socket_ ? ::sendmsg(out_fd_, &message, MSG_NOSIGNAL) : ::writev(out_fd_, parts, count);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    if (caller_gone(errno)) {
+      lost_ = true;
+      return text.size() + end.size();
+    }
+    throw_line_failure(name_, "send", errno);
+  }
 }
 
 void LineIo::finish_send() {

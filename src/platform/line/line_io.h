@@ -39,7 +39,7 @@ class LineIo {
 
   int chars_waiting();
   int read_char();
-  // One write(2) (send(2) on a socket) where the line takes it all; the rest follows
+  // One write (sendmsg(2) on a socket, writev(2) else) where the line takes it all; the rest follows
   // as soon as the line can take it, never lost. A send that fails keeps the rest the
   // line did not take, for finish_send(); the next send forgets it.
   void send(std::string_view bytes, bool line_end);
@@ -56,6 +56,9 @@ class LineIo {
 
  private:
   void fill();
+  // One write of `text` and `end` together, without waiting: the bytes the line took,
+  // all of them where the caller has gone.
+  std::size_t write_once(std::string_view text, std::string_view end);
   void write_unsent();
   void wait_writable(std::chrono::steady_clock::time_point started,
                      std::chrono::steady_clock::time_point deadline);
