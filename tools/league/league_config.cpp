@@ -207,6 +207,10 @@ std::variant<LeagueConfig, ConfigFault> parse_league_config(std::string_view tex
       member->key = std::move(key_line.key);
     }
   }
+  // A member's [keys] would sign nothing: its one key is key in [league].
+  if (!config.is_hub() && !key_lines.empty()) {
+    return ConfigFault{key_lines.front().line, "[keys] is the hub's; a member's own key is key in [league]"};
+  }
   if (!config.is_hub()) config.members.clear();
   return config;
 }

@@ -108,6 +108,12 @@ TEST(LeagueConfig, TheHubHoldsEachMembersKeyAndAMemberItsOwn) {
   const auto member = parse_league_config(text);
   ASSERT_TRUE(std::holds_alternative<LeagueConfig>(member)) << std::get<ConfigFault>(member).what;
   EXPECT_EQ(std::get<LeagueConfig>(member).key, "alpha-s3cret");
+  // The hub's list of keys signs nothing on a member, so it is not taken there.
+  const auto with_keys = parse_league_config(text + hub_keys);
+  ASSERT_TRUE(std::holds_alternative<ConfigFault>(with_keys));
+  EXPECT_EQ(std::get<ConfigFault>(with_keys).line, 14);
+  EXPECT_EQ(std::get<ConfigFault>(with_keys).what,
+            "[keys] is the hub's; a member's own key is key in [league]");
 }
 
 // A fault is said and logged, so none shows the secret it stands beside.
