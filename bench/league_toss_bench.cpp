@@ -2,7 +2,8 @@
 // waiting in the secure inbound, each newer than the one held; the toss checks them,
 // keeps them, merges the standings and queues them for every member. The files are
 // written while the clock stands, so only the toss is timed; the complexity line
-// shows how the time grows with the members.
+// shows how the time grows with the members. HubTossSigned is the same league with a
+// key for every member: each file's signature checked, each member's standings its own.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -32,11 +33,20 @@ league::LeagueFile scores_of(const league::RigBbs& member, std::time_t made) {
   return file;
 }
 
-void HubToss(benchmark::State& state) {
+std::string key_of(std::size_t member, bool keyed) {
+  return keyed ? "the key of BBS " + std::to_string(member + 1) : "";
+}
+
+void toss_for(benchmark::State& state, bool keyed) {
   const auto members = static_cast<std::size_t>(state.range(0));
   std::vector<std::string> names;
-  for (std::size_t i = 0; i < members; ++i) names.push_back("BBS " + std::to_string(i + 1));
+  std::vector<std::string> keys;
+  for (std::size_t i = 0; i < members; ++i) {
+    names.push_back("BBS " + std::to_string(i + 1));
+    keys.push_back(key_of(i, keyed));
+  }
   const league::LeagueRig rig(names);
+  if (keyed) rig.share_keys(keys);
   std::time_t now = day_one;
   for (auto _ : state) {
     state.PauseTiming();
@@ -46,7 +56,7 @@ void HubToss(benchmark::State& state) {
       char name[16];
       std::snprintf(name, sizeof name, "%04X%04X.DLS", member.address.net, member.address.node);
       league::write_file_text(rig.hub().inbound + "/" + name,
-                              league::write_league_file(scores_of(member, now)));
+                              league::write_league_file(scores_of(member, now), keys[i]));
     }
     state.ResumeTiming();
     if (rig.toss(rig.hub(), now) != 0) state.SkipWithError("the toss refused a file");
@@ -55,6 +65,20 @@ void HubToss(benchmark::State& state) {
   state.counters["members"] = static_cast<double>(members);
 }
 
+void HubToss(benchmark::State& state) {
+  toss_for(state, false);
+}
+
+void HubTossSigned(benchmark::State& state) {
+  toss_for(state, true);
+}
+
 BENCHMARK(HubToss)->Arg(50)->Arg(100)->Arg(250)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(HubTossSigned)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(250)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace

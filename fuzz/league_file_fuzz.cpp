@@ -36,6 +36,8 @@ void check_reader(const std::string& bytes) {
   const auto read = league::read_league_file(bytes);
   const league::LeagueFile* file = std::get_if<league::LeagueFile>(&read);
   if (file == nullptr) return;
+  fuzz::check(file->signed_length <= bytes.size(), "a signature covers only the file's own bytes");
+  if (!file->signature.empty()) (void)league::signed_with(bytes, *file, "a key the file was not made with");
   const std::string written = league::write_league_file(*file);
   const auto again = league::read_league_file(written);
   const league::LeagueFile* reread = std::get_if<league::LeagueFile>(&again);

@@ -194,6 +194,8 @@ class LeagueOverBinkd : public ::testing::Test {
  protected:
   // Off, and the hub and Alpha know no password for their link.
   bool alpha_protected = true;
+  // On, and each member shares a key with the hub that signs the files between them.
+  bool keyed = false;
   Node hub{"Hub BBS", "21:1/100@fsxnet"};
   Node alpha{"Alpha BBS", "21:1/101@fsxnet"};
   Node bravo{"Bravo BBS", "21:1/102@fsxnet"};
@@ -250,10 +252,18 @@ class LeagueOverBinkd : public ::testing::Test {
     std::string members;
     if (&node == &hub)
       members = "[members]\n" + alpha.address + " = Alpha BBS\n" + bravo.address + " = Bravo BBS\n";
+    if (keyed) {
+      if (&node == &hub) {
+        members += "[keys]\n" + alpha.address + " = Alpha's s3cret\n" + bravo.address + " = Bravo's s3cret\n";
+      } else {
+        members += "key = " + std::string(&node == &alpha ? "Alpha's" : "Bravo's") + " s3cret\n";
+      }
+    }
     node.home.dir().write("league.cfg", "[league]\nname = DICEY High Rollers League\naddress = " +
                                             node.address + "\nbbs = " + node.name + "\nhub = " + hub.address +
                                             "\noutbound = " + node.outbound() +
                                             "\ninbound = " + node.inbound() + "\n" + members);
+    fs::permissions(node.home.dir().file("league.cfg"), fs::perms::owner_read | fs::perms::owner_write);
   }
 
   int league(const Node& node, const std::string& command) {
@@ -377,6 +387,42 @@ TEST_F(LeagueOverBinkd, TheHubRefusesAForgedAndADamagedFile) {
   EXPECT_TRUE(fs::is_empty(hub.inbound()));
   EXPECT_FALSE(hub.home.dir().exists("league.scr"));
   EXPECT_FALSE(hub.home.dir().exists("league/STANDING.DLT"));
+}
+
+class LeagueOverBinkdWithKeys : public LeagueOverBinkd {
+ protected:
+  LeagueOverBinkdWithKeys() { keyed = true; }
+};
+
+// Bravo's sysop, over Bravo's own protected link, sends a file as Alpha signed with
+// Bravo's key: the hub refuses it. Alpha's own signed file is taken, and the standings
+// signed for Alpha are taken there.
+TEST_F(LeagueOverBinkdWithKeys, AMemberCannotPassForAnother) {
+  bravo.home.dir().write("PLAYERS.DAT", record("MALLORY Fake", 1e9f));
+  const std::string genuine = bravo.home.dir().read("league.cfg");
+  std::string posing = genuine;
+  posing.replace(posing.find(bravo.address), bravo.address.size(), alpha.address);
+  bravo.home.dir().write("league.cfg", posing);
+  league(bravo, "send");
+  poll(bravo, {&hub});
+  ASSERT_TRUE(arrived(hub, "00010065.DLS"));
+  const auto [status, said] = run({DICEY_LEAGUE_PATH, "--home", hub.home.path(), "toss"}, scratch);
+  EXPECT_EQ(status, 1) << said;
+  EXPECT_NE(said.find("refused 00010065.DLS from the inbound: it bears no true signature"), std::string::npos)
+      << said;
+  EXPECT_FALSE(hub.home.dir().exists("league/members/21-1-101-0.DLS"));
+
+  alpha.home.dir().write("PLAYERS.DAT", record("JANE Roe", 7000));
+  league(alpha, "send");
+  poll(alpha, {&hub});
+  ASSERT_TRUE(arrived(hub, "00010065.DLS"));
+  league(hub, "toss");
+  poll(hub, {&alpha});
+  ASSERT_TRUE(arrived(alpha, "00010064.DLT"));
+  league(alpha, "toss");
+  const std::string screen = alpha.home.dir().read("league.scr");
+  EXPECT_NE(screen.find("JANE Roe"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("MALLORY"), std::string::npos) << screen;
 }
 
 class LeagueOverAnUnprotectedLink : public LeagueOverBinkd {

@@ -3,6 +3,7 @@
 // Addresses without a domain take this BBS's domain, so one league speaks one domain.
 #include "tools/league/league_config.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -41,9 +42,10 @@ bool has_control(std::string_view text) {
   return false;
 }
 
-constexpr std::array<std::string_view, 7> league_keys = {"name",     "address", "bbs",    "hub",
-                                                         "outbound", "inbound", "players"};
-constexpr std::size_t required_keys = 6;  // all but players
+constexpr std::array<std::string_view, 8> league_keys = {"name",     "address", "bbs",     "hub",
+                                                         "outbound", "inbound", "players", "key"};
+constexpr std::size_t required_keys = 6;  // all but players and key
+constexpr std::size_t key_index = 7;
 
 struct Parser {
   LeagueConfig config;
@@ -79,6 +81,8 @@ struct Parser {
       config.outbound = value;
     } else if (key == "inbound") {
       config.inbound = value;
+    } else if (key == "key") {
+      config.key = value;
     } else {
       config.players = value;
     }
@@ -88,11 +92,22 @@ struct Parser {
 
 }  // namespace
 
+bool LeagueConfig::holds_a_key() const {
+  return !key.empty() ||
+         std::any_of(members.begin(), members.end(), [](const Member& m) { return !m.key.empty(); });
+}
+
 std::variant<LeagueConfig, ConfigFault> parse_league_config(std::string_view text) {
   Parser parser;
   std::string section;
   int line_no = 0;
   std::vector<std::pair<int, std::string_view>> member_values;
+  struct KeyLine {
+    int line;
+    FtnAddress address;
+    std::string key;
+  };
+  std::vector<KeyLine> key_lines;
   // The byte order mark some editors put first is no part of the first line.
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   while (!text.empty()) {
@@ -108,7 +123,7 @@ std::variant<LeagueConfig, ConfigFault> parse_league_config(std::string_view tex
       if (section == "league") {
         if (parser.league_line != 0) return ConfigFault{line_no, "[league] is given twice"};
         parser.league_line = line_no;
-      } else if (section != "members") {
+      } else if (section != "members" && section != "keys") {
         return ConfigFault{line_no, "unknown section [" + section + "]"};
       }
       continue;
@@ -125,8 +140,15 @@ std::variant<LeagueConfig, ConfigFault> parse_league_config(std::string_view tex
       if (has_control(value)) return ConfigFault{line_no, "member " + key + " holds a control code"};
       const std::optional<FtnAddress> address = parse_ftn_address(key);
       if (!address) return ConfigFault{line_no, "member " + key + " is no FTN address"};
-      parser.config.members.push_back(Member{*address, std::string(value)});
+      parser.config.members.push_back(Member{*address, std::string(value), {}});
       member_values.emplace_back(line_no, value);
+    } else if (section == "keys") {
+      // The secret itself is never part of a fault: the fault is said and logged.
+      if (value.empty()) return ConfigFault{line_no, "the key of " + key + " is empty"};
+      if (has_control(value)) return ConfigFault{line_no, "the key of " + key + " holds a control code"};
+      const std::optional<FtnAddress> address = parse_ftn_address(key);
+      if (!address) return ConfigFault{line_no, "keys: " + key + " is no FTN address"};
+      key_lines.push_back(KeyLine{line_no, *address, std::string(value)});
     } else {
       return ConfigFault{line_no, "key " + key + " stands before any section"};
     }
@@ -166,6 +188,29 @@ std::variant<LeagueConfig, ConfigFault> parse_league_config(std::string_view tex
   }
   if (config.is_hub() && config.members.empty())
     return ConfigFault{missing_line, "the hub lists no [members]"};
+  // The hub has no one key: each member's is its own, so that no member can sign as another.
+  if (config.is_hub() && parser.seen_at[key_index] != 0) {
+    return ConfigFault{parser.seen_at[key_index],
+                       "key is a member's; the hub holds each member's key in [keys]"};
+  }
+  if (config.is_hub()) {
+    for (KeyLine& key_line : key_lines) {
+      if (auto fault =
+              settle_domain(key_line.address, key_line.line, "keys: " + address_text(key_line.address))) {
+        return *fault;
+      }
+      const std::string who = address_text(key_line.address);
+      const auto member = std::find_if(config.members.begin(), config.members.end(),
+                                       [&](const Member& m) { return m.address == key_line.address; });
+      if (member == config.members.end()) return ConfigFault{key_line.line, "keys: " + who + " is no member"};
+      if (!member->key.empty()) return ConfigFault{key_line.line, "keys: " + who + " is given twice"};
+      member->key = std::move(key_line.key);
+    }
+  }
+  // A member's [keys] would sign nothing: its one key is key in [league].
+  if (!config.is_hub() && !key_lines.empty()) {
+    return ConfigFault{key_lines.front().line, "[keys] is the hub's; a member's own key is key in [league]"};
+  }
   if (!config.is_hub()) config.members.clear();
   return config;
 }

@@ -1,6 +1,7 @@
 // league.cfg, the league's INI file in the door's home: this BBS's address and name,
 // the hub's address, the mailer's outbound and secure inbound, and on the hub every
-// member. Parsing is pure: the text in, the settings or the first fault out, with
+// member with, where the league signs its files, the secret each shares with the hub
+// in [keys]. Parsing is pure: the text in, the settings or the first fault out, with
 // the line it stands on.
 #pragma once
 
@@ -16,6 +17,7 @@ namespace league {
 struct Member {
   FtnAddress address;
   std::string bbs;
+  std::string key;  // the secret it shares with the hub, from [keys]; empty for none
 };
 
 struct LeagueConfig {
@@ -27,8 +29,10 @@ struct LeagueConfig {
   std::string inbound;
   std::string players = "PLAYERS.DAT";
   std::vector<Member> members;  // read on the hub only
+  std::string key;              // on a member, the secret it shares with the hub; empty for none
 
   bool is_hub() const { return address == hub; }
+  bool holds_a_key() const;
 };
 
 struct ConfigFault {

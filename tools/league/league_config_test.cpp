@@ -1,5 +1,6 @@
 // league.cfg: the settings read, and every fault named with its line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "support/temp_dir.h"
 #include "tools/league/league_config.h"
@@ -87,6 +88,65 @@ TEST(LeagueConfig, NamesTheLineAndTheFault) {
   }
 }
 
+constexpr const char* hub_keys =
+    "[keys]\n"
+    "21:1/101@fsxnet = alpha-s3cret\n"
+    "21:1/102 = bravo s3cret ; said once\n";
+
+TEST(LeagueConfig, TheHubHoldsEachMembersKeyAndAMemberItsOwn) {
+  const auto hub = parse_league_config(std::string(hub_cfg) + hub_keys);
+  ASSERT_TRUE(std::holds_alternative<LeagueConfig>(hub)) << std::get<ConfigFault>(hub).what;
+  const LeagueConfig& config = std::get<LeagueConfig>(hub);
+  EXPECT_EQ(config.members[0].key, "alpha-s3cret");
+  EXPECT_EQ(config.members[1].key, "bravo s3cret");
+  EXPECT_TRUE(config.holds_a_key());
+  EXPECT_FALSE(std::get<LeagueConfig>(parse_league_config(hub_cfg)).holds_a_key());
+
+  std::string text = hub_cfg;
+  text.replace(text.find("21:1/100@fsxnet      ;"), 15, "21:1/101@fsxnet");
+  text.replace(text.find("bbs      = Hub BBS"), 18, "bbs = Alpha BBS\nkey = alpha-s3cret");
+  const auto member = parse_league_config(text);
+  ASSERT_TRUE(std::holds_alternative<LeagueConfig>(member)) << std::get<ConfigFault>(member).what;
+  EXPECT_EQ(std::get<LeagueConfig>(member).key, "alpha-s3cret");
+  // The hub's list of keys signs nothing on a member, so it is not taken there.
+  const auto with_keys = parse_league_config(text + hub_keys);
+  ASSERT_TRUE(std::holds_alternative<ConfigFault>(with_keys));
+  EXPECT_EQ(std::get<ConfigFault>(with_keys).line, 14);
+  EXPECT_EQ(std::get<ConfigFault>(with_keys).what,
+            "[keys] is the hub's; a member's own key is key in [league]");
+}
+
+// A fault is said and logged, so none shows the secret it stands beside.
+TEST(LeagueConfig, AKeyFaultNamesTheLineButNeverTheKey) {
+  const std::string keys = std::string(hub_cfg) + hub_keys;
+  const auto edit = [&](const std::string& from, const std::string& to) {
+    std::string text = keys;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  struct Case {
+    std::string text;
+    int line;
+    std::string what;
+  } cases[] = {
+      {edit("bbs      = Hub BBS", "bbs = Hub BBS\nkey = hub-s3cret"), 5, "key is a member's"},
+      {edit("21:1/102 = bravo", "21:1/119 = bravo"), 14, "keys: 21:1/119@fsxnet is no member"},
+      {edit("21:1/102 = bravo", "21:1/101 = bravo"), 14, "keys: 21:1/101@fsxnet is given twice"},
+      {edit("21:1/102 = bravo", "21:1/102@othernet = bravo"), 14,
+       "keys: 21:1/102@othernet is in another domain"},
+      {edit("21:1/102 = bravo s3cret ; said once", "21:1/102 ="), 14, "the key of 21:1/102 is empty"},
+      {edit("alpha-s3cret", "alpha\x01s3cret"), 13, "the key of 21:1/101@fsxnet holds a control code"},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = parse_league_config(c.text);
+    ASSERT_TRUE(std::holds_alternative<ConfigFault>(parsed)) << c.what;
+    const ConfigFault& fault = std::get<ConfigFault>(parsed);
+    EXPECT_EQ(fault.line, c.line) << c.what;
+    EXPECT_EQ(fault.what.substr(0, c.what.size()), c.what);
+    EXPECT_EQ(fault.what.find("s3cret"), std::string::npos) << fault.what;
+  }
+}
+
 TEST(LeagueConfig, AHubNeedsMembers) {
   std::string text = hub_cfg;
   text.resize(text.find("# the members"));
@@ -110,6 +170,29 @@ TEST(LeagueHome, TakesRelativePathsFromTheHomeAndAbsoluteOnesAsThey) {
   EXPECT_EQ(league.players, "/srv/bbs/PLAYERS.DAT");
 }
 
+// Like ssh with a private key: a league.cfg holding keys that others may read is
+// refused with the mode it needs; one without keys is read whatever its mode.
+TEST(LeagueHome, RefusesKeysOthersMayRead) {
+  const fakes::TempDir home;
+  home.write("league.cfg", std::string(hub_cfg) + hub_keys);
+  for (const mode_t mode : {0644, 0640, 0604}) {
+    ::chmod(home.file("league.cfg").c_str(), mode);
+    const auto opened = open_league_home(home.path());
+    ASSERT_TRUE(std::holds_alternative<HomeFault>(opened)) << mode;
+    const std::string& said = std::get<HomeFault>(opened).what;
+    EXPECT_NE(said.find("chmod 600"), std::string::npos) << said;
+    EXPECT_EQ(said.find("s3cret"), std::string::npos) << said;
+    EXPECT_EQ(std::get<HomeFault>(opened).log_home, home.path());
+  }
+  for (const mode_t mode : {0600, 0400}) {
+    ::chmod(home.file("league.cfg").c_str(), mode);
+    EXPECT_TRUE(std::holds_alternative<LeagueHome>(open_league_home(home.path()))) << mode;
+  }
+  ::chmod(home.file("league.cfg").c_str(), 0644);
+  home.write("league.cfg", hub_cfg);
+  EXPECT_TRUE(std::holds_alternative<LeagueHome>(open_league_home(home.path())));
+}
+
 // The tool names the file with the line; the visit log of the home hears of it, except
 // in a home with no league.cfg at all, which takes part in no league.
 TEST(LeagueHome, RefusesAFaultyFileNamingItAndTheLine) {
@@ -127,8 +210,11 @@ TEST(LeagueHome, RefusesAFaultyFileNamingItAndTheLine) {
   const fakes::TempDir plain;
   const auto none = open_league_home(plain.path());
   ASSERT_TRUE(std::holds_alternative<HomeFault>(none));
-  EXPECT_EQ(std::get<HomeFault>(none).what.substr(0, plain.file("league.cfg").size()),
-            plain.file("league.cfg"));
+  // Said in words: what is missing, in which home, and that a league is chosen.
+  const std::string& said = std::get<HomeFault>(none).what;
+  EXPECT_NE(said.find("no league.cfg in " + plain.path()), std::string::npos) << said;
+  EXPECT_NE(said.find("opt-in"), std::string::npos) << said;
+  EXPECT_EQ(said.find("No such file"), std::string::npos) << said;
   EXPECT_EQ(std::get<HomeFault>(none).log_home, "");
 }
 

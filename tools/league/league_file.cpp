@@ -9,6 +9,7 @@
 #include <ctime>
 #include <optional>
 
+#include "tools/league/league_sign.h"
 #include "tools/league/league_text.h"
 
 namespace league {
@@ -17,6 +18,7 @@ namespace {
 constexpr std::string_view scores_magic = "DICEY-LEAGUE SCORES 1";
 constexpr std::string_view standings_magic = "DICEY-LEAGUE STANDINGS 1";
 constexpr std::string_view crc_key = "CRC32 ";
+constexpr std::string_view signature_key = "HMAC-SHA256 ";
 
 template <typename Number>
 std::string number_token(Number value) {
@@ -154,10 +156,10 @@ std::optional<FileFault> read_bbs(LineReader& reader, LeagueFile& file) {
 
 }  // namespace
 
-std::string write_league_file(const LeagueFile& file) {
+std::string write_league_file(const LeagueFile& file, std::string_view key) {
   std::string text;
-  const auto line = [&text](std::string_view key, const std::string& value) {
-    text += std::string(key) + " " + value + "\r\n";
+  const auto line = [&text](std::string_view field, const std::string& value) {
+    text += std::string(field) + " " + value + "\r\n";
   };
   text += std::string(file.kind == FileKind::scores ? scores_magic : standings_magic) + "\r\n";
   line("LEAGUE", file.league);
@@ -172,6 +174,7 @@ std::string write_league_file(const LeagueFile& file) {
     if (file.kind == FileKind::standings) value += address_text(player.bbs) + " ";
     line("PLAYER", value + player.name);
   }
+  if (!key.empty()) line("HMAC-SHA256", hmac_sha256_hex(key, text));
   char crc[16];
   std::snprintf(crc, sizeof crc, "%08X", static_cast<unsigned>(crc32(text)));
   line("CRC32", crc);
@@ -206,7 +209,17 @@ std::variant<LeagueFile, FileFault> read_league_file(std::string_view bytes) {
     return FileFault{Refusal::bad_checksum, "its checksum does not match"};
   }
 
-  const std::vector<std::string_view> content(lines.begin(), lines.end() - 1);
+  std::vector<std::string_view> content(lines.begin(), lines.end() - 1);
+  if (content.size() > 1 && content.back().starts_with(signature_key)) {
+    const std::string_view signature = content.back().substr(signature_key.size());
+    if (signature.size() != 64 || signature.find_first_not_of("0123456789abcdef") != std::string_view::npos) {
+      return FileFault{Refusal::malformed, "line " + std::to_string(content.size()) +
+                                               ": the signature is not 64 lower-case hex digits"};
+    }
+    file.signature = signature;
+    file.signed_length = static_cast<std::size_t>(content.back().data() - bytes.data());
+    content.pop_back();
+  }
   LineReader reader(content);
   if (!reader.has("LEAGUE")) return malformed(reader, "LEAGUE expected");
   const std::optional<std::string> name = clean_text(reader.take("LEAGUE"), max_title_bytes);
@@ -235,6 +248,11 @@ std::variant<LeagueFile, FileFault> read_league_file(std::string_view bytes) {
   }
   if (!reader.done()) return malformed(reader, "a line that does not belong here");
   return file;
+}
+
+bool signed_with(std::string_view bytes, const LeagueFile& file, std::string_view key) {
+  if (file.signature.empty() || file.signed_length > bytes.size()) return false;
+  return signature_matches(key, bytes.substr(0, file.signed_length), file.signature);
 }
 
 std::string made_text(long long epoch_seconds) {

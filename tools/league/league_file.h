@@ -8,6 +8,9 @@
 //   MADE <yyyy-mm-ddThh:mm:ssZ>         BBS <address> <total> <name>     (richest first)
 //   PLAYER <wallet> <mm-dd-yyyy> <name> PLAYER <wallet> <mm-dd-yyyy> <address> <name>
 //   CRC32 <8 hex digits>                CRC32 <8 hex digits>
+// A file made with a key shared between a member and the hub carries, just before its
+// CRC32 line, the line HMAC-SHA256 <64 hex digits> over every byte before it; one made
+// without a key has no such line.
 // The reader takes any bytes: it gives the file, or why it is refused.
 #pragma once
 
@@ -51,6 +54,10 @@ struct LeagueFile {
   std::string made;            // UTC, so that files made in any time zone compare as text
   std::vector<BbsLine> bbses;  // standings only
   std::vector<PlayerLine> players;
+  // As read: the signature line's hex digits (none when unsigned), and how many of the
+  // file's first bytes it covers.
+  std::string signature;
+  std::size_t signed_length = 0;
 };
 
 enum class Refusal { not_ours, bad_checksum, malformed };
@@ -60,8 +67,12 @@ struct FileFault {
   std::string what;
 };
 
-std::string write_league_file(const LeagueFile& file);
+// Signed with `key` unless it is empty.
+std::string write_league_file(const LeagueFile& file, std::string_view key = {});
 std::variant<LeagueFile, FileFault> read_league_file(std::string_view bytes);
+
+// Whether `file`, read from `bytes`, bears a true signature under `key`.
+bool signed_with(std::string_view bytes, const LeagueFile& file, std::string_view key);
 
 // The MADE text for a time in seconds since the epoch.
 std::string made_text(long long epoch_seconds);

@@ -2,7 +2,10 @@
 // stranger's file is refused with the reason.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "tools/league/league_file.h"
+#include "tools/league/league_sign.h"
 #include "tools/league/league_text.h"
 
 namespace league {
@@ -88,6 +91,42 @@ TEST(LeagueFile, IsPlainTextWithTheChecksumLast) {
   EXPECT_EQ(resealed(text), text);
 }
 
+// A signed file is the unsigned one with its signature line put before the checksum,
+// which covers it too; the signature is true only under the key it was made with and
+// only for the bytes it was made over.
+TEST(LeagueFile, ASignatureBindsTheContentToTheKey) {
+  for (const LeagueFile& file : {sample_scores(), sample_standings()}) {
+    const std::string plain = write_league_file(file);
+    const std::string text = write_league_file(file, "alpha-s3cret");
+    const std::string content = plain.substr(0, plain.rfind("CRC32 "));
+    ASSERT_EQ(text.substr(0, content.size()), content);
+    EXPECT_TRUE(std::regex_match(text.substr(content.size()),
+                                 std::regex("HMAC-SHA256 [0-9a-f]{64}\r\nCRC32 [0-9A-F]{8}\r\n")))
+        << text;
+    EXPECT_EQ(resealed(text), text);
+    EXPECT_EQ(text.find("s3cret"), std::string::npos);
+
+    const auto read = read_league_file(text);
+    ASSERT_TRUE(std::holds_alternative<LeagueFile>(read)) << std::get<FileFault>(read).what;
+    const LeagueFile& got = std::get<LeagueFile>(read);
+    expect_same(got, file);
+    EXPECT_TRUE(signed_with(text, got, "alpha-s3cret"));
+    EXPECT_FALSE(signed_with(text, got, "bravo-s3cret"));
+    EXPECT_FALSE(signed_with(text, got, ""));
+
+    const LeagueFile unsigned_file = std::get<LeagueFile>(read_league_file(plain));
+    EXPECT_FALSE(signed_with(plain, unsigned_file, "alpha-s3cret"));
+    // A forger who changes the content and makes the checksum right again still lacks the key.
+    const std::string forged = resealed(edited(text, "JOHN Doe", "MALLORY X"));
+    const auto forged_read = read_league_file(forged);
+    ASSERT_TRUE(std::holds_alternative<LeagueFile>(forged_read));
+    EXPECT_FALSE(signed_with(forged, std::get<LeagueFile>(forged_read), "alpha-s3cret"));
+  }
+  // A well-known vector (RFC 4231, case 2) shows the digest is HMAC-SHA256 itself.
+  EXPECT_EQ(hmac_sha256_hex("Jefe", "what do ya want for nothing?"),
+            "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+}
+
 TEST(LeagueFile, RefusesDamageAndStrangers) {
   const std::string scores = write_league_file(sample_scores());
   const std::string standings = write_league_file(sample_standings());
@@ -118,6 +157,12 @@ TEST(LeagueFile, RefusesDamageAndStrangers) {
       {resealed(edited(scores, "PLAYER 3000", "PLAYOR 3000")), Refusal::malformed, "a stray line"},
       {resealed(edited(standings, "01-02-2026 21:1/101@fsxnet", "01-02-2026 21:1/109@fsxnet")),
        Refusal::malformed, "a player of no listed BBS"},
+      {resealed(edited(scores, "CRC32 ", "HMAC-SHA256 " + std::string(63, 'a') + "\r\nCRC32 ")),
+       Refusal::malformed, "a short signature"},
+      {resealed(edited(scores, "CRC32 ", "HMAC-SHA256 " + std::string(64, 'A') + "\r\nCRC32 ")),
+       Refusal::malformed, "a signature in capitals"},
+      {resealed(edited(scores, "PLAYER 3000", "HMAC-SHA256 " + std::string(64, 'a') + "\r\nPLAYER 3000")),
+       Refusal::malformed, "a signature amid the players"},
       {resealed(edited(standings, "BBS 21:1/101@fsxnet 15500.5 Alpha BBS\r\n",
                        "BBS 21:1/101@fsxnet 1 A\r\nBBS 21:1/101@fsxnet 2 B\r\n")),
        Refusal::malformed, "a BBS twice"},

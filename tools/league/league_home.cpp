@@ -1,8 +1,11 @@
 // Reading the home's league.cfg and naming the places inside the home.
 #include "tools/league/league_home.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,7 +43,13 @@ std::variant<LeagueHome, HomeFault> open_league_home(const std::string& dir) {
   std::string text;
   // A home without league.cfg takes part in no league, and nothing is written there.
   if (!read_small_file(cfg, 64 * 1024, text)) {
-    return HomeFault{cfg + ": " + std::strerror(errno), errno == ENOENT ? "" : home.home};
+    if (errno == ENOENT) {
+      return HomeFault{"there is no league.cfg in " + home.home +
+                           ": this home takes part in no league. The league is opt-in: write a league.cfg "
+                           "there to join one, or name the door's home with --home DIR",
+                       ""};
+    }
+    return HomeFault{cfg + ": " + std::strerror(errno), home.home};
   }
   if (text.size() > 64 * 1024) return HomeFault{cfg + ": the file is too large", home.home};
   std::variant<LeagueConfig, ConfigFault> parsed = parse_league_config(text);
@@ -48,6 +57,15 @@ std::variant<LeagueHome, HomeFault> open_league_home(const std::string& dir) {
     return HomeFault{cfg + ":" + std::to_string(fault->line) + ": " + fault->what, home.home};
   }
   home.config = std::get<LeagueConfig>(std::move(parsed));
+  // As ssh does with a private key: a secret that others may read is no secret.
+  struct stat info {};
+  if (home.config.holds_a_key() && ::stat(cfg.c_str(), &info) == 0 && (info.st_mode & 077) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    return HomeFault{cfg + ": it holds league keys, yet users other than its owner may read it (mode " +
+                         mode + "); make it its owner's alone: chmod 600 " + cfg,
+                     home.home};
+  }
   home.outbound = without_trailing_slash(inside(home.home, home.config.outbound));
   home.inbound = without_trailing_slash(inside(home.home, home.config.inbound));
   home.players = inside(home.home, home.config.players);

@@ -59,6 +59,22 @@ LeagueRig::LeagueRig(const std::vector<std::string>& member_names) {
   }
 }
 
+void LeagueRig::share_keys(const std::vector<std::string>& keys) const {
+  std::string hub_keys = "[keys]\n";
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i].empty()) continue;
+    const RigBbs& bbs = member(i);
+    hub_keys += address_text(bbs.address) + " = " + keys[i] + "\n";
+    write_file_text(bbs.home + "/league.cfg",
+                    read_file_text(bbs.home + "/league.cfg") + "key = " + keys[i] + "\n");
+  }
+  write_file_text(hub().home + "/league.cfg", read_file_text(hub().home + "/league.cfg") + hub_keys);
+  for (const RigBbs& bbs : bbses_) {
+    std::filesystem::permissions(bbs.home + "/league.cfg",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  }
+}
+
 void LeagueRig::write_players(const RigBbs& bbs,
                               const std::vector<std::pair<std::string, float>>& players) const {
   std::string bytes;

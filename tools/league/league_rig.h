@@ -29,6 +29,9 @@ class LeagueRig {
   const RigBbs& member(std::size_t i) const { return bbses_.at(i + 1); }
   const std::string& root() const { return dir_.path(); }
 
+  // Gives member i the key keys[i] (none where it is empty), shared with the hub.
+  void share_keys(const std::vector<std::string>& keys) const;
+
   void write_players(const RigBbs& bbs, const std::vector<std::pair<std::string, float>>& players) const;
   // How long send and toss wait for a mailer's busy flag; none unless a test says so.
   std::chrono::milliseconds busy_wait{0};

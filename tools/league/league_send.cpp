@@ -38,12 +38,12 @@ int send_scores(const LeagueHome& home, LeagueLog& log, std::time_t now) {
   scores.bbs = config.bbs;
   scores.made = made_text(now);
   scores.players = top_players(home.players);
-  const std::string bytes = write_league_file(scores);
   if (config.is_hub()) {
     make_folders(home.league_dir() + "/members");
-    replace_league_file(home.held_scores(config.address), bytes);
+    replace_league_file(home.held_scores(config.address), write_league_file(scores));
     return publish_standings(home, log, now) ? 0 : 1;
   }
+  const std::string bytes = write_league_file(scores, config.key);
   const auto place = [&bytes](const std::string& copy) { replace_league_file(copy, bytes); };
   return queue_for(home, log, config.hub, node_file_name(config.address, "DLS"), place, now) ? 0 : 1;
 }

@@ -122,6 +122,11 @@ int toss_at_hub(const LeagueHome& home, LeagueLog& log, std::time_t now) {
       refuse(home, log, arrival.path, address_text(arrival.file.from) + " is no member of the league", now);
       continue;
     }
+    if (!member->key.empty() && !signed_with(arrival.bytes, arrival.file, member->key)) {
+      refuse(home, log, arrival.path,
+             "it bears no true signature under the key held for " + address_text(member->address), now);
+      continue;
+    }
     const std::string held_path = home.held_scores(member->address);
     if (older_than_held(arrival, read_held(held_path))) {
       refuse(home, log, arrival.path, "it is older than the file held for " + address_text(member->address),
@@ -142,6 +147,10 @@ int toss_at_member(const LeagueHome& home, LeagueLog& log, std::time_t now) {
   for (const Arrival& arrival : read_arrivals(home, log, FileKind::standings, now)) {
     if (arrival.file.from != home.config.hub) {
       refuse(home, log, arrival.path, "it is not from the hub " + address_text(home.config.hub), now);
+      continue;
+    }
+    if (!home.config.key.empty() && !signed_with(arrival.bytes, arrival.file, home.config.key)) {
+      refuse(home, log, arrival.path, "it bears no true signature under this BBS's key", now);
       continue;
     }
     if (older_than_held(arrival, held)) {
@@ -180,12 +189,19 @@ bool publish_standings(const LeagueHome& home, LeagueLog& log, std::time_t now) 
   make_folders(home.league_dir());
   replace_file(home.held_standings(), bytes);
   write_bulletins(home, standings);
-  // Every member's copy is a link to the standings held, which are only ever replaced:
-  // no file to create and write for each.
-  const auto place = [&](const std::string& copy) { link_league_file(home.held_standings(), copy, bytes); };
+  // Every unsigned copy is a link to the standings held, which are only ever replaced:
+  // no file to create and write for each. A signed copy is the member's own.
+  const auto link = [&](const std::string& copy) { link_league_file(home.held_standings(), copy, bytes); };
   const std::string name = node_file_name(config.address, "DLT");
   bool all_queued = true;
   for (const Member& member : config.members) {
+    std::string signed_bytes;
+    const auto sign = [&](const std::string& copy) {
+      if (signed_bytes.empty()) signed_bytes = write_league_file(standings, member.key);
+      replace_league_file(copy, signed_bytes);
+    };
+    const std::function<void(const std::string&)> place =
+        member.key.empty() ? std::function<void(const std::string&)>(link) : sign;
     all_queued = queue_for(home, log, member.address, name, place, now) && all_queued;
   }
   return all_queued;

@@ -15,6 +15,7 @@
 #include "tools/league/flag_wait.h"
 #include "tools/league/league_file.h"
 #include "tools/league/league_rig.h"
+#include "tools/league/league_text.h"
 #include "tools/league/run_lock.h"
 
 namespace league {
@@ -293,6 +294,89 @@ TEST_F(LeagueFlow, AMemberTakesStandingsOnlyFromTheHub) {
        write_league_file(scores_from(hub.address, t0 + 300, {{1, "12-24-2026", "X", {}}}))},
   };
   for (const Hostile& file : files) expect_refused(rig, alpha, file);
+}
+
+// Where a member shares a key with the hub, a file names its sender only when it bears
+// that key's signature: a member cannot pass for another, nor anyone for the hub.
+class SignedLeague : public LeagueFlow {
+ protected:
+  void SetUp() override {
+    LeagueFlow::SetUp();
+    rig.share_keys({"alpha-s3cret", "bravo-s3cret"});
+  }
+};
+
+TEST_F(SignedLeague, SignedFilesGoThroughAndEachMemberGetsItsOwnCopy) {
+  play_a_day(t0);
+  const std::string screen = read_file_text(alpha.home + "/league.scr");
+  EXPECT_NE(screen.find("BOB Ray"), std::string::npos) << screen;
+  EXPECT_EQ(read_file_text(bravo.home + "/league.scr"), screen);
+  const std::string to_alpha = read_file_text(alpha.home + "/league/STANDING.DLT");
+  const std::string to_bravo = read_file_text(bravo.home + "/league/STANDING.DLT");
+  const std::string held = read_file_text(hub.home + "/league/STANDING.DLT");
+  EXPECT_NE(to_alpha.find("\r\nHMAC-SHA256 "), std::string::npos);
+  EXPECT_NE(to_alpha, to_bravo);
+  EXPECT_EQ(to_alpha.substr(0, to_alpha.find("HMAC-SHA256 ")), held.substr(0, held.find("CRC32 ")));
+  for (const RigBbs* bbs : {&hub, &alpha, &bravo}) {
+    EXPECT_FALSE(std::filesystem::exists(bbs->home + "/DICEY.LOG")) << bbs->name;
+    for (const auto& [path, bytes] : tree(bbs->home)) {
+      if (path != "league.cfg") {
+        EXPECT_EQ(bytes.find("s3cret"), std::string::npos) << path;
+      }
+    }
+  }
+}
+
+TEST_F(SignedLeague, TheHubRefusesAMemberPassingForAnother) {
+  play_a_day(t0);
+  const std::vector<PlayerLine> rich = {{1e9f, "12-24-2026", "MALLORY Fake", {}}};
+  const LeagueFile as_alpha = scores_from(alpha.address, t0 + 300, rich);
+  std::string altered =
+      write_league_file(scores_from(alpha.address, t0 + 300, {{1, "12-24-2026", "X", {}}}), "alpha-s3cret");
+  altered.replace(altered.find("PLAYER 1 "), 9, "PLAYER 1000000000 ");
+  altered.resize(altered.rfind("CRC32 "));
+  char crc[16];
+  std::snprintf(crc, sizeof crc, "%08X", static_cast<unsigned>(crc32(altered)));
+  altered += std::string("CRC32 ") + crc + "\r\n";
+  const Hostile files[] = {
+      {"signed with bravo's key", "00010065.DLS", write_league_file(as_alpha, "bravo-s3cret")},
+      {"unsigned", "00010065.DLS", write_league_file(as_alpha)},
+      {"altered after signing", "00010065.DLS", altered},
+  };
+  for (const Hostile& file : files) expect_refused(rig, hub, file);
+  EXPECT_TRUE(rig.deliver(hub, alpha).empty());
+  // The true file still goes through.
+  write_file_text(hub.inbound + "/00010065.DLS", write_league_file(as_alpha, "alpha-s3cret"));
+  EXPECT_EQ(rig.toss(hub, t0 + 900), 0);
+  EXPECT_NE(read_file_text(hub.home + "/league.scr").find("MALLORY Fake"), std::string::npos);
+}
+
+TEST_F(SignedLeague, AMemberRefusesStandingsNotSignedWithItsKey) {
+  play_a_day(t0);
+  const LeagueFile forged = standings_from(hub.address, t0 + 300);
+  const Hostile files[] = {
+      {"signed with bravo's key", "00010064.DLT", write_league_file(forged, "bravo-s3cret")},
+      {"unsigned", "00010064.DLT", write_league_file(forged)},
+  };
+  for (const Hostile& file : files) expect_refused(rig, alpha, file);
+  write_file_text(alpha.inbound + "/00010064.DLT", write_league_file(forged, "alpha-s3cret"));
+  EXPECT_EQ(rig.toss(alpha, t0 + 900), 0);
+  EXPECT_NE(read_file_text(alpha.home + "/league.scr").find("MALLORY Fake"), std::string::npos);
+}
+
+// A member without a key goes on as before beside one with a key: its files unsigned,
+// its copy of the standings the hub's own bytes.
+TEST_F(LeagueFlow, OnlyTheMembersWithAKeySign) {
+  rig.share_keys({"alpha-s3cret", ""});
+  play_a_day(t0);
+  const std::string held = read_file_text(hub.home + "/league/STANDING.DLT");
+  EXPECT_EQ(read_file_text(bravo.home + "/league/STANDING.DLT"), held);
+  EXPECT_EQ(held.find("HMAC-SHA256"), std::string::npos);
+  EXPECT_NE(read_file_text(alpha.home + "/league/STANDING.DLT").find("HMAC-SHA256"), std::string::npos);
+  EXPECT_EQ(read_file_text(hub.home + "/league/members/21-1-102-0.DLS").find("HMAC-SHA256"),
+            std::string::npos);
+  EXPECT_NE(read_file_text(hub.home + "/league/members/21-1-101-0.DLS").find("HMAC-SHA256"),
+            std::string::npos);
 }
 
 TEST_F(LeagueFlow, OnlyTheSecureInboundIsRead) {
