@@ -17,6 +17,10 @@ const char* const libfaketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.
 
 TEST(SetClock, ASilentCallerIsDroppedOnceTheClockIsSetPastTheInactivityLimit) {
   if (!std::filesystem::exists(libfaketime)) GTEST_SKIP() << libfaketime << " is not installed";
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizer's runtime must come first among the door's libraries, before any preload.
+  GTEST_SKIP() << "libfaketime cannot be preloaded ahead of the address sanitizer";
+#endif
   e2e::DoorProcess door({"--speed", "2400", "--name", "JANE ROE", "--first", "JANE"});
   const std::string offset_file = door.dir().file("faketime.rc");
   std::ofstream(offset_file) << "+0\n";
