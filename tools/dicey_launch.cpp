@@ -185,7 +185,8 @@ int make_home(const fs::path& home) {
 
 // Runs the door and waits for it. The host's hang-up, termination and interrupt go on
 // to the door, which ends its visit on them, while this program waits for it to finish.
-int run_door(const fs::path& home, const std::vector<std::string>& args) {
+// The door keeps `held_fd` open, so the node's lock lasts as long as the door does.
+int run_door(const fs::path& home, const std::vector<std::string>& args, int held_fd) {
   sigset_t forwarded;
   sigemptyset(&forwarded);
   for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGCHLD}) sigaddset(&forwarded, sig);
@@ -202,6 +203,7 @@ int run_door(const fs::path& home, const std::vector<std::string>& args) {
     if (::getppid() != launcher) ::_exit(127);
     sigprocmask(SIG_SETMASK, &before, nullptr);
     if (::chdir(home.c_str()) != 0) ::_exit(127);
+    if (::fcntl(held_fd, F_SETFD, 0) != 0) ::_exit(127);
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -404,7 +406,8 @@ int launch(const Options& o) {
   ::setenv("DICEY_CONSOLE", (node.path() / platform::console::socket_file_name).c_str(), 0);
 
   const fs::path door = own_folder() / "dicey";
-  return run_door(plan.home, {door.string(), (node.path() / "DOOR.CFG").string(), "/NETWORK"});
+  return run_door(plan.home, {door.string(), (node.path() / "DOOR.CFG").string(), "/NETWORK"},
+                  node.lock_fd());
 }
 
 }  // namespace

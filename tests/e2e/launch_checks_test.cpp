@@ -3,6 +3,8 @@
 // or one the door's user cannot write, a node number out of range; --check showing a
 // visit without starting one; hostile names kept out of the shared files.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,6 +82,46 @@ TEST(LaunchChecks, ANodeInUseIsRefusedAndTheVisitOnItGoesOn) {
   EXPECT_EQ(first.wait_exit(), 0) << first.errors();
   EXPECT_FALSE(home.dir().exists("DOORPCH.ERR"));
   EXPECT_FALSE(home.dir().exists("node1"));
+}
+
+// The door, not only its launcher, holds the node: a host that kills the launcher
+// outright cannot have a second door start on the node while the first one lives.
+TEST(LaunchChecks, ANodeStaysInUseWhileTheDoorOfAKilledLauncherLives) {
+  e2e::DoorHome home;
+  home.dir().write("DOOR32.SYS", door32("Ann Able", "90"));
+  fs::create_directory(home.dir().file("second"));
+  home.dir().write("second/DOOR32.SYS", door32("Ben Baker", "90"));
+  Line line;
+  e2e::LaunchedDoor first;
+  first.start({"--home", home.path(), home.dir().file("DOOR32.SYS")}, {line.door.get()});
+  line.door.reset();
+  e2e::read_until(line.caller.get(), prompt);
+  const pid_t door = first.door_pid();
+  ASSERT_GT(door, 0);
+  // Stopped, the orphaned door cannot act on being asked to end until it is let go on.
+  ASSERT_EQ(::kill(door, SIGSTOP), 0);
+  ASSERT_EQ(::kill(first.pid(), SIGKILL), 0);
+  EXPECT_EQ(first.wait_exit(), 128 + SIGKILL);
+
+  const Refused second = refused({"--home", home.path(), home.dir().file("second/DOOR32.SYS")});
+  EXPECT_EQ(second.status, 1);
+  EXPECT_TRUE(says(second.errors, "node 90 is in use")) << second.errors;
+
+  ASSERT_EQ(::kill(door, SIGCONT), 0);
+  e2e::read_until(line.caller.get(), leaving);
+  // Once the door has gone, so has its hold on the node: the next launch plays there and
+  // leaves no folder behind.
+  for (int tries = 0; tries < 200 && ::kill(door, 0) == 0; ++tries) ::poll(nullptr, 0, 50);
+  ASSERT_NE(::kill(door, 0), 0);
+  Line next;
+  e2e::LaunchedDoor third;
+  third.start({"--home", home.path(), home.dir().file("second/DOOR32.SYS")}, {next.door.get()});
+  next.door.reset();
+  e2e::read_until(next.caller.get(), prompt);
+  e2e::send(next.caller.get(), "q\r");
+  e2e::read_until(next.caller.get(), leaving);
+  EXPECT_EQ(third.wait_exit(), 0) << third.errors();
+  EXPECT_FALSE(home.dir().exists("node90"));
 }
 
 TEST(LaunchChecks, NoSymbolicLinkIsFollowedForTheNodeOrItsFiles) {
