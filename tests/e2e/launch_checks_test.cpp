@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,31 @@ TEST(LaunchChecks, ANodeStaysInUseWhileTheDoorOfAKilledLauncherLives) {
   e2e::read_until(next.caller.get(), leaving);
   EXPECT_EQ(third.wait_exit(), 0) << third.errors();
   EXPECT_FALSE(home.dir().exists("node90"));
+}
+
+// The plain service starts a launch per connection, and two may race for one node:
+// whichever wins, and however the other fares, no node folder stays behind.
+TEST(LaunchChecks, LaunchesRacingForANodeLeaveNoFolder) {
+  e2e::DoorHome home;
+  constexpr int nodes = 12;
+  for (int node = 1; node <= nodes; ++node)
+    home.dir().write("DOOR32.SYS." + std::to_string(node), door32("Ann Able", std::to_string(node)));
+  for (int round = 0; round < 2; ++round) {
+    std::vector<std::unique_ptr<e2e::LaunchedDoor>> launches;
+    for (int node = 1; node <= nodes; ++node) {
+      for (int twin = 0; twin < 2; ++twin) {
+        Line line;
+        launches.push_back(std::make_unique<e2e::LaunchedDoor>());
+        launches.back()->start({"--home", home.path(), "--type", "door32",
+                                home.dir().file("DOOR32.SYS." + std::to_string(node))},
+                               {line.door.get()});
+        // The caller hangs up at once.
+      }
+    }
+    for (const auto& launch : launches) EXPECT_NE(launch->wait_exit(), -1);
+    for (int node = 1; node <= nodes; ++node)
+      EXPECT_FALSE(home.dir().exists("node" + std::to_string(node))) << node << " in round " << round;
+  }
 }
 
 TEST(LaunchChecks, NoSymbolicLinkIsFollowedForTheNodeOrItsFiles) {
