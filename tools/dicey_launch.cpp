@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/console/console_protocol.h"
+#include "platform/line/tty_settings.h"
 #include "platform/os/unique_fd.h"
 #include "tools/door_files.h"
 #include "tools/drop_file.h"
@@ -328,6 +329,15 @@ Plan make_plan(const Options& o) {
                               ": it needs read and write for " + user + " (often: adduser " + user +
                               " dialout)");
     }
+  }
+
+  // A rate no tty takes would end the visit at the line, on the caller's screen.
+  const std::string rate = bridge::opening_rate(plan.caller);
+  if (!rate.empty() && !platform::speed_from_text(rate)) {
+    plan.problems.push_back(
+        "the caller's port " + plan.caller.line + " would open at " + rate +
+        " bps, which no tty takes: lock the port at a rate a tty takes, such as 19200, "
+        "38400, 57600 or 115200 (DOOR.SYS line 5; without one the caller's rate is used)");
   }
 
   const fs::path node_dir = plan.home / plan.node_name;

@@ -265,6 +265,35 @@ TEST(LaunchChecks, ASerialPortTheDoorCannotOpenIsNamed) {
   EXPECT_FALSE(home.dir().exists("node1"));
 }
 
+// A serial port opens at the rate it is locked at, else at the caller's: one that no tty
+// takes would end the visit at the line.
+TEST(LaunchChecks, ASerialRateNoTtyTakesIsRefused) {
+  for (const char* locked : {"", "14400"}) {
+    SCOPED_TRACE(std::string("locked at '") + locked + "'");
+    e2e::DoorHome home;
+    std::string sys;
+    for (int n = 1; n <= 31; ++n)
+      sys += (n == 1    ? "COM1:"
+              : n == 2  ? "14400"
+              : n == 5  ? locked
+              : n == 10 ? "Sam Serial"
+                        : "0") +
+             std::string("\r\n");
+    home.dir().write("DOOR.SYS", sys);
+    for (const bool check : {true, false}) {
+      std::vector<std::string> args{"--home", home.path(), home.dir().file("DOOR.SYS")};
+      if (check) args.insert(args.begin(), "--check");
+      e2e::LaunchedDoor launch;
+      launch.start(args, {});
+      EXPECT_EQ(launch.wait_exit(10), 1) << check;
+      EXPECT_TRUE(says(launch.errors(), "would open at 14400 bps, which no tty takes")) << launch.errors();
+      EXPECT_TRUE(says(launch.errors(), "lock the port at a rate a tty takes")) << launch.errors();
+      EXPECT_FALSE(says(launch.output(), "A visit would start")) << launch.output();
+    }
+    EXPECT_FALSE(home.dir().exists("node1"));
+  }
+}
+
 TEST(LaunchChecks, AHomeTheDoorsUserCannotEnterIsNamedSo) {
   e2e::DoorHome outer;
   fs::create_directory(outer.dir().file("home"));
