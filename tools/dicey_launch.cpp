@@ -248,6 +248,14 @@ struct Plan {
   std::vector<std::string> problems;
 };
 
+// The descriptor a line inherited from the host names ("telnet:5", "fd:5"), if any.
+std::optional<int> handed_over(const std::string& line) {
+  for (const char* prefix : {"telnet:", "fd:"}) {
+    if (line.starts_with(prefix)) return std::stoi(line.substr(std::strlen(prefix)));
+  }
+  return std::nullopt;
+}
+
 bool writable(const fs::path& path) {
   return ::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) == 0;
 }
@@ -274,6 +282,19 @@ Plan make_plan(const Options& o) {
     throw std::runtime_error(o.drop_file +
                              " line 2: a negative comm handle names no line; the host keeps the caller "
                              "itself: give --stdio or --connect HOST:PORT");
+  // Checked while nothing of this program's own is open, so that none stands in its place.
+  if (const auto handle = handed_over(plan.caller.line)) {
+    struct stat line {};
+    const std::string named = o.drop_file + ": comm handle " + std::to_string(*handle);
+    if (::fstat(*handle, &line) != 0)
+      plan.problems.push_back(named +
+                              " is not open in this process: the host must pass the caller's connection on "
+                              "that descriptor (or give --stdio or --connect HOST:PORT)");
+    else if (!S_ISSOCK(line.st_mode) && !::isatty(*handle))
+      plan.problems.push_back(named +
+                              " is open here but is no socket and no terminal, so it cannot be the caller's "
+                              "connection");
+  }
   plan.node = o.node != 0 ? o.node : plan.caller.node > 0 ? plan.caller.node : 1;
   plan.node_name = "node" + std::to_string(plan.node);
 

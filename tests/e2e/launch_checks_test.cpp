@@ -183,8 +183,10 @@ TEST(LaunchChecks, NoSymbolicLinkIsFollowedForTheNodeOrItsFiles) {
 TEST(LaunchChecks, CheckShowsTheVisitAndStartsNoDoor) {
   e2e::DoorHome home;
   home.dir().write("caller.txt", door32("Jane Roe", "4"));
+  Line line;  // the host's end of the caller's connection, on the handle the file names
   e2e::LaunchedDoor check;
-  check.start({"--check", "--type", "door32", "--home", home.path(), home.dir().file("caller.txt")}, {});
+  check.start({"--check", "--type", "door32", "--home", home.path(), home.dir().file("caller.txt")},
+              {line.door.get()});
   EXPECT_EQ(check.wait_exit(), 0) << check.errors();
   const std::string shown = check.output();
   for (const std::string& words : {std::string("JANE ROE"), std::string("30 minute"), std::string("telnet:5"),
@@ -253,7 +255,7 @@ TEST(LaunchChecks, ASerialPortTheDoorCannotOpenIsNamed) {
   e2e::DoorHome home;
   std::string sys;
   for (int n = 1; n <= 31; ++n)
-    sys += (n == 1 ? "COM999:" : n == 10 ? "Sam Serial" : "0") + std::string("\r\n");
+    sys += (n == 1 ? "COM999:" : n == 4 ? "1" : n == 10 ? "Sam Serial" : "0") + std::string("\r\n");
   home.dir().write("DOOR.SYS", sys);
   for (const bool check : {true, false}) {
     std::vector<std::string> args{"--home", home.path(), home.dir().file("DOOR.SYS")};
@@ -275,6 +277,7 @@ TEST(LaunchChecks, ASerialRateNoTtyTakesIsRefused) {
     for (int n = 1; n <= 31; ++n)
       sys += (n == 1    ? "COM1:"
               : n == 2  ? "14400"
+              : n == 4  ? "1"
               : n == 5  ? locked
               : n == 10 ? "Sam Serial"
                         : "0") +
@@ -291,6 +294,43 @@ TEST(LaunchChecks, ASerialRateNoTtyTakesIsRefused) {
       EXPECT_FALSE(says(launch.output(), "A visit would start")) << launch.output();
     }
     EXPECT_FALSE(home.dir().exists("node1"));
+  }
+}
+
+// A comm handle must be the caller's connection as the host passed it; otherwise the
+// door would find one of the launcher's own descriptors there, or a pipe or a file.
+TEST(LaunchChecks, ACommHandleThatIsNoConnectionIsRefused) {
+  struct Case {
+    const char* type;
+    const char* handle;
+    bool pipe;  // handed over as a pipe; else nothing is handed over
+    const char* says;
+  };
+  for (const Case& c :
+       {Case{"2", "7", false, "comm handle 7 is not open in this process"},
+        Case{"1", "7", false, "comm handle 7 is not open in this process"},
+        Case{"2", "5", true, "comm handle 5 is open here but is no socket and no terminal"},
+        Case{"2", "0", false, "comm handle 0 is open here but is no socket and no terminal"}}) {
+    SCOPED_TRACE(std::string("type ") + c.type + " handle " + c.handle);
+    e2e::DoorHome home;
+    home.dir().write("DOOR32.SYS",
+                     std::string(c.type) + "\r\n" + c.handle +
+                         "\r\n38400\r\nTest BBS\r\n1\r\nAnn Able\r\n\r\n20\r\n30\r\n1\r\n1\r\n");
+    int pipe_ends[2] = {-1, -1};
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    const UniqueFd read_end(pipe_ends[0]);
+    const UniqueFd write_end(pipe_ends[1]);
+    e2e::LaunchedDoor::Setup setup;
+    if (c.pipe) setup.line_fd = read_end.get();
+    for (const bool check : {true, false}) {
+      std::vector<std::string> args{"--home", home.path(), home.dir().file("DOOR32.SYS")};
+      if (check) args.insert(args.begin(), "--check");
+      const Refused launch = refused(args, setup);
+      EXPECT_EQ(launch.status, 1) << check;
+      EXPECT_TRUE(says(launch.errors, c.says)) << launch.errors;
+    }
+    EXPECT_FALSE(home.dir().exists("node1"));
+    EXPECT_FALSE(home.dir().exists("DOORPCH.ERR"));
   }
 }
 
