@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/console/console_protocol.h"
+#include "platform/line/connect_line.h"
 #include "platform/line/tty_settings.h"
 #include "platform/os/unique_fd.h"
 #include "tools/door_files.h"
@@ -271,7 +272,11 @@ Plan make_plan(const Options& o) {
     throw std::runtime_error("cannot reach the home folder " + plan.home.string() + ": " +
                              std::strerror(error) + " (" + door_user() +
                              ", who runs the door, needs to enter it)");
-  if (!found || !S_ISDIR(st.st_mode))
+  if (found && !S_ISDIR(st.st_mode))
+    throw std::runtime_error(plan.home.string() +
+                             " is a file, not a folder: give --home the door's home folder (" +
+                             "make one with dicey-launch --init DIR)");
+  if (!found)
     throw std::runtime_error("no home folder " + plan.home.string() + " (make one with dicey-launch --init " +
                              plan.home.string() + ")");
 
@@ -395,7 +400,7 @@ int check(const Plan& plan) {
             << (c.ansi ? "ANSI colour" : "no colour") << "\n"
             << "time:    " << std::clamp(c.minutes_left, 0, 1440) << " minute(s)\n"
             << "line:    " << c.line << (c.speed.empty() ? "" : ", " + c.speed + " bps")
-            << (c.locked_speed.empty() ? "" : ", port locked at " + c.locked_speed) << "\n"
+            << (bridge::locked_rate(c).empty() ? "" : ", port locked at " + bridge::locked_rate(c)) << "\n"
             << "node:    " << plan.node << " in " << (plan.home / plan.node_name).string()
             << (plan.node_exists ? "" : " (made for the visit, removed after it)") << "\n"
             << "screens:";
@@ -408,8 +413,20 @@ int check(const Plan& plan) {
 }
 
 int launch(const Options& o) {
-  const Plan plan = make_plan(o);
-  if (o.check) return check(plan);
+  Plan plan = make_plan(o);
+  if (o.check) {
+    // The port the host opened for the caller is tried once; the door's own try would
+    // meet the same end.
+    if (!o.connect.empty()) {
+      try {
+        platform::connect_line(o.connect, {}, std::chrono::seconds(5));
+      } catch (const std::exception& e) {
+        plan.problems.push_back("the door could not reach the caller: " + std::string(e.what()) +
+                                " (is the host listening there?)");
+      }
+    }
+    return check(plan);
+  }
   if (!plan.problems.empty()) {
     for (const std::string& problem : plan.problems) std::cerr << "dicey-launch: " << problem << "\n";
     std::cerr << "dicey-launch: no door started; dicey-launch --check shows what a visit would be\n";

@@ -16,6 +16,7 @@
 
 #include "e2e/launched_door.h"
 #include "platform/os/unique_fd.h"
+#include "support/sockets.h"
 
 namespace {
 
@@ -194,6 +195,63 @@ TEST(LaunchChecks, CheckShowsTheVisitAndStartsNoDoor) {
     EXPECT_TRUE(says(shown, words)) << words << " in " << shown;
   EXPECT_FALSE(home.dir().exists("node4"));
   EXPECT_FALSE(home.dir().exists("PLAYERS.DAT"));
+}
+
+// What --check says matches what a visit would meet: no port lock on the standard
+// streams, a home that is a file called one, a port to connect to that takes none.
+TEST(LaunchChecks, CheckSaysWhatTheVisitWouldMeet) {
+  e2e::DoorHome home;
+  std::string sys;
+  for (int n = 1; n <= 31; ++n)
+    sys += (n == 1             ? "STDIO"
+            : n == 2 || n == 5 ? "38400"
+            : n == 4           ? "1"
+            : n == 10          ? "Sam Stream"
+                               : "0") +
+           std::string("\r\n");
+  home.dir().write("DOOR.SYS", sys);
+  home.dir().write("DOOR32.SYS", door32("Jane Roe"));
+  home.dir().write("a file", "");
+  std::string closed_port;
+  {
+    fakes::LoopbackListener gone;
+    closed_port = gone.address();
+  }
+  const fakes::LoopbackListener open_port;
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string says;  // on the standard output when it passes, else on the standard error
+    std::string never;
+  };
+  for (const Case& c : {
+           Case{{"--home", home.path(), home.dir().file("DOOR.SYS")},
+                0,
+                "line:    stdio, 38400 bps\n",
+                "port locked"},
+           Case{{"--home", home.dir().file("a file"), home.dir().file("DOOR32.SYS")},
+                1,
+                "is a file, not a folder",
+                "no home folder"},
+           Case{{"--home", home.path(), "--connect", closed_port, home.dir().file("DOOR32.SYS")},
+                1,
+                "could not reach the caller",
+                "A visit would start"},
+           Case{{"--home", home.path(), "--connect", open_port.address(), home.dir().file("DOOR32.SYS")},
+                0,
+                "A visit would start",
+                "could not reach"},
+       }) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "--check");
+    SCOPED_TRACE(args[2] + " " + args[3]);
+    e2e::LaunchedDoor check;
+    check.start(args, {});
+    EXPECT_EQ(check.wait_exit(10), c.status) << check.errors();
+    const std::string shown = c.status == 0 ? check.output() : check.errors();
+    EXPECT_TRUE(says(shown, c.says)) << shown;
+    EXPECT_FALSE(says(check.output() + check.errors(), c.never)) << shown;
+  }
 }
 
 // Each refusal says what to do, on the launcher's standard error, and no door starts:
