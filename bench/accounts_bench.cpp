@@ -1,12 +1,13 @@
 // Timings of the account file at 1,000, 100,000 and 1,000,000 players: finding a
 // returning player whose record is the last one (a search of the whole file), a new
 // player who takes the last free record (the search, the free marks and the claim),
-// and rebuilding the high rollers list.
+// and rebuilding the high rollers list; and 1, 4 and 16 nodes searching at once.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <string>
 
 #include "accounts/account_file.h"
@@ -74,8 +75,31 @@ void rebuild_list(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Nodes searching the same 1,000,000-player file at once, one thread each with its
+// own open of the file, as separate doors have: they read side by side under shared
+// locks, so the time per search grows only with what the machine can give them.
+void find_player_on_nodes(benchmark::State& state) {
+  const std::string path = [] {
+    static std::mutex made;
+    const std::lock_guard<std::mutex> hold(made);
+    return scratch().accounts(1'000'000);
+  }();
+  const std::string key = ScratchFiles::player_key(1'000'000 - state.thread_index());
+  for (auto _ : state) {
+    accounts::AccountFile file(path, true);
+    file.open_account(key, "01-02-2024");
+    benchmark::DoNotOptimize(file.wallet());
+  }
+}
+
 BENCHMARK(find_player)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(new_player)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(rebuild_list)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(find_player_on_nodes)
+    ->Threads(1)
+    ->Threads(4)
+    ->Threads(16)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

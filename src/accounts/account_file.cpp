@@ -197,7 +197,7 @@ void AccountFile::remember_start() {
   wallet_at_start_ = wallet();
 }
 
-void AccountFile::save_account(float wallet, const std::string& today_text) {
+float AccountFile::save_account(float wallet, const std::string& today_text) {
   assert(is_open() && player_record_no_ != 0);
   const NameField name = name_field(player_key_);
   const platform::FileLock lock = file_.lock(platform::LockKind::exclusive, lock_wait_);
@@ -208,8 +208,13 @@ void AccountFile::save_account(float wallet, const std::string& today_text) {
   RecordBytes held;
   if (file_.read_at(record_offset(player_record_no_), held) == record_length &&
       std::memcmp(held.data(), name.data(), name_width) == 0) {
-    const double change = static_cast<double>(wallet) - static_cast<double>(wallet_at_start_);
-    saved = static_cast<float>(static_cast<double>(counted_wallet(decode_wallet(held))) + change);
+    const float held_wallet = counted_wallet(decode_wallet(held));
+    // A record nobody changed meanwhile takes `wallet` as it is: the sum would lose a
+    // small wallet beside a huge one it began with.
+    if (held_wallet != wallet_at_start_) {
+      const double change = static_cast<double>(wallet) - static_cast<double>(wallet_at_start_);
+      saved = static_cast<float>(static_cast<double>(held_wallet) + change);
+    }
   }
   record_.player_name = name;
   record_.player_wallet = saved;
@@ -217,6 +222,7 @@ void AccountFile::save_account(float wallet, const std::string& today_text) {
   record_.reserved = blank_reserved();
   file_.write_at(record_offset(player_record_no_), encode_record(record_));
   wallet_at_start_ = wallet;
+  return saved;
 }
 
 void AccountFile::update_high_rollers(const std::string& hicard_path,

@@ -38,7 +38,8 @@ class AccountFile {
   // Writes the caller's record in place with `wallet` and the date. When another
   // node saved the same player since this visit began, the record gets what that
   // node left plus this visit's change (`wallet` less the wallet it began with).
-  void save_account(float wallet, const std::string& today_text);
+  // Returns the wallet the record now holds.
+  float save_account(float wallet, const std::string& today_text);
 
   // Writes the ten largest wallets to `hicard_path` (already resolved), replacing
   // it as a whole; `show_empty_line` runs once, between the first two lines and the

@@ -21,9 +21,10 @@ void save_and_sign_off(Session& session, FailureTrap& trap, VisitRecord& record,
   trap.step(Place::saving, [&] {
     // Only a record that was found or made has a place in the file to go back to.
     if (account.record_no() == 0) return;
-    const float wallet = session.table().state.wallet;
-    account.save_account(wallet, platform::date_text(terminal.clock().today()));
-    record.wallet_saved(wallet);
+    // The file may keep another wallet than the visit's own: the same player's
+    // result on another node, or the sysop's change, stays in it.
+    record.wallet_saved(
+        account.save_account(session.table().state.wallet, platform::date_text(terminal.clock().today())));
   });
   trap.step(Place::high_rollers, [&] {
     account.update_high_rollers(terminal.files().resolve("hicard.scr"), [&] { terminal.show_line(); });

@@ -126,10 +126,10 @@ Ending run_door(const std::string& arguments) {
   platform::PosixSignals signals;
   platform::SystemClock clock;
   platform::MixingRandom random;
-  platform::PollWaiter waiter;
+  const std::vector<std::string> environment = environment_strings();
+  platform::PollWaiter waiter(platform::clock_kept_outside_kernel(environment) ? 1.0 : 0.0);
   platform::FileSystem files(".");
   platform::ScreenModel screen;
-  const std::vector<std::string> environment = environment_strings();
   SysopConsoles consoles(environment, clock);
 
   door::Machine machine{

@@ -21,6 +21,7 @@ class VisitRecord {
   void configuration_named(const std::string& config_path) { node_ = node_of(config_path); }
   void caller_known(const std::string& first_name, const std::string& last_name);
   void wallet_loaded(float wallet) { wallet_at_start_ = wallet_kept_ = wallet; }
+  // What the save wrote, which holds any change made to the record meanwhile.
   void wallet_saved(float wallet) { wallet_kept_ = wallet; }
   // The first way out decides the ending; a reported failure outranks it.
   void ended(Ending ending);

@@ -46,7 +46,14 @@ void Output::set_colour(Colour colour) {
 }
 
 std::string Output::for_caller(bool line_end) const {
-  return current_colour_ + output_line_ + (line_end ? "\r\n" : "");
+  // Built in one piece: a screen line can be long.
+  const std::string_view end = line_end ? "\r\n" : "";
+  std::string bytes;
+  bytes.reserve(current_colour_.size() + output_line_.size() + end.size());
+  bytes += current_colour_;
+  bytes += output_line_;
+  bytes += end;
+  return bytes;
 }
 
 void Output::finish_line(bool line_end, bool shown) {

@@ -109,4 +109,16 @@ TEST_F(SamePlayerTest, AVisitThatSavesTwiceCountsItsChangeOnce) {
   EXPECT_EQ(accounts(), record("JOHN Doe", 3050, today));
 }
 
+// Alone at the table the visit's wallet is saved as it is, whatever the record began with.
+TEST_F(SamePlayerTest, AVisitAloneSavesItsWalletExactlyBesideAHugeStart) {
+  for (const float start : {1.35e35f, 3.0e38f, -2.5e30f}) {
+    SCOPED_TRACE(start);
+    dir.write("PLAYERS.DAT", record("JOHN Doe", start));
+    accounts::AccountFile file(path, true);
+    file.open_account("JOHN Doe", today);
+    file.save_account(100, "03-16-1997");
+    EXPECT_EQ(record_at(accounts(), 1), record("JOHN Doe", 100, "03-16-1997"));
+  }
+}
+
 }  // namespace

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <functional>
+#include <utility>
 
+#include "accounts/account_file.h"
+#include "accounts/player_admin.h"
 #include "door/door_rig.h"
 #include "door/visit_log.h"
 #include "support/line_proxy.h"
@@ -206,6 +209,67 @@ TEST(VisitLog, AFailedWriteLeavesTheVisitAsItEnded) {
     EXPECT_EQ(rig.io.dir.read("PLAYERS.DAT").substr(29, 10), "03-15-1997") << folder;  // saved
     EXPECT_NE(visit->sysop_report().find("The visit was not logged in DICEY.LOG: "), std::string::npos)
         << visit->sysop_report();
+  }
+}
+
+// A caller's line on which, as the caller's first key is read, someone else changes
+// the player's record: another node or the sysop, while this visit holds it open.
+class LineWithAChangeMeanwhile : public fakes::LineProxy {
+ public:
+  LineWithAChangeMeanwhile(fakes::ScriptedLine& line, std::function<void()> change)
+      : LineProxy(line), change_(std::move(change)) {}
+  int read_char() override {
+    if (change_) std::exchange(change_, nullptr)();
+    return LineProxy::read_char();
+  }
+
+ private:
+  std::function<void()> change_;
+};
+
+TEST(VisitLog, EndWalletIsWhatThePlayerFileKeepsAfterAChangeMeanwhile) {
+  struct Case {
+    const char* what;
+    std::function<void(DoorRig&)> change;  // made meanwhile
+    std::string keys;                      // the caller's, before the sysop's F8
+    std::string kept;                      // the file's wallet and the log's end column
+    std::string ending;
+  };
+  const auto players = [](DoorRig& rig) { return rig.io.dir.file("PLAYERS.DAT"); };
+  for (const Case& c : {
+           Case{"another node loses 500",
+                [&](DoorRig& rig) {
+                  accounts::AccountFile other(players(rig), true);
+                  other.open_account("JOHN Doe", "03-15-1997");
+                  other.save_account(2500, "03-15-1997");
+                  rig.io.signals.terminate = true;  // and the host ends this one
+                },
+                "s\r", "2500", "signal"},
+           Case{"the sysop sets 9000, and the visit loses 500",
+                [&](DoorRig& rig) {
+                  accounts::PlayerAdmin(players(rig), rig.io.dir.file("hicard.scr"))
+                      .set_wallet(accounts::keys_for_name("JOHN DOE"), 9000);
+                },
+                "d\r500\r", "8500", "F8"},
+       }) {
+    DoorRig rig;
+    remote(rig);
+    rig.machine.open_line = [&](const std::string&, const std::string&) {
+      return std::make_unique<LineWithAChangeMeanwhile>(rig.io.line, [&] { c.change(rig); });
+    };
+    rig.io.line.type(c.keys);
+    rig.io.keyboard.press(platform::scan_f8, 10);
+    rig.run();
+
+    EXPECT_EQ(accounts::decode_wallet(std::span<const char, accounts::record_length>(
+                  rig.io.dir.read("PLAYERS.DAT").data(), accounts::record_length)),
+              std::stof(c.kept))
+        << c.what;
+    const std::string log = rig.io.dir.read("DICEY.LOG");
+    const std::string wallets =
+        "          3000" + std::string(14 - c.kept.size(), ' ') + c.kept + " " + c.ending + "\r\n";
+    ASSERT_GE(log.size(), wallets.size()) << c.what;
+    EXPECT_EQ(log.substr(log.size() - wallets.size()), wallets) << c.what << "\n" << log;
   }
 }
 

@@ -6,7 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <bit>
+#include <cstdint>
 #include <string>
 
 #include "e2e/door_process.h"
@@ -24,11 +25,13 @@ float last_wallet(const std::string& text) {
   return std::stof(text.substr(at + wallet_shown.size()));
 }
 
-// The wallet the player file holds in its first record, in dollars.
+// The wallet the player file holds in its first record: a little-endian single.
 float stored_wallet(const std::string& file) {
-  float wallet = 0;
-  if (file.size() >= 29) std::memcpy(&wallet, file.data() + 25, sizeof wallet);
-  return wallet;
+  std::uint32_t bits = 0;
+  for (std::size_t i = 0; i < 4 && 25 + i < file.size(); ++i) {
+    bits |= std::uint32_t{static_cast<unsigned char>(file[25 + i])} << (8 * i);
+  }
+  return std::bit_cast<float>(bits);
 }
 
 struct Node {

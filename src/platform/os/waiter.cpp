@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/environment.h"
 #include "platform/os/failure.h"
 
 namespace platform {
@@ -26,7 +27,8 @@ constexpr time_t never = 100'000'000'000;
 
 }  // namespace
 
-PollWaiter::PollWaiter() : clock_set_(::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC)) {
+PollWaiter::PollWaiter(double longest_wait)
+    : clock_set_(::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC)), longest_wait_(longest_wait) {
   arm_clock_watch();
 }
 
@@ -41,6 +43,7 @@ void PollWaiter::arm_clock_watch() {
 }
 
 void PollWaiter::wait(std::span<const int> fds, double timeout_seconds) {
+  if (longest_wait_ > 0) timeout_seconds = std::min(timeout_seconds, longest_wait_);
   std::vector<pollfd> polled;
   for (int fd : fds) {
     if (fd >= 0) polled.push_back(pollfd{fd, POLLIN, 0});
@@ -68,6 +71,10 @@ bool PollWaiter::look_due() {
   if (now < next_look_) return false;
   next_look_ = now + look_interval;
   return true;
+}
+
+bool clock_kept_outside_kernel(const std::vector<std::string>& environment) {
+  return environment_value(environment, "LD_PRELOAD").find("libfaketime") != std::string::npos;
 }
 
 }  // namespace platform

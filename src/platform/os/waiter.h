@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "platform/os/unique_fd.h"
 
@@ -21,7 +23,9 @@ class Waiter {
 
 class PollWaiter : public Waiter {
  public:
-  PollWaiter();
+  // `longest_wait` (seconds, 0 for none) caps every wait, for a clock that can be set
+  // where the kernel never sees it.
+  explicit PollWaiter(double longest_wait = 0);
   // A wait also ends when the wall clock is set, so that deadlines read from it are
   // worked out again; the timeout itself runs on the steady clock.
   void wait(std::span<const int> fds, double timeout_seconds) override;
@@ -34,7 +38,12 @@ class PollWaiter : public Waiter {
   void arm_clock_watch();
 
   UniqueFd clock_set_;  // a timer that never expires and is cancelled by a set clock
+  double longest_wait_;
   std::chrono::steady_clock::time_point next_look_{};
 };
+
+// libfaketime, preloaded, sets the clock the door reads without the kernel knowing, so
+// no cancel-on-set timer hears it; a door under it looks at the clock every second.
+bool clock_kept_outside_kernel(const std::vector<std::string>& environment);
 
 }  // namespace platform
