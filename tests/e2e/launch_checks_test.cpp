@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +87,15 @@ TEST(LaunchChecks, ANodeInUseIsRefusedAndTheVisitOnItGoesOn) {
   EXPECT_FALSE(home.dir().exists("node1"));
 }
 
+// Whether `pid` still runs: a zombie nobody has reaped yet holds nothing open.
+bool running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const auto end_of_name = line.rfind(')');
+  return end_of_name != std::string::npos && end_of_name + 2 < line.size() && line[end_of_name + 2] != 'Z';
+}
+
 // The door, not only its launcher, holds the node: a host that kills the launcher
 // outright cannot have a second door start on the node while the first one lives.
 TEST(LaunchChecks, ANodeStaysInUseWhileTheDoorOfAKilledLauncherLives) {
@@ -113,8 +123,8 @@ TEST(LaunchChecks, ANodeStaysInUseWhileTheDoorOfAKilledLauncherLives) {
   e2e::read_until(line.caller.get(), leaving);
   // Once the door has gone, so has its hold on the node: the next launch plays there and
   // leaves no folder behind.
-  for (int tries = 0; tries < 200 && ::kill(door, 0) == 0; ++tries) ::poll(nullptr, 0, 50);
-  ASSERT_NE(::kill(door, 0), 0);
+  for (int tries = 0; tries < 200 && running(door); ++tries) ::poll(nullptr, 0, 50);
+  ASSERT_FALSE(running(door));
   Line next;
   e2e::LaunchedDoor third;
   third.start({"--home", home.path(), home.dir().file("second/DOOR32.SYS")}, {next.door.get()});
