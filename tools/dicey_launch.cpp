@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "platform/console/console_protocol.h"
+#include "platform/line/connect_line.h"
+#include "platform/line/tty_settings.h"
 #include "platform/os/unique_fd.h"
 #include "tools/door_files.h"
 #include "tools/drop_file.h"
@@ -185,7 +187,8 @@ int make_home(const fs::path& home) {
 
 // Runs the door and waits for it. The host's hang-up, termination and interrupt go on
 // to the door, which ends its visit on them, while this program waits for it to finish.
-int run_door(const fs::path& home, const std::vector<std::string>& args) {
+// The door keeps `held_fd` open, so the node's lock lasts as long as the door does.
+int run_door(const fs::path& home, const std::vector<std::string>& args, int held_fd) {
   sigset_t forwarded;
   sigemptyset(&forwarded);
   for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGCHLD}) sigaddset(&forwarded, sig);
@@ -202,6 +205,7 @@ int run_door(const fs::path& home, const std::vector<std::string>& args) {
     if (::getppid() != launcher) ::_exit(127);
     sigprocmask(SIG_SETMASK, &before, nullptr);
     if (::chdir(home.c_str()) != 0) ::_exit(127);
+    if (::fcntl(held_fd, F_SETFD, 0) != 0) ::_exit(127);
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -245,6 +249,14 @@ struct Plan {
   std::vector<std::string> problems;
 };
 
+// The descriptor a line inherited from the host names ("telnet:5", "fd:5"), if any.
+std::optional<int> handed_over(const std::string& line) {
+  for (const char* prefix : {"telnet:", "fd:"}) {
+    if (line.starts_with(prefix)) return std::stoi(line.substr(std::strlen(prefix)));
+  }
+  return std::nullopt;
+}
+
 bool writable(const fs::path& path) {
   return ::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) == 0;
 }
@@ -260,7 +272,11 @@ Plan make_plan(const Options& o) {
     throw std::runtime_error("cannot reach the home folder " + plan.home.string() + ": " +
                              std::strerror(error) + " (" + door_user() +
                              ", who runs the door, needs to enter it)");
-  if (!found || !S_ISDIR(st.st_mode))
+  if (found && !S_ISDIR(st.st_mode))
+    throw std::runtime_error(plan.home.string() +
+                             " is a file, not a folder: give --home the door's home folder (" +
+                             "make one with dicey-launch --init DIR)");
+  if (!found)
     throw std::runtime_error("no home folder " + plan.home.string() + " (make one with dicey-launch --init " +
                              plan.home.string() + ")");
 
@@ -271,6 +287,19 @@ Plan make_plan(const Options& o) {
     throw std::runtime_error(o.drop_file +
                              " line 2: a negative comm handle names no line; the host keeps the caller "
                              "itself: give --stdio or --connect HOST:PORT");
+  // Checked while nothing of this program's own is open, so that none stands in its place.
+  if (const auto handle = handed_over(plan.caller.line)) {
+    struct stat line {};
+    const std::string named = o.drop_file + ": comm handle " + std::to_string(*handle);
+    if (::fstat(*handle, &line) != 0)
+      plan.problems.push_back(named +
+                              " is not open in this process: the host must pass the caller's connection on "
+                              "that descriptor (or give --stdio or --connect HOST:PORT)");
+    else if (!S_ISSOCK(line.st_mode) && !::isatty(*handle))
+      plan.problems.push_back(named +
+                              " is open here but is no socket and no terminal, so it cannot be the caller's "
+                              "connection");
+  }
   plan.node = o.node != 0 ? o.node : plan.caller.node > 0 ? plan.caller.node : 1;
   plan.node_name = "node" + std::to_string(plan.node);
 
@@ -328,6 +357,15 @@ Plan make_plan(const Options& o) {
     }
   }
 
+  // A rate no tty takes would end the visit at the line, on the caller's screen.
+  const std::string rate = bridge::opening_rate(plan.caller);
+  if (!rate.empty() && !platform::speed_from_text(rate)) {
+    plan.problems.push_back(
+        "the caller's port " + plan.caller.line + " would open at " + rate +
+        " bps, which no tty takes: lock the port at a rate a tty takes, such as 19200, "
+        "38400, 57600 or 115200 (DOOR.SYS line 5; without one the caller's rate is used)");
+  }
+
   const fs::path node_dir = plan.home / plan.node_name;
   if (::lstat(node_dir.c_str(), &st) == 0) {
     plan.node_exists = true;
@@ -362,7 +400,7 @@ int check(const Plan& plan) {
             << (c.ansi ? "ANSI colour" : "no colour") << "\n"
             << "time:    " << std::clamp(c.minutes_left, 0, 1440) << " minute(s)\n"
             << "line:    " << c.line << (c.speed.empty() ? "" : ", " + c.speed + " bps")
-            << (c.locked_speed.empty() ? "" : ", port locked at " + c.locked_speed) << "\n"
+            << (bridge::locked_rate(c).empty() ? "" : ", port locked at " + bridge::locked_rate(c)) << "\n"
             << "node:    " << plan.node << " in " << (plan.home / plan.node_name).string()
             << (plan.node_exists ? "" : " (made for the visit, removed after it)") << "\n"
             << "screens:";
@@ -375,8 +413,20 @@ int check(const Plan& plan) {
 }
 
 int launch(const Options& o) {
-  const Plan plan = make_plan(o);
-  if (o.check) return check(plan);
+  Plan plan = make_plan(o);
+  if (o.check) {
+    // The port the host opened for the caller is tried once; the door's own try would
+    // meet the same end.
+    if (!o.connect.empty()) {
+      try {
+        platform::connect_line(o.connect, {}, std::chrono::seconds(5));
+      } catch (const std::exception& e) {
+        plan.problems.push_back("the door could not reach the caller: " + std::string(e.what()) +
+                                " (is the host listening there?)");
+      }
+    }
+    return check(plan);
+  }
   if (!plan.problems.empty()) {
     for (const std::string& problem : plan.problems) std::cerr << "dicey-launch: " << problem << "\n";
     std::cerr << "dicey-launch: no door started; dicey-launch --check shows what a visit would be\n";
@@ -404,7 +454,8 @@ int launch(const Options& o) {
   ::setenv("DICEY_CONSOLE", (node.path() / platform::console::socket_file_name).c_str(), 0);
 
   const fs::path door = own_folder() / "dicey";
-  return run_door(plan.home, {door.string(), (node.path() / "DOOR.CFG").string(), "/NETWORK"});
+  return run_door(plan.home, {door.string(), (node.path() / "DOOR.CFG").string(), "/NETWORK"},
+                  node.lock_fd());
 }
 
 }  // namespace

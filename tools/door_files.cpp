@@ -53,6 +53,11 @@ std::string locked_rate(const DropCaller& caller) {
   return serial(caller) ? caller.locked_speed : std::string();
 }
 
+std::string opening_rate(const DropCaller& caller) {
+  if (!serial(caller)) return {};
+  return caller.locked_speed.empty() ? speed_of(caller) : caller.locked_speed;
+}
+
 float single_at_or_below(double value) {
   float single = static_cast<float>(value);
   if (static_cast<double>(single) > value) single = std::nextafter(single, 0.0f);

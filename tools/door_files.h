@@ -39,6 +39,9 @@ enum class LockedRate { in_system_file, in_environment };
 
 // The rate for locked_rate_variable: the locked rate of a serial caller, else empty.
 std::string locked_rate(const DropCaller& caller);
+// The rate a serial caller's port opens at (the locked one, else the caller's own);
+// empty for any other line.
+std::string opening_rate(const DropCaller& caller);
 
 // Writes the three files into the open folder `dir_fd`, following no link.
 void write_door_files(const DropCaller& caller, int dir_fd, const DoorFileNames& names, bool display = true,

@@ -94,6 +94,22 @@ std::optional<long> leading_number(std::string_view text) {
   return negative ? -value : value;
 }
 
+// A number field held to the rule of --node: a whole decimal number and nothing else
+// (the blanks and CR a host pads it with are gone already), from `least` to `most`.
+long whole_number(const Lines& lines, int n, const std::string& what, long least, long most) {
+  std::string text = lines.text(n);
+  while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  const std::size_t digits_from = !text.empty() && text[0] == '-' ? 1 : 0;
+  const std::string digits = text.substr(digits_from);
+  if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+    lines.refuse(n, what + " \"" + text + "\" is not a whole number");
+  const long value = (digits_from ? -1 : 1) * std::stol(digits);
+  if (value < least || value > most)
+    lines.refuse(n,
+                 what + " " + text + " is not from " + std::to_string(least) + " to " + std::to_string(most));
+  return value;
+}
+
 std::string speed_text(const std::string& text) {
   const auto value = leading_number(text);
   return value && *value > 0 ? std::to_string(*value) : std::string();
@@ -103,9 +119,7 @@ std::string speed_text(const std::string& text) {
 int minutes_from(const Lines& lines, int n) {
   const auto text = lines.at(n);
   if (!text || text->empty()) return 60;
-  const auto value = leading_number(*text);
-  if (!value) lines.refuse(n, "minutes left \"" + *text + "\" is not a number");
-  return static_cast<int>(*value);
+  return static_cast<int>(whole_number(lines, n, "minutes left", -999999999, 999999999));
 }
 
 // A name reaches the player file and the high rollers screen, which every caller's
@@ -153,12 +167,10 @@ void names_from(DropCaller& caller, const Lines& lines, int real, int alias) {
   set_names(caller, name);
 }
 
-// A node line: 0 or nothing when the host does not say, else a node the launcher serves.
+// A node line: nothing when the host does not say (0), else a node the launcher serves.
 int node_from(const Lines& lines, int n) {
-  const long node = leading_number(lines.text(n)).value_or(0);
-  if (node < 0 || node > most_node)
-    lines.refuse(n, "node " + lines.text(n) + " is not from 1 to " + std::to_string(most_node));
-  return static_cast<int>(node);
+  if (lines.text(n).empty()) return 0;
+  return static_cast<int>(whole_number(lines, n, "node", 1, most_node));
 }
 
 // A DOOR.SYS or DORINFO port line: COM0 (or 0, LOCAL) for a local caller, COMn for a
@@ -194,23 +206,17 @@ std::string port_line(const Lines& lines, int n) {
 
 DropCaller parse_door32(const Lines& lines) {
   DropCaller caller;
-  const auto type = leading_number(lines.text(1));
-  if (!type || *type < 0 || *type > 2)
+  const std::string type = lines.text(1);
+  if (type != "0" && type != "1" && type != "2")
     lines.refuse(1, "comm type is not 0 (local), 1 (serial) or 2 (telnet)");
-  if (*type == 0) {
+  if (type == "0") {
     caller.line = "local";
   } else {
-    const std::string handle_text = lines.text(2);
-    const auto handle = leading_number(handle_text);
-    if (!handle) lines.refuse(2, "no comm handle");
+    if (lines.text(2).empty()) lines.refuse(2, "no comm handle");
+    const long handle = whole_number(lines, 2, "comm handle", -999999999, 999999999);
     // A negative handle: the host keeps the caller itself (its pty, or a port the door
     // connects back to), and the launcher is told which.
-    if (*handle >= 0) {
-      // Numbers are read only so far; a longer one would name another descriptor.
-      if (std::min(handle_text.find_first_not_of("0123456789"), handle_text.size()) > 9)
-        lines.refuse(2, "comm handle \"" + handle_text + "\" is no descriptor number");
-      caller.line = (*type == 1 ? "fd:" : "telnet:") + std::to_string(*handle);
-    }
+    if (handle >= 0) caller.line = (type == "1" ? "fd:" : "telnet:") + std::to_string(handle);
     caller.speed = speed_text(lines.text(3));
   }
   names_from(caller, lines, 6, 7);

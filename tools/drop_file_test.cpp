@@ -34,9 +34,10 @@ std::string joined(const std::vector<std::string>& lines, const std::string& end
   return text;
 }
 
-// A DOOR.SYS of `count` lines with the given lines filled in and the rest "0".
+// A DOOR.SYS of `count` lines with the given lines filled in, node 1 and the rest "0".
 std::string door_sys(int count, const std::vector<std::pair<int, std::string>>& filled) {
   std::vector<std::string> lines(static_cast<std::size_t>(count), "0");
+  if (count >= 4) lines[3] = "1";
   for (const auto& [n, text] : filled) lines[static_cast<std::size_t>(n) - 1] = text;
   return joined(lines);
 }
@@ -64,7 +65,7 @@ TEST(DropFile, ReadsWhatEachHostWrites) {
       {"door32 local, LF ends, trailing blanks, emulation 0",
        DropKind::door32,
        "door32.sys",
-       joined({"0   ", "0", "0", "BBS", "1", "Jane Roe  ", "", "255", "10  ", "0", "2"}, "\n"),
+       joined({"0   ", "0", "0", "BBS", "1", "Jane Roe  ", "", "255", "10  \r", "0", " 2"}, "\n"),
        {"local", "", "JANE ROE", "JANE", false, 10, 2, ""}},
       {"door32 serial handle",
        DropKind::door32,
@@ -206,6 +207,22 @@ TEST(DropFile, RefusalsNameTheFileAndTheLine) {
       {DropKind::door32, joined({"2", "7", "38400", "BBS", "1", "Jo", "", "10", "30", "1", "10000"}),
        "NODE9.SYS line 11: node 10000 is not from 1 to 9999"},
       {DropKind::door_sys, door_sys(52, {{1, "COM1:"}, {4, "-2"}, {10, "Jo"}}), "NODE9.SYS line 4:"},
+      {DropKind::door_sys, door_sys(52, {{1, "COM1:"}, {4, "0"}, {10, "Jo"}}),
+       "NODE9.SYS line 4: node 0 is not from 1 to 9999"},
+      // Numbers are whole numbers and nothing else, as --node is.
+      {DropKind::door_sys, door_sys(52, {{1, "COM1:"}, {4, "9 99"}, {10, "Jo"}}),
+       "NODE9.SYS line 4: node \"9 99\" is not a whole number"},
+      {DropKind::door32, joined({"2", "7zz", "38400", "BBS", "1", "Jo", "", "10", "30"}),
+       "NODE9.SYS line 2: comm handle \"7zz\" is not a whole number"},
+      {DropKind::door32,
+       joined({"2", "7" + std::string(1, '\0') + "zz", "38400", "BBS", "1", "Jo", "", "10", "30"}),
+       "NODE9.SYS line 2: comm handle \"7^@zz\" is not a whole number"},
+      {DropKind::door32, joined({"2", "7", "38400", "BBS", "1", "Jo", "", "10", "6x0"}),
+       "NODE9.SYS line 9: minutes left \"6x0\" is not a whole number"},
+      {DropKind::door32, joined({"2 x", "7", "38400", "BBS", "1", "Jo", "", "10", "30"}),
+       "NODE9.SYS line 1:"},
+      {DropKind::dorinfo, joined({"BBS", "A", "B", "COM1", "2400", "0", "Al", "Bo", "X", "1", "10", "6x0"}),
+       "NODE9.SYS line 12: minutes left"},
       // A NUL in the host's text shows as a mark, and the message goes on past it.
       {DropKind::door_sys, door_sys(52, {{1, "CO" + std::string(1, '\0') + "M1:"}, {10, "Jo"}}),
        "comm port \"CO^@M1:\" is none this door knows"},

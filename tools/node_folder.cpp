@@ -42,17 +42,26 @@ std::string node_in_use_message(int node, const fs::path& path) {
 }
 
 NodeFolder::NodeFolder(const fs::path& home, const std::string& name, int node) : path_(home / name) {
-  try {
-    open(home, name, node);
-  } catch (...) {
-    if (made_) ::rmdir(path_.c_str());
-    throw;
+  // Each try that fails met a visit ending on the node just then.
+  for (int tries = 0; tries < 3; ++tries) {
+    bool made = false;
+    try {
+      if (open(home, name, node, made)) return;
+    } catch (...) {
+      // Empty unless another launch holds it; that one then makes it again.
+      if (made) ::rmdir(path_.c_str());
+      throw;
+    }
+    lock_.reset();
+    fd_.reset();
   }
+  throw std::runtime_error(node_in_use_message(node, path_));
 }
 
+// Whoever made the folder (this launch, one that lost a race for it, one that was
+// killed), it goes with the visit: the plain service leaves nothing per connection.
 NodeFolder::~NodeFolder() {
   for (const char* name : node_files) ::unlinkat(fd_.get(), name, 0);
-  if (!made_) return;
   // A door that was killed leaves its console socket behind.
   struct stat st {};
   const char* socket_name = platform::console::socket_file_name;
@@ -64,16 +73,17 @@ NodeFolder::~NodeFolder() {
   ::rmdir(path_.c_str());
 }
 
-void NodeFolder::open(const fs::path& home, const std::string& name, int node) {
+bool NodeFolder::open(const fs::path& home, const std::string& name, int node, bool& made) {
   const platform::UniqueFd home_fd(::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!home_fd) refuse(home, failed("cannot open it"));
   if (::mkdirat(home_fd.get(), name.c_str(), 0700) == 0) {
-    made_ = true;
+    made = true;
   } else if (errno != EEXIST) {
     refuse(path_, failed("cannot make it"));
   }
   fd_.reset(::openat(home_fd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd_) {
+    if (errno == ENOENT) return false;
     if (errno == ELOOP || errno == ENOTDIR)
       refuse(path_, "a symbolic link or no folder, and the launcher follows none there: remove it");
     refuse(path_, failed("cannot open it"));
@@ -84,17 +94,26 @@ void NodeFolder::open(const fs::path& home, const std::string& name, int node) {
   if (::fchmod(fd_.get(), 0700) != 0) refuse(path_, failed("cannot set mode 0700"));
 
   lock_.reset(::openat(fd_.get(), node_lock, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!lock_) refuse(path_, failed("cannot open its lock"));
+  if (!lock_) {
+    if (errno == ENOENT) return false;  // the folder itself is gone
+    refuse(path_, failed("cannot open its lock"));
+  }
   if (::flock(lock_.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) throw std::runtime_error(node_in_use_message(node, path_));
     refuse(path_, failed("cannot lock it"));
   }
-  // A visit that ended just now removed the lock file this one had opened.
+  // A visit that ended just now removed the lock file this one had opened, or the folder.
   struct stat held {};
   struct stat named {};
   if (::fstat(lock_.get(), &held) != 0 || ::fstatat(fd_.get(), node_lock, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
       held.st_ino != named.st_ino || held.st_dev != named.st_dev)
-    throw std::runtime_error(node_in_use_message(node, path_));
+    return false;
+  struct stat folder {};
+  if (::fstat(fd_.get(), &held) != 0 ||
+      ::fstatat(home_fd.get(), name.c_str(), &folder, AT_SYMLINK_NOFOLLOW) != 0 ||
+      held.st_ino != folder.st_ino || held.st_dev != folder.st_dev)
+    return false;
+  return true;
 }
 
 }  // namespace bridge

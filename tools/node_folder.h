@@ -1,6 +1,6 @@
 // A node's own folder under the door's home for one visit: opened without following a
-// link, made when it is not there (and then removed with the visit), and held locked
-// while the door runs, so that a second launch on the node is refused.
+// link, made when it is not there, held locked while the door runs, so that a second
+// launch on the node is refused, and removed with the visit unless it holds more.
 #pragma once
 
 #include <filesystem>
@@ -12,7 +12,7 @@ namespace bridge {
 
 // The node's own files, removed when the visit ends.
 inline constexpr const char* node_files[] = {"PCBOARD.SYS", "PCBOARD.DAT", "DOOR.CFG"};
-// Held locked by the launcher while the node's door runs.
+// Held locked by the launcher, and by the door it starts, while the node's door runs.
 inline constexpr const char* node_lock = "launch.lock";
 
 // Whether a running launcher holds the lock of the folder at `path`.
@@ -26,17 +26,20 @@ class NodeFolder {
   NodeFolder(const std::filesystem::path& home, const std::string& name, int node);
   NodeFolder(const NodeFolder&) = delete;
   NodeFolder& operator=(const NodeFolder&) = delete;
-  // Removes the node's files, and the folder when it was made here.
+  // Removes the node's files, and the folder when nothing else is in it.
   ~NodeFolder();
 
   int fd() const { return fd_.get(); }
+  // The locked descriptor, for the door to hold too: the lock then lasts as long as the
+  // door does, even when the launcher is killed.
+  int lock_fd() const { return lock_.get(); }
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  void open(const std::filesystem::path& home, const std::string& name, int node);
+  // False when the folder went away under a visit that just ended: try again.
+  bool open(const std::filesystem::path& home, const std::string& name, int node, bool& made);
 
   std::filesystem::path path_;
-  bool made_ = false;
   platform::UniqueFd fd_;
   platform::UniqueFd lock_;
 };

@@ -3,16 +3,21 @@
 // or one the door's user cannot write, a node number out of range; --check showing a
 // visit without starting one; hostile names kept out of the shared files.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "e2e/launched_door.h"
 #include "platform/os/unique_fd.h"
+#include "support/sockets.h"
 
 namespace {
 
@@ -82,6 +87,80 @@ TEST(LaunchChecks, ANodeInUseIsRefusedAndTheVisitOnItGoesOn) {
   EXPECT_FALSE(home.dir().exists("node1"));
 }
 
+// Whether `pid` still runs: a zombie nobody has reaped yet holds nothing open.
+bool running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const auto end_of_name = line.rfind(')');
+  return end_of_name != std::string::npos && end_of_name + 2 < line.size() && line[end_of_name + 2] != 'Z';
+}
+
+// The door, not only its launcher, holds the node: a host that kills the launcher
+// outright cannot have a second door start on the node while the first one lives.
+TEST(LaunchChecks, ANodeStaysInUseWhileTheDoorOfAKilledLauncherLives) {
+  e2e::DoorHome home;
+  home.dir().write("DOOR32.SYS", door32("Ann Able", "90"));
+  fs::create_directory(home.dir().file("second"));
+  home.dir().write("second/DOOR32.SYS", door32("Ben Baker", "90"));
+  Line line;
+  e2e::LaunchedDoor first;
+  first.start({"--home", home.path(), home.dir().file("DOOR32.SYS")}, {line.door.get()});
+  line.door.reset();
+  e2e::read_until(line.caller.get(), prompt);
+  const pid_t door = first.door_pid();
+  ASSERT_GT(door, 0);
+  // Stopped, the orphaned door cannot act on being asked to end until it is let go on.
+  ASSERT_EQ(::kill(door, SIGSTOP), 0);
+  ASSERT_EQ(::kill(first.pid(), SIGKILL), 0);
+  EXPECT_EQ(first.wait_exit(), 128 + SIGKILL);
+
+  const Refused second = refused({"--home", home.path(), home.dir().file("second/DOOR32.SYS")});
+  EXPECT_EQ(second.status, 1);
+  EXPECT_TRUE(says(second.errors, "node 90 is in use")) << second.errors;
+
+  ASSERT_EQ(::kill(door, SIGCONT), 0);
+  e2e::read_until(line.caller.get(), leaving);
+  // Once the door has gone, so has its hold on the node: the next launch plays there and
+  // leaves no folder behind.
+  for (int tries = 0; tries < 200 && running(door); ++tries) ::poll(nullptr, 0, 50);
+  ASSERT_FALSE(running(door));
+  Line next;
+  e2e::LaunchedDoor third;
+  third.start({"--home", home.path(), home.dir().file("second/DOOR32.SYS")}, {next.door.get()});
+  next.door.reset();
+  e2e::read_until(next.caller.get(), prompt);
+  e2e::send(next.caller.get(), "q\r");
+  e2e::read_until(next.caller.get(), leaving);
+  EXPECT_EQ(third.wait_exit(), 0) << third.errors();
+  EXPECT_FALSE(home.dir().exists("node90"));
+}
+
+// The plain service starts a launch per connection, and two may race for one node:
+// whichever wins, and however the other fares, no node folder stays behind.
+TEST(LaunchChecks, LaunchesRacingForANodeLeaveNoFolder) {
+  e2e::DoorHome home;
+  constexpr int nodes = 12;
+  for (int node = 1; node <= nodes; ++node)
+    home.dir().write("DOOR32.SYS." + std::to_string(node), door32("Ann Able", std::to_string(node)));
+  for (int round = 0; round < 2; ++round) {
+    std::vector<std::unique_ptr<e2e::LaunchedDoor>> launches;
+    for (int node = 1; node <= nodes; ++node) {
+      for (int twin = 0; twin < 2; ++twin) {
+        Line line;
+        launches.push_back(std::make_unique<e2e::LaunchedDoor>());
+        launches.back()->start({"--home", home.path(), "--type", "door32",
+                                home.dir().file("DOOR32.SYS." + std::to_string(node))},
+                               {line.door.get()});
+        // The caller hangs up at once.
+      }
+    }
+    for (const auto& launch : launches) EXPECT_NE(launch->wait_exit(), -1);
+    for (int node = 1; node <= nodes; ++node)
+      EXPECT_FALSE(home.dir().exists("node" + std::to_string(node))) << node << " in round " << round;
+  }
+}
+
 TEST(LaunchChecks, NoSymbolicLinkIsFollowedForTheNodeOrItsFiles) {
   e2e::DoorHome home;
   home.dir().write("DOOR32.SYS", door32("Ann Able"));
@@ -115,8 +194,10 @@ TEST(LaunchChecks, NoSymbolicLinkIsFollowedForTheNodeOrItsFiles) {
 TEST(LaunchChecks, CheckShowsTheVisitAndStartsNoDoor) {
   e2e::DoorHome home;
   home.dir().write("caller.txt", door32("Jane Roe", "4"));
+  Line line;  // the host's end of the caller's connection, on the handle the file names
   e2e::LaunchedDoor check;
-  check.start({"--check", "--type", "door32", "--home", home.path(), home.dir().file("caller.txt")}, {});
+  check.start({"--check", "--type", "door32", "--home", home.path(), home.dir().file("caller.txt")},
+              {line.door.get()});
   EXPECT_EQ(check.wait_exit(), 0) << check.errors();
   const std::string shown = check.output();
   for (const std::string& words : {std::string("JANE ROE"), std::string("30 minute"), std::string("telnet:5"),
@@ -124,6 +205,63 @@ TEST(LaunchChecks, CheckShowsTheVisitAndStartsNoDoor) {
     EXPECT_TRUE(says(shown, words)) << words << " in " << shown;
   EXPECT_FALSE(home.dir().exists("node4"));
   EXPECT_FALSE(home.dir().exists("PLAYERS.DAT"));
+}
+
+// What --check says matches what a visit would meet: no port lock on the standard
+// streams, a home that is a file called one, a port to connect to that takes none.
+TEST(LaunchChecks, CheckSaysWhatTheVisitWouldMeet) {
+  e2e::DoorHome home;
+  std::string sys;
+  for (int n = 1; n <= 31; ++n)
+    sys += (n == 1             ? "STDIO"
+            : n == 2 || n == 5 ? "38400"
+            : n == 4           ? "1"
+            : n == 10          ? "Sam Stream"
+                               : "0") +
+           std::string("\r\n");
+  home.dir().write("DOOR.SYS", sys);
+  home.dir().write("DOOR32.SYS", door32("Jane Roe"));
+  home.dir().write("a file", "");
+  std::string closed_port;
+  {
+    fakes::LoopbackListener gone;
+    closed_port = gone.address();
+  }
+  const fakes::LoopbackListener open_port;
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string says;  // on the standard output when it passes, else on the standard error
+    std::string never;
+  };
+  for (const Case& c : {
+           Case{{"--home", home.path(), home.dir().file("DOOR.SYS")},
+                0,
+                "line:    stdio, 38400 bps\n",
+                "port locked"},
+           Case{{"--home", home.dir().file("a file"), home.dir().file("DOOR32.SYS")},
+                1,
+                "is a file, not a folder",
+                "no home folder"},
+           Case{{"--home", home.path(), "--connect", closed_port, home.dir().file("DOOR32.SYS")},
+                1,
+                "could not reach the caller",
+                "A visit would start"},
+           Case{{"--home", home.path(), "--connect", open_port.address(), home.dir().file("DOOR32.SYS")},
+                0,
+                "A visit would start",
+                "could not reach"},
+       }) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "--check");
+    SCOPED_TRACE(args[2] + " " + args[3]);
+    e2e::LaunchedDoor check;
+    check.start(args, {});
+    EXPECT_EQ(check.wait_exit(10), c.status) << check.errors();
+    const std::string shown = c.status == 0 ? check.output() : check.errors();
+    EXPECT_TRUE(says(shown, c.says)) << shown;
+    EXPECT_FALSE(says(check.output() + check.errors(), c.never)) << shown;
+  }
 }
 
 // Each refusal says what to do, on the launcher's standard error, and no door starts:
@@ -185,7 +323,7 @@ TEST(LaunchChecks, ASerialPortTheDoorCannotOpenIsNamed) {
   e2e::DoorHome home;
   std::string sys;
   for (int n = 1; n <= 31; ++n)
-    sys += (n == 1 ? "COM999:" : n == 10 ? "Sam Serial" : "0") + std::string("\r\n");
+    sys += (n == 1 ? "COM999:" : n == 4 ? "1" : n == 10 ? "Sam Serial" : "0") + std::string("\r\n");
   home.dir().write("DOOR.SYS", sys);
   for (const bool check : {true, false}) {
     std::vector<std::string> args{"--home", home.path(), home.dir().file("DOOR.SYS")};
@@ -195,6 +333,73 @@ TEST(LaunchChecks, ASerialPortTheDoorCannotOpenIsNamed) {
     EXPECT_TRUE(says(launch.errors, "port /dev/ttyS998 cannot be reached")) << launch.errors;
   }
   EXPECT_FALSE(home.dir().exists("node1"));
+}
+
+// A serial port opens at the rate it is locked at, else at the caller's: one that no tty
+// takes would end the visit at the line.
+TEST(LaunchChecks, ASerialRateNoTtyTakesIsRefused) {
+  for (const char* locked : {"", "14400"}) {
+    SCOPED_TRACE(std::string("locked at '") + locked + "'");
+    e2e::DoorHome home;
+    std::string sys;
+    for (int n = 1; n <= 31; ++n)
+      sys += (n == 1    ? "COM1:"
+              : n == 2  ? "14400"
+              : n == 4  ? "1"
+              : n == 5  ? locked
+              : n == 10 ? "Sam Serial"
+                        : "0") +
+             std::string("\r\n");
+    home.dir().write("DOOR.SYS", sys);
+    for (const bool check : {true, false}) {
+      std::vector<std::string> args{"--home", home.path(), home.dir().file("DOOR.SYS")};
+      if (check) args.insert(args.begin(), "--check");
+      e2e::LaunchedDoor launch;
+      launch.start(args, {});
+      EXPECT_EQ(launch.wait_exit(10), 1) << check;
+      EXPECT_TRUE(says(launch.errors(), "would open at 14400 bps, which no tty takes")) << launch.errors();
+      EXPECT_TRUE(says(launch.errors(), "lock the port at a rate a tty takes")) << launch.errors();
+      EXPECT_FALSE(says(launch.output(), "A visit would start")) << launch.output();
+    }
+    EXPECT_FALSE(home.dir().exists("node1"));
+  }
+}
+
+// A comm handle must be the caller's connection as the host passed it; otherwise the
+// door would find one of the launcher's own descriptors there, or a pipe or a file.
+TEST(LaunchChecks, ACommHandleThatIsNoConnectionIsRefused) {
+  struct Case {
+    const char* type;
+    const char* handle;
+    bool pipe;  // handed over as a pipe; else nothing is handed over
+    const char* says;
+  };
+  for (const Case& c :
+       {Case{"2", "7", false, "comm handle 7 is not open in this process"},
+        Case{"1", "7", false, "comm handle 7 is not open in this process"},
+        Case{"2", "5", true, "comm handle 5 is open here but is no socket and no terminal"},
+        Case{"2", "0", false, "comm handle 0 is open here but is no socket and no terminal"}}) {
+    SCOPED_TRACE(std::string("type ") + c.type + " handle " + c.handle);
+    e2e::DoorHome home;
+    home.dir().write("DOOR32.SYS",
+                     std::string(c.type) + "\r\n" + c.handle +
+                         "\r\n38400\r\nTest BBS\r\n1\r\nAnn Able\r\n\r\n20\r\n30\r\n1\r\n1\r\n");
+    int pipe_ends[2] = {-1, -1};
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    const UniqueFd read_end(pipe_ends[0]);
+    const UniqueFd write_end(pipe_ends[1]);
+    e2e::LaunchedDoor::Setup setup;
+    if (c.pipe) setup.line_fd = read_end.get();
+    for (const bool check : {true, false}) {
+      std::vector<std::string> args{"--home", home.path(), home.dir().file("DOOR32.SYS")};
+      if (check) args.insert(args.begin(), "--check");
+      const Refused launch = refused(args, setup);
+      EXPECT_EQ(launch.status, 1) << check;
+      EXPECT_TRUE(says(launch.errors, c.says)) << launch.errors;
+    }
+    EXPECT_FALSE(home.dir().exists("node1"));
+    EXPECT_FALSE(home.dir().exists("DOORPCH.ERR"));
+  }
 }
 
 TEST(LaunchChecks, AHomeTheDoorsUserCannotEnterIsNamedSo) {

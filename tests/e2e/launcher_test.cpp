@@ -118,7 +118,7 @@ TEST(Launcher, StandardStreamsUnderAPseudoTerminal) {
   e2e::DoorHome home;
   std::string sys;
   for (int n = 1; n <= 52; ++n) {
-    sys += n == 1 ? "COM1:" : n == 10 ? "Joe Bloggs" : n == 19 ? "45" : n == 20 ? "GR" : "0";
+    sys += n == 1 ? "COM1:" : n == 4 ? "1" : n == 10 ? "Joe Bloggs" : n == 19 ? "45" : n == 20 ? "GR" : "0";
     sys += "\r\n";
   }
   home.dir().write("DOOR.SYS", sys);
@@ -272,6 +272,7 @@ TEST(Launcher, ASerialLineOpensAtTheRateThePortIsLockedAt) {
   for (int n = 1; n <= 52; ++n) {
     sys += n == 1    ? "COM1:"
            : n == 2  ? "28800"
+           : n == 4  ? "1"
            : n == 5  ? "115200"
            : n == 10 ? "Sam Serial"
            : n == 19 ? "45"
