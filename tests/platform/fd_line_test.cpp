@@ -119,7 +119,8 @@ TEST(FdLine, FinishingAStalledSendDeliversEveryByteOnceAndInOrder) {
   const std::string screen = numbered_screen();
   std::string doubled;  // the screen as telnet puts it on the wire
   for (char c : screen) doubled += c == '\xff' ? std::string("\xff\xff") : std::string(1, c);
-  for (const auto& [telnet, in_parts] : {std::pair{false, false}, {false, true}, {true, false}, {true, true}}) {
+  for (const auto& [telnet, in_parts] :
+       {std::pair{false, false}, {false, true}, {true, false}, {true, true}}) {
     SCOPED_TRACE(std::string(telnet ? "telnet" : "plain") + (in_parts ? ", in parts" : ""));
     Pair pair = socket_pair();
     // A stall limit of zero: the line fails the moment it is full, as it would after
@@ -131,7 +132,8 @@ TEST(FdLine, FinishingAStalledSendDeliversEveryByteOnceAndInOrder) {
     const std::string offer = telnet ? read_waiting(pair.peer.get()) : "";
     // In parts, the line stops taking bytes somewhere in the long middle one.
     const std::string_view view(screen);
-    const std::string_view parts[] = {view.substr(0, 7), view.substr(7, view.size() - 9), view.substr(view.size() - 2)};
+    const std::string_view parts[] = {view.substr(0, 7), view.substr(7, view.size() - 9),
+                                      view.substr(view.size() - 2)};
     EXPECT_EQ(failure_code([&] { in_parts ? line->send_parts(parts, true) : line->send(screen, true); }),
               platform::failure_device_io);
     std::string received = read_waiting(pair.peer.get());
