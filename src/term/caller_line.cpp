@@ -38,6 +38,17 @@ void CallerLine::send(std::string_view bytes, bool line_end) {
   });
 }
 
+void CallerLine::send(std::span<const std::string_view> parts, bool line_end) {
+  bool retry = false;
+  retried([&] {
+    if (std::exchange(retry, true)) {
+      line_->finish_send();
+    } else {
+      line_->send_parts(parts, line_end);
+    }
+  });
+}
+
 int CallerLine::chars_waiting() {
   return retried([&] { return line_->chars_waiting(); });
 }

@@ -4,6 +4,7 @@
 // line up, nothing more goes to it.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "platform/line/serial_line.h"
@@ -23,6 +24,8 @@ class CallerLine {
   // One write, with the channel's line end (CR) when asked; a retry sends only what
   // the failed attempt left.
   void send(std::string_view bytes, bool line_end);
+  // The same for the parts of one write, sent as if joined.
+  void send(std::span<const std::string_view> parts, bool line_end);
   int chars_waiting();
   int read_char();
   bool carrier();

@@ -45,17 +45,6 @@ void Output::set_colour(Colour colour) {
   current_colour_ = colour_table_[static_cast<int>(colour)];
 }
 
-std::string Output::for_caller(bool line_end) const {
-  // Built in one piece: a screen line can be long.
-  const std::string_view end = line_end ? "\r\n" : "";
-  std::string bytes;
-  bytes.reserve(current_colour_.size() + output_line_.size() + end.size());
-  bytes += current_colour_;
-  bytes += output_line_;
-  bytes += end;
-  return bytes;
-}
-
 void Output::finish_line(bool line_end, bool shown) {
   if (shown) {
     screen_.write(output_line_);

@@ -5,6 +5,7 @@
 // terminal's; this part sends nothing itself.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -35,11 +36,14 @@ class Output {
   const std::string& current_colour() const { return current_colour_; }
 
   // --- the output line
-  void set_output_line(std::string text) { output_line_ = std::move(text); }
+  // Copied into the line's own room, which stays from line to line.
+  void set_output_line(std::string_view text) { output_line_.assign(text); }
   const std::string& output_line() const { return output_line_; }
-  // What the caller receives for the output line: the colour, the text and, with
-  // `line_end`, CR LF (the channel adds its own CR).
-  std::string for_caller(bool line_end) const;
+  // What the caller receives for the output line, in the parts of one write: the
+  // colour, the text and, with `line_end`, CR LF (the channel adds its own CR).
+  std::array<std::string_view, 3> for_caller(bool line_end) const {
+    return {current_colour_, output_line_, line_end ? "\r\n" : ""};
+  }
   // Shows the output line locally when `shown`, then empties it and the current
   // colour and chooses yellow.
   void finish_line(bool line_end, bool shown);

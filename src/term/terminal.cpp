@@ -39,7 +39,7 @@ void Terminal::show_text() {
 
 void Terminal::write_output_line(bool line_end) {
   // Colour, text and line end leave in one write; the channel adds its CR.
-  if (sends_to_line()) line_.send(output_.for_caller(line_end), line_end);
+  if (sends_to_line()) line_.send(std::span<const std::string_view>(output_.for_caller(line_end)), line_end);
   output_.finish_line(line_end, shows_locally());
 }
 

@@ -51,7 +51,7 @@ class Terminal {
   void disable_sysop_return() { keys_.disable_return(); }
 
   // --- output and colours
-  void set_output_line(std::string text) { output_.set_output_line(std::move(text)); }
+  void set_output_line(std::string_view text) { output_.set_output_line(text); }
   const std::string& output_line() const { return output_.output_line(); }
   void show_line();
   void show_text();

@@ -18,7 +18,7 @@ void Terminal::show_file(const std::string& name) {
   platform::TextReader reader(devices_.files.open_text(name));
   clear_screen();
   for (int counter = 1; !reader.at_end(); ++counter) {
-    set_output_line(reader.read_line());
+    set_output_line(reader.read_line_view());
     color_white();
     show_line();
     if (counter % page_length == 0) {

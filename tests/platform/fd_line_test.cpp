@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+#include <string_view>
 #include <thread>
+#include <utility>
 
 #include "platform/line/telnet_line.h"
 #include "platform/os/failure.h"
@@ -69,6 +72,12 @@ TEST(FdLine, EachSendIsOneWriteWithTheLineEndInside) {
   line.send("Bet? ", false);
   EXPECT_EQ(read_some(pair.peer.get()), "\x1b[1;33;40mYour wallet\r\n\r");
   EXPECT_EQ(read_some(pair.peer.get()), "Bet? ");
+  // Parts leave together, joined, in the one write; empty ones leave nothing.
+  const std::string_view parts[] = {"\x1b[1;37;40m", "", "A screen line", "\r\n"};
+  line.send_parts(parts, true);
+  line.send_parts(std::span(parts, 2), false);
+  EXPECT_EQ(read_some(pair.peer.get()), "\x1b[1;37;40mA screen line\r\n\r");
+  EXPECT_EQ(read_some(pair.peer.get()), "\x1b[1;37;40m");
 }
 
 TEST(FdLine, PartialWritesAreCompletedInOrder) {
@@ -110,8 +119,9 @@ TEST(FdLine, FinishingAStalledSendDeliversEveryByteOnceAndInOrder) {
   const std::string screen = numbered_screen();
   std::string doubled;  // the screen as telnet puts it on the wire
   for (char c : screen) doubled += c == '\xff' ? std::string("\xff\xff") : std::string(1, c);
-  for (bool telnet : {false, true}) {
-    SCOPED_TRACE(telnet ? "telnet" : "plain");
+  for (const auto& [telnet, in_parts] :
+       {std::pair{false, false}, {false, true}, {true, false}, {true, true}}) {
+    SCOPED_TRACE(std::string(telnet ? "telnet" : "plain") + (in_parts ? ", in parts" : ""));
     Pair pair = socket_pair();
     // A stall limit of zero: the line fails the moment it is full, as it would after
     // thirty seconds of a caller who does not read.
@@ -120,7 +130,12 @@ TEST(FdLine, FinishingAStalledSendDeliversEveryByteOnceAndInOrder) {
     std::unique_ptr<platform::SerialLine> line = std::move(wire);
     if (telnet) line = std::make_unique<platform::TelnetLine>(std::move(line));
     const std::string offer = telnet ? read_waiting(pair.peer.get()) : "";
-    EXPECT_EQ(failure_code([&] { line->send(screen, true); }), platform::failure_device_io);
+    // In parts, the line stops taking bytes somewhere in the long middle one.
+    const std::string_view view(screen);
+    const std::string_view parts[] = {view.substr(0, 7), view.substr(7, view.size() - 9),
+                                      view.substr(view.size() - 2)};
+    EXPECT_EQ(failure_code([&] { in_parts ? line->send_parts(parts, true) : line->send(screen, true); }),
+              platform::failure_device_io);
     std::string received = read_waiting(pair.peer.get());
     ASSERT_LT(received.size(), screen.size());
     // The caller reads again; each retry goes on from where the line stopped taking bytes.

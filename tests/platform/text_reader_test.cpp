@@ -110,6 +110,29 @@ TEST(TextReader, ALongScreenReadsLineForLineWhereverItsReadsSplitIt) {
   }
 }
 
+// A line handed out in place must survive its own line end: a CR, a CR LF or a
+// comma on either side of where the first 64 KiB read ends.
+TEST(TextReader, ALineEndAtTheEndOfARead) {
+  constexpr std::size_t first_read = 64 * 1024;
+  fakes::TempDir dir;
+  for (const char* end : {"\r\n", "\r", "\n", "\n\r"}) {
+    for (std::size_t before = 0; before <= 4; ++before) {
+      SCOPED_TRACE(testing::PrintToString(end) + " " + std::to_string(before) + " before the read's end");
+      const std::string first(first_read - before, static_cast<char>('a' + before));
+      const std::string text = first + end + "second" + end + "X,Y\r\n";
+      dir.write("EDGE.TXT", text);
+      TextReader reader = FileSystem(dir.path()).open_text("EDGE.TXT");
+      const bool two_ends = std::string_view(end) == "\n\r";  // LF CR ends a line and an empty one
+      std::vector<std::string> lines = {first, "second"};
+      if (two_ends) lines = {first, "", "second", ""};
+      for (const std::string& line : lines) ASSERT_EQ(reader.read_line_view(), line);
+      EXPECT_EQ(reader.read_item(), "X");
+      EXPECT_EQ(reader.read_item(), "Y");
+      EXPECT_TRUE(reader.at_end());
+    }
+  }
+}
+
 TEST(TextReader, AnOverlongLineIsCutAndItsRestReadAsTheNextLines) {
   const std::size_t max = TextReader::max_line;
   const std::string text = std::string(max, 'a') + "\r\n" + std::string(2 * max + 5, 'b') + "\r\nc\r\n";

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/os/unique_fd.h"
 
@@ -28,6 +29,8 @@ class TextReader {
   std::string read_item();
   // The rest of the current line, its line end consumed.
   std::string read_line();
+  // The same without a copy of its own: the view lasts until the next read.
+  std::string_view read_line_view();
 
  private:
   // The next character, or -1 at the end of the text.
@@ -35,8 +38,12 @@ class TextReader {
   bool refill();
   void skip_line_end();
   // Takes characters up to a line end (or a comma with `comma_stops`), at most
-  // max_line of them.
-  std::string take_until(bool comma_stops);
+  // max_line of them; the view lasts until the buffer is refilled or the next take.
+  std::string_view take_until(bool comma_stops);
+  // Where the run from pos_ stops within the buffer, at most `room` characters on.
+  std::size_t run_end(bool comma_stops, std::size_t room);
+  // `taken`, moved out of the buffer when the line end after it may refill the buffer.
+  std::string_view kept_over_refill(std::string_view taken);
   // Where in the buffer the next `which` (an index into stop_chars) stands at or
   // after pos_, or the buffer's end.
   std::size_t next_stop(std::size_t which);
@@ -44,7 +51,11 @@ class TextReader {
   UniqueFd fd_;  // none for text in memory
   std::string name_;
   std::string buffer_;
+  // The end of the text in buffer_: a file's buffer keeps its block size, so a refill
+  // does not clear it first.
+  std::size_t end_ = 0;
   std::size_t pos_ = 0;
+  std::string pieced_;  // a run that went on over a refill
   bool ended_ = false;  // the file or a Ctrl-Z was reached
   // Where each character that can end a run was last found in the buffer, so that
   // every byte is searched once for each however short the lines are; npos until

@@ -17,6 +17,9 @@ class DescriptorLine : public SerialLine {
   int chars_waiting() override { return io_.chars_waiting(); }
   int read_char() override { return io_.read_char(); }
   void send(std::string_view bytes, bool line_end) override { io_.send(bytes, line_end); }
+  void send_parts(std::span<const std::string_view> parts, bool line_end) override {
+    io_.send(parts, line_end);
+  }
   void finish_send() override { io_.finish_send(); }
   bool carrier() override { return io_.carrier(); }
   int modem_control() override { return control_; }

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <stdexcept>
 
 #include "platform/line/line_failure.h"
 #include "platform/os/failure.h"
@@ -25,6 +26,8 @@ namespace {
 
 // The caller types slowly; one read of this size holds any burst worth keeping.
 constexpr std::size_t read_chunk = 256;
+
+constexpr std::string_view channel_line_end = "\r";
 
 // Errors of a connection or terminal whose other end has gone away.
 bool caller_gone(int err) {
@@ -144,42 +147,62 @@ bool LineIo::carrier() {
 }
 
 void LineIo::send(std::string_view bytes, bool line_end) {
+  send(std::span<const std::string_view>(&bytes, 1), line_end);
+}
+
+void LineIo::send(std::span<const std::string_view> parts, bool line_end) {
   if (closed_) throw_line_failure(name_, "send on a closed line");
-  // The serial channel's line end is a CR; it leaves in the same write as the text,
+  if (parts.size() > max_parts) throw std::invalid_argument("LineIo::send: more than max_parts parts");
+  // The serial channel's line end is a CR; it leaves in the same write as the parts,
   // straight from the caller's bytes. Only what the line does not take at once is kept.
-  const std::string_view cr = line_end ? "\r" : "";
+  iovec iov[max_parts + 1] = {};
+  int count = 0;
+  std::size_t total = 0;
+  for (const std::string_view part : parts) {
+    if (part.empty()) continue;
+    iov[count++] = {const_cast<char*>(part.data()), part.size()};
+    total += part.size();
+  }
+  if (line_end) {
+    iov[count++] = {const_cast<char*>(channel_line_end.data()), channel_line_end.size()};
+    total += channel_line_end.size();
+  }
   std::size_t done = 0;
   try {
-    done = write_once(bytes, cr);
+    // Even an empty send is one write: it is how a line learns that the caller has gone.
+    done = write_once(iov, std::max(count, 1), total);
   } catch (...) {
-    unsent_.assign(bytes);
-    unsent_ += cr;
+    keep_unsent(iov, count, 0);
     throw;
   }
-  unsent_.clear();
-  if (done < bytes.size()) unsent_.assign(bytes.substr(done));
-  if (done < bytes.size() + cr.size()) unsent_ += cr;
+  keep_unsent(iov, count, done);
   if (!unsent_.empty()) write_unsent();
 }
 
-std::size_t LineIo::write_once(std::string_view text, std::string_view end) {
-  if (lost_ || dropping_) return text.size() + end.size();
-  iovec parts[2] = {{const_cast<char*>(text.data()), text.size()},
-                    {const_cast<char*>(end.data()), end.size()}};
-  const int count = end.empty() ? 1 : 2;
+void LineIo::keep_unsent(const iovec* iov, int count, std::size_t done) {
+  unsent_.clear();
+  for (int i = 0; i < count; ++i) {
+    const std::size_t skip = std::min(done, iov[i].iov_len);
+    done -= skip;
+    unsent_.append(static_cast<const char*>(iov[i].iov_base) + skip, iov[i].iov_len - skip);
+  }
+}
+
+std::size_t LineIo::write_once(iovec* iov, int count, std::size_t total) {
+  if (lost_ || dropping_) return total;
   for (;;) {
     msghdr message{};
-    message.msg_iov = parts;
+    message.msg_iov = iov;
     message.msg_iovlen = static_cast<std::size_t>(count);
     // On a socket a vanished caller must not raise SIGPIPE, whoever handles signals.
     const ssize_t n =
-        out_is_socket_ ? ::sendmsg(out_fd_, &message, MSG_NOSIGNAL) : ::writev(out_fd_, parts, count);
+        out_is_socket_ ? ::sendmsg(out_fd_, &message, MSG_NOSIGNAL) : ::writev(out_fd_, iov, count);
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
     if (caller_gone(errno)) {
       lost_ = true;
-      return text.size() + end.size();
+      return total;
     }
     throw_line_failure(name_, "send", errno);
   }

@@ -8,10 +8,13 @@
 
 #include <chrono>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/os/process_signals.h"
+
+struct iovec;
 
 namespace platform {
 
@@ -43,6 +46,9 @@ class LineIo {
   // as soon as the line can take it, never lost. A send that fails keeps the rest the
   // line did not take, for finish_send(); the next send forgets it.
   void send(std::string_view bytes, bool line_end);
+  // As send() of the parts joined, in the same one write, without joining them first.
+  static constexpr std::size_t max_parts = 4;
+  void send(std::span<const std::string_view> parts, bool line_end);
   // Sends the rest the last failed send left; nothing when none is left.
   void finish_send();
   // False once the caller has gone; looks at the input without waiting. A line that
@@ -56,9 +62,11 @@ class LineIo {
 
  private:
   void fill();
-  // One write of `text` and `end` together, without waiting: the bytes the line took,
-  // all of them where the caller has gone.
-  std::size_t write_once(std::string_view text, std::string_view end);
+  // One write of the `count` pieces (`total` bytes), without waiting: the bytes the
+  // line took, all of them where the caller has gone.
+  std::size_t write_once(iovec* iov, int count, std::size_t total);
+  // Keeps what the line did not take of the pieces, `done` bytes having gone.
+  void keep_unsent(const iovec* iov, int count, std::size_t done);
   void write_unsent();
   void wait_writable(std::chrono::steady_clock::time_point started,
                      std::chrono::steady_clock::time_point deadline);

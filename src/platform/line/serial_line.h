@@ -3,6 +3,8 @@
 // RuntimeFailure with failure_device_io (57).
 #pragma once
 
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -32,6 +34,13 @@ class SerialLine {
   // Sends the bytes in one write; with `line_end`, the channel's line end (CR) follows.
   // A send that fails keeps the bytes the line did not take, until the next send.
   virtual void send(std::string_view bytes, bool line_end) = 0;
+  // As send() of the parts joined, at most four of them. A line that can write the
+  // parts as they stand overrides this to spare the copy of a long line.
+  virtual void send_parts(std::span<const std::string_view> parts, bool line_end) {
+    std::string joined;
+    for (const std::string_view part : parts) joined += part;
+    send(joined, line_end);
+  }
   // Sends what the last failed send left unsent; nothing when none is left. This is
   // how a failed send is tried again without repeating what already went out.
   virtual void finish_send() = 0;

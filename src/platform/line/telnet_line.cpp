@@ -50,4 +50,11 @@ void TelnetLine::send(std::string_view bytes, bool line_end) {
   wire().send(wire_bytes, line_end);
 }
 
+// The doubling copies the bytes anyway, so the parts are joined as they are escaped.
+void TelnetLine::send_parts(std::span<const std::string_view> parts, bool line_end) {
+  std::string wire_bytes;
+  for (const std::string_view part : parts) TelnetFilter::escape(part, wire_bytes);
+  wire().send(wire_bytes, line_end);
+}
+
 }  // namespace platform

@@ -19,6 +19,7 @@ class TelnetLine : public WrappedLine {
   int chars_waiting() override;
   int read_char() override;
   void send(std::string_view bytes, bool line_end) override;
+  void send_parts(std::span<const std::string_view> parts, bool line_end) override;
 
  private:
   void pump();
