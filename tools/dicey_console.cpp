@@ -25,10 +25,10 @@
 #include "platform/console/console_server.h"
 #include "platform/console/curses_console.h"
 #include "platform/console/screen_model.h"
-#include "platform/line/utf8_line.h"
 #include "platform/os/posix_signals.h"
 #include "platform/os/unique_fd.h"
 #include "platform/text/cp437.h"
+#include "platform/text/utf8_text.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/text/number_text.h"
+#include "platform/text/utf8_text.h"
 #include "tools/league/league_text.h"
 
 namespace league {
@@ -113,11 +114,12 @@ std::string league_json(const LeagueFile& standings) {
     char wallet[64];
     const auto result = std::to_chars(wallet, wallet + sizeof wallet, player.wallet);
     text += n == 0 ? "\n" : ",\n";
-    text += "  {\"rank\": " + std::to_string(++n) + ", \"name\": " + json_string(cleaned(player.name)) +
-            ", \"bbs\": " + json_string(cleaned(bbs_name(standings, player.bbs))) +
-            ", \"address\": " + json_string(address_text(player.bbs)) +
+    text += "  {\"rank\": " + std::to_string(++n) +
+            ", \"name\": " + platform::json_string(cleaned(player.name)) +
+            ", \"bbs\": " + platform::json_string(cleaned(bbs_name(standings, player.bbs))) +
+            ", \"address\": " + platform::json_string(address_text(player.bbs)) +
             ", \"wallet\": " + std::string(wallet, result.ptr) +
-            ", \"date\": " + json_string(cleaned(player.date)) + "}";
+            ", \"date\": " + platform::json_string(cleaned(player.date)) + "}";
   }
   return text + (n == 0 ? "]\n" : "\n]\n");
 }

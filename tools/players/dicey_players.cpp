@@ -17,6 +17,7 @@
 #include "platform/files/files.h"
 #include "platform/os/failure.h"
 #include "platform/text/number_text.h"
+#include "platform/text/utf8_text.h"
 #include "tools/players/shown_text.h"
 
 namespace {
@@ -126,9 +127,9 @@ void list(const accounts::PlayerAdmin& admin, bool json) {
     for (std::size_t i = 0; i < players.size(); ++i) {
       const accounts::PlayerRecord& r = players[i].record;
       out += i == 0 ? "\n" : ",\n";
-      out += "  {\"name\": " + players::json_string(accounts::shown_name(r.player_name)) +
+      out += "  {\"name\": " + platform::json_string(accounts::shown_name(r.player_name)) +
              ", \"wallet\": " + players::json_number(accounts::counted_wallet(r.player_wallet)) +
-             ", \"date\": " + players::json_string(field_text(r.save_date)) +
+             ", \"date\": " + platform::json_string(field_text(r.save_date)) +
              ", \"record\": " + std::to_string(players[i].record_no) + "}";
     }
     out += players.empty() ? "]\n" : "\n]\n";

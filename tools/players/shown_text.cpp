@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/line/utf8_line.h"
 #include "platform/text/cp437.h"
+#include "platform/text/utf8_text.h"
 
 namespace players {
 namespace {
@@ -54,24 +54,6 @@ std::string typed_text(std::string_view text) {
     }
   }
   return out;
-}
-
-std::string json_string(std::string_view bytes) {
-  std::string out = "\"";
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (control_code(byte)) {
-      out += "\\u00";
-      out += hex_digits[byte >> 4];
-      out += hex_digits[byte & 0xf];
-    } else {
-      append_glyph(out, byte);
-    }
-  }
-  return out + '"';
 }
 
 std::optional<std::string> cp437_of_typed(std::string_view utf8) {

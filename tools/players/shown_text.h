@@ -15,8 +15,6 @@ std::string plain_text(std::string_view bytes);
 // For text that is the terminal's own already (a typed argument): only control
 // codes escaped, as above.
 std::string typed_text(std::string_view text);
-// A JSON string, quotes included: control codes as \uNNNN, valid UTF-8 throughout.
-std::string json_string(std::string_view bytes);
 // A name typed on a UTF-8 terminal in the file's code page 437, so that "JÜRGEN" finds
 // the bytes PCBoard wrote; nothing when the text is not UTF-8 or holds a character
 // the code page lacks.

@@ -9,14 +9,9 @@
 #include <string_view>
 
 #include "platform/line/wrapped_line.h"
+#include "platform/text/utf8_text.h"
 
 namespace platform {
-
-// `bytes` in code page 437 as UTF-8: 0x00-0x7F as they are, 0x80-0xFF as their glyphs.
-std::string cp437_to_utf8(std::string_view bytes);
-
-// Appends `ch`, a glyph of the table (below U+10000), to `out` in UTF-8.
-void append_utf8(std::string& out, char32_t ch);
 
 class Utf8Line : public WrappedLine {
  public:

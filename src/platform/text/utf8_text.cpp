@@ -1,9 +1,13 @@
-// Code page 437 to UTF-8 through the glyph table: no glyph needs four bytes.
-#include "platform/line/utf8_line.h"
+#include "platform/text/utf8_text.h"
 
 #include "platform/text/cp437.h"
 
 namespace platform {
+namespace {
+
+constexpr char hex_digits[] = "0123456789abcdef";
+
+}  // namespace
 
 void append_utf8(std::string& out, char32_t ch) {
   if (ch < 0x80) {
@@ -31,6 +35,26 @@ std::string cp437_to_utf8(std::string_view bytes) {
     }
   }
   return out;
+}
+
+std::string json_string(std::string_view bytes) {
+  std::string out = "\"";
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20 || byte == 0x7f) {
+      out += "\\u00";
+      out += hex_digits[byte >> 4];
+      out += hex_digits[byte & 0xf];
+    } else if (byte < 0x80) {
+      out += c;
+    } else {
+      append_utf8(out, cp437_to_unicode(byte));
+    }
+  }
+  return out + '"';
 }
 
 }  // namespace platform
