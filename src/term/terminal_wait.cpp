@@ -111,8 +111,8 @@ bool Terminal::handle_key(const Key& key) {
 void Terminal::idle_wait() {
   // Keys already read from the console wait in the queue, where poll() cannot see them.
   if (!queued_keys_.empty()) return;
-  // Nor can it see a character the line already holds above its descriptor: one a
-  // carrier check took in, or one left in the telnet or UTF-8 layers.
+  // Nor can it see a character the line already holds above its descriptor: one left
+  // in the line's buffer or in the telnet or UTF-8 layers.
   if (sends_to_line() && line_.chars_waiting() > 0) return;
   present();
   std::vector<int> fds{devices_.keyboard.poll_fd(), devices_.signals.poll_fd()};
