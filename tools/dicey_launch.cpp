@@ -261,32 +261,8 @@ bool writable(const fs::path& path) {
   return ::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) == 0;
 }
 
-Plan make_plan(const Options& o) {
-  Plan plan;
-  std::error_code ec;
-  plan.home = fs::absolute(o.home.empty() ? fs::current_path(ec) : fs::path(o.home), ec).lexically_normal();
-  struct stat st {};
-  const bool found = ::stat(plan.home.c_str(), &st) == 0;
-  const int error = errno;  // the user's name is looked up below
-  if (!found && error != ENOENT && error != ENOTDIR)
-    throw std::runtime_error("cannot reach the home folder " + plan.home.string() + ": " +
-                             std::strerror(error) + " (" + door_user() +
-                             ", who runs the door, needs to enter it)");
-  if (found && !S_ISDIR(st.st_mode))
-    throw std::runtime_error(plan.home.string() +
-                             " is a file, not a folder: give --home the door's home folder (" +
-                             "make one with dicey-launch --init DIR)");
-  if (!found)
-    throw std::runtime_error("no home folder " + plan.home.string() + " (make one with dicey-launch --init " +
-                             plan.home.string() + ")");
-
-  plan.caller = bridge::read_drop_file(o.drop_file, o.type);
-  if (o.stdio) plan.caller.line = "stdio";
-  if (!o.connect.empty()) plan.caller.line = "connect:" + o.connect;
-  if (plan.caller.line.empty())
-    throw std::runtime_error(o.drop_file +
-                             " line 2: a negative comm handle names no line; the host keeps the caller "
-                             "itself: give --stdio or --connect HOST:PORT");
+// A comm handle the host passed: open here, and a connection.
+void handle_problems(const Options& o, Plan& plan) {
   // Checked while nothing of this program's own is open, so that none stands in its place.
   if (const auto handle = handed_over(plan.caller.line)) {
     struct stat line {};
@@ -300,11 +276,12 @@ Plan make_plan(const Options& o) {
                               " is open here but is no socket and no terminal, so it cannot be the caller's "
                               "connection");
   }
-  plan.node = o.node != 0 ? o.node : plan.caller.node > 0 ? plan.caller.node : 1;
-  plan.node_name = "node" + std::to_string(plan.node);
+}
 
-  const std::string user = door_user();
+// The home's screens and shared files, as the door's user meets them.
+void home_problems(const std::string& user, Plan& plan) {
   const std::string home = plan.home.string();
+  struct stat st {};
   std::vector<std::string> missing;
   for (const char* screen : screens) {
     const fs::path file = plan.home / screen;
@@ -341,7 +318,10 @@ Plan make_plan(const Options& o) {
                               user + " and mode 0600 or wider (chown " + user + " " + file.string() +
                               "; chmod u+rw " + file.string() + ")");
   }
+}
 
+void port_problems(const std::string& user, Plan& plan) {
+  struct stat st {};
   // A serial caller's port: the door would fail at it with nobody to see the report.
   if (plan.caller.line.starts_with('/')) {
     const std::string& port = plan.caller.line;
@@ -365,7 +345,11 @@ Plan make_plan(const Options& o) {
         " bps, which no tty takes: lock the port at a rate a tty takes, such as 19200, "
         "38400, 57600 or 115200 (DOOR.SYS line 5; without one the caller's rate is used)");
   }
+}
 
+// The node's folder and its files: never a link, never in use.
+void node_problems(const std::string& user, Plan& plan) {
+  struct stat st {};
   const fs::path node_dir = plan.home / plan.node_name;
   if (::lstat(node_dir.c_str(), &st) == 0) {
     plan.node_exists = true;
@@ -391,6 +375,42 @@ Plan make_plan(const Options& o) {
       }
     }
   }
+}
+
+Plan make_plan(const Options& o) {
+  Plan plan;
+  std::error_code ec;
+  plan.home = fs::absolute(o.home.empty() ? fs::current_path(ec) : fs::path(o.home), ec).lexically_normal();
+  struct stat st {};
+  const bool found = ::stat(plan.home.c_str(), &st) == 0;
+  const int error = errno;  // the user's name is looked up below
+  if (!found && error != ENOENT && error != ENOTDIR)
+    throw std::runtime_error("cannot reach the home folder " + plan.home.string() + ": " +
+                             std::strerror(error) + " (" + door_user() +
+                             ", who runs the door, needs to enter it)");
+  if (found && !S_ISDIR(st.st_mode))
+    throw std::runtime_error(plan.home.string() +
+                             " is a file, not a folder: give --home the door's home folder (" +
+                             "make one with dicey-launch --init DIR)");
+  if (!found)
+    throw std::runtime_error("no home folder " + plan.home.string() + " (make one with dicey-launch --init " +
+                             plan.home.string() + ")");
+
+  plan.caller = bridge::read_drop_file(o.drop_file, o.type);
+  if (o.stdio) plan.caller.line = "stdio";
+  if (!o.connect.empty()) plan.caller.line = "connect:" + o.connect;
+  if (plan.caller.line.empty())
+    throw std::runtime_error(o.drop_file +
+                             " line 2: a negative comm handle names no line; the host keeps the caller "
+                             "itself: give --stdio or --connect HOST:PORT");
+  handle_problems(o, plan);
+  plan.node = o.node != 0 ? o.node : plan.caller.node > 0 ? plan.caller.node : 1;
+  plan.node_name = "node" + std::to_string(plan.node);
+
+  const std::string user = door_user();
+  home_problems(user, plan);
+  port_problems(user, plan);
+  node_problems(user, plan);
   return plan;
 }
 
