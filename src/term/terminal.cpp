@@ -120,9 +120,17 @@ void Terminal::show_warning() {
 
 void Terminal::check_carrier(bool ask_line) {
   if (!sends_to_line()) return;
-  if (devices_.signals.hangup_received()) throw CarrierLost{};
   // Between two looks a line that has lost its caller drops what it is sent.
-  if (ask_line && !line_.carrier()) throw CarrierLost{};
+  const bool lost = devices_.signals.hangup_received() || (ask_line && !line_.carrier());
+  if (!lost) return;
+  // A host that stops a node asks the door to end and takes the line away with it,
+  // SIGHUP and all: that is the ending it asked for, not a caller who hung up, so the
+  // leaving goes on for the local screen alone and the wallet is saved.
+  if (devices_.signals.terminate_received()) {
+    line_.give_up();
+    return;
+  }
+  throw CarrierLost{};
 }
 
 void Terminal::notice_sysop_keys() {

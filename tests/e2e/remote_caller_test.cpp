@@ -87,6 +87,61 @@ TEST_F(SocketCaller, TheHostsSigtermLeavesThroughTheLeavingSequence) {
   EXPECT_EQ(log.substr(log.size() - wallets.size() - 9), wallets + " signal\r\n") << log;
 }
 
+// A host that stops a node asks the door to end and takes the line away at once: the
+// visit leaves as asked, with the wallet saved, though the line is gone. The door is
+// held stopped meanwhile, so it meets both at its next look, as a busy door would.
+struct LineTakenAway {
+  const char* what;
+  bool pty;         // the caller on a pseudo-terminal whose master closes
+  bool hangup_too;  // the host's SIGHUP follows, as a terminal's hang-up sends it
+};
+
+void PrintTo(const LineTakenAway& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class SigtermThenTheLineCloses : public testing::TestWithParam<LineTakenAway> {};
+
+TEST_P(SigtermThenTheLineCloses, LeavesWithTheWalletSaved) {
+  const LineTakenAway& c = GetParam();
+  e2e::DoorProcess door{remote_caller};
+  int caller = -1;
+  int kept = -1;
+  if (c.pty) {
+    char name[256];
+    ASSERT_EQ(::openpty(&caller, &kept, name, nullptr, nullptr), 0);
+    door.start(-1, "", {std::string("DICEY_COM1=") + name});
+  } else {
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    caller = pair[0];
+    door.start(pair[1]);
+    ::close(pair[1]);
+  }
+  door.read_until(caller, prompt);
+  door.send(caller, "d\r10\r");
+  door.read_until(caller, prompt);
+
+  ASSERT_EQ(::kill(door.pid(), SIGSTOP), 0);
+  door.signal(SIGTERM);
+  if (kept >= 0) ::close(kept);
+  ::close(caller);
+  if (c.hangup_too) door.signal(SIGHUP);
+  ASSERT_EQ(::kill(door.pid(), SIGCONT), 0);
+  ASSERT_TRUE(door.wait_exit());
+
+  EXPECT_EQ(door.dir().read("PLAYERS.DAT").substr(25, 4), wallet_2990);
+  EXPECT_NE(door.dir().read("hicard.scr").find("JANE Roe"), std::string::npos);
+  EXPECT_FALSE(door.dir().exists("DOORPCH.ERR"));
+  const std::string log = door.dir().read("DICEY.LOG");
+  EXPECT_EQ(log.substr(log.size() - 9), " signal\r\n") << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SigtermThenTheLineCloses,
+                         testing::Values(LineTakenAway{"socket", false, false},
+                                         LineTakenAway{"pseudo_terminal", true, false},
+                                         LineTakenAway{"socket_then_sighup", false, true}));
+
 TEST_F(SocketCaller, AnIdleDoorSleepsInPoll) {
   door.read_until(caller, prompt);
   ::usleep(200000);
