@@ -26,6 +26,7 @@
 #include "platform/console/curses_console.h"
 #include "platform/console/screen_model.h"
 #include "platform/os/posix_signals.h"
+#include "platform/os/standard_options.h"
 #include "platform/os/unique_fd.h"
 #include "platform/text/cp437.h"
 #include "platform/text/utf8_text.h"
@@ -36,6 +37,17 @@ namespace console = platform::console;
 using platform::UniqueFd;
 
 constexpr const char* usage = "usage: dicey-console PATH\n       dicey-console --list [HOME]\n";
+constexpr const char* help_text =
+    "usage: dicey-console SOCKET\n"
+    "   or: dicey-console --list [HOME]\n"
+    "Watches and steers a running DICEY door from any terminal, through the console socket it\n"
+    "serves (DICEY_CONSOLE; dicey-launch puts it at HOME/nodeN/console.sock). The keys are\n"
+    "the local console's, F8, F9, F10 and Esc included; Ctrl-] detaches.\n"
+    "\n"
+    "  --list [HOME]  the nodes under HOME (default: the current folder) with a live socket:\n"
+    "                 the caller, the time left and whether a console watches\n"
+    "  --help, -h     show this text\n"
+    "  --version      show the version\n";
 // Ctrl-], as telnet has it: a key no door dialogue wants.
 constexpr char detach_key = 0x1d;
 constexpr double answer_wait = 5.0;
@@ -237,6 +249,8 @@ int watch(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered = platform::answer_standard_option(argc, argv, "dicey-console", help_text))
+    return *answered;
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() >= 1 && args.size() <= 2 && args[0] == "--list")
     return list_nodes(args.size() == 2 ? args[1] : ".");

@@ -26,6 +26,7 @@
 #include "platform/console/console_protocol.h"
 #include "platform/line/connect_line.h"
 #include "platform/line/tty_settings.h"
+#include "platform/os/standard_options.h"
 #include "platform/os/unique_fd.h"
 #include "tools/door_files.h"
 #include "tools/drop_file.h"
@@ -53,7 +54,8 @@ constexpr const char* usage_text =
     "  --type KIND         read the drop file as door32, doorsys or dorinfo whatever its name\n"
     "  --check             start no door: show what the visit would be, or why it would fail\n"
     "  --init DIR          make (or complete) a home folder from the bundled screens\n"
-    "  --help              show this text\n";
+    "  --help, -h          show this text\n"
+    "  --version           show the version\n";
 
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -481,6 +483,8 @@ int launch(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered = platform::answer_standard_option(argc, argv, "dicey-launch", usage_text))
+    return *answered;
   try {
     const Options o = parse(argc, argv);
     if (o.help) {

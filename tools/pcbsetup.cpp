@@ -18,6 +18,7 @@
 
 #include "door/pcboard_sys.h"
 #include "platform/os/clock.h"
+#include "platform/os/standard_options.h"
 #include "platform/os/unique_fd.h"
 #include "tools/door_files.h"
 #include "tools/drop_file.h"
@@ -68,7 +69,8 @@ constexpr const char* usage_text =
     "  --port PORT        COM1, COM2 or NONE (default: NONE when local, else COM1)\n"
     "  --dte-speed BPS    fixed speed between PC and modem (default: 19200)\n"
     "  --accounts PATH    player account file named in DOOR.CFG (default: PLAYERS.DAT)\n"
-    "  --help             show this text\n";
+    "  --help, -h         show this text\n"
+    "  --version          show the version\n";
 
 // A wrong command line; main shows it with a pointer to --help.
 struct UsageError : std::runtime_error {
@@ -250,6 +252,8 @@ door::SysRecord caller_record(const Caller& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered = platform::answer_standard_option(argc, argv, "pcbsetup", usage_text))
+    return *answered;
   try {
     const Caller c = parse(argc, argv);
     if (c.help) {

@@ -11,6 +11,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,11 +27,24 @@
 #include "platform/os/environment.h"
 #include "platform/os/posix_signals.h"
 #include "platform/os/random_source.h"
+#include "platform/os/standard_options.h"
 #include "platform/os/waiter.h"
 
 extern char** environ;
 
 namespace {
+
+constexpr const char* usage_text =
+    "usage: dicey CONFIG [/NETWORK]\n"
+    "Runs one visit of the DICEY craps door for the caller that PCBoard's files describe, in\n"
+    "the door's home folder (the current directory). Hosts start it through dicey-launch\n"
+    "(see dicey-launch --help), which writes these files from the host's drop file.\n"
+    "\n"
+    "  CONFIG      the door configuration file: the port (COM1, COM2 or NONE), the path of\n"
+    "              PCBOARD.SYS, an item not used, the path of the player file\n"
+    "  /NETWORK    several nodes share the player file and the screens\n"
+    "  --help, -h  show this text\n"
+    "  --version   show the version\n";
 
 std::vector<std::string> environment_strings() {
   std::vector<std::string> env;
@@ -154,6 +168,11 @@ Ending run_door(const std::string& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Answered before any file or terminal is touched. Only these exact words, alone,
+  // are taken: a configuration's name is a DOS name or a path from the root, and any
+  // other spelling ("--HELP", "-h /NETWORK") is still read as one.
+  if (const std::optional<int> answered = platform::answer_standard_option(argc, argv, "dicey", usage_text))
+    return *answered;
   keep_standard_streams_open();
   // A write past the host's file size limit fails and is reported; it never ends the
   // door, not even the last report line on the standard error after the visit.

@@ -8,19 +8,34 @@
 #include <string>
 #include <variant>
 
+#include "platform/os/standard_options.h"
 #include "tools/league/league_commands.h"
 #include "tools/league/run_lock.h"
 
 namespace {
 
+constexpr const char* usage_text = "usage: dicey-league [--home DIR] send | toss | show [--json]\n";
+constexpr const char* help_text =
+    "usage: dicey-league [--home DIR] send | toss | show [--json]\n"
+    "The High Rollers League between BBSes, over the FTN mailer the BBS already runs.\n"
+    "\n"
+    "  send         queue this BBS's score file for the league's hub\n"
+    "  toss         take the league's files from the mailer's secure inbound\n"
+    "  show         print the standings held; --json: as a JSON array\n"
+    "  --home DIR   the door's home folder, with league.cfg (default: the current folder)\n"
+    "  --help, -h   show this text\n"
+    "  --version    show the version\n";
+
 int usage() {
-  std::fputs("usage: dicey-league [--home DIR] send | toss | show [--json]\n", stderr);
+  std::fputs(usage_text, stderr);
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered = platform::answer_standard_option(argc, argv, "dicey-league", help_text))
+    return *answered;
   std::string home_dir = ".";
   std::string command;
   bool json = false;

@@ -16,6 +16,7 @@
 #include "platform/files/file_name.h"
 #include "platform/files/files.h"
 #include "platform/os/failure.h"
+#include "platform/os/standard_options.h"
 #include "platform/text/number_text.h"
 #include "platform/text/utf8_text.h"
 #include "tools/players/shown_text.h"
@@ -34,6 +35,8 @@ constexpr const char* usage_text =
     "  --home DIR      the door's home folder (default: the current folder)\n"
     "  --file PATH     the player file itself; the high rollers screen goes beside it\n"
     "  --wait SECONDS  how long to wait for a node's lock (default: 5, as the door)\n"
+    "  --help, -h      show this text\n"
+    "  --version       show the version\n"
     "A change rebuilds hicard.scr. A refusal changes nothing and exits 1.\n";
 
 constexpr int exit_refused = 1;
@@ -220,6 +223,8 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered = platform::answer_standard_option(argc, argv, "dicey-players", usage_text))
+    return *answered;
   Options options;
   try {
     options = parse(argc, argv);
