@@ -35,7 +35,7 @@ void Session::drop_line() {
 }
 
 void Session::pause_for_reader(double seconds) {
-  if (machine_.has_console || terminal_.port_open()) {
+  if (machine_.has_console || terminal_.line_usable()) {
     terminal_.pause(seconds);
   } else {
     terminal_.present();

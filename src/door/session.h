@@ -51,7 +51,8 @@ class Session {
   void open_account(std::unique_ptr<accounts::AccountFile> account) { account_ = std::move(account); }
   accounts::AccountFile* account() { return account_.get(); }
 
-  // Pauses for the reader, when there is one: the sysop's console or the caller's line.
+  // Pauses for the reader, when there is one: the sysop's console or a caller whose line
+  // still takes what is shown.
   void pause_for_reader(double seconds);
 
  private:

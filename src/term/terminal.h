@@ -93,6 +93,8 @@ class Terminal {
   bool local_mode() const { return output_.local_mode(); }
   bool display_on() const { return output_.display_on(); }
   bool port_open() const { return line_.open(); }
+  // Open and not given up: what is shown still reaches the caller.
+  bool line_usable() const { return line_.usable(); }
   bool chat_active() const { return editor_.chat(); }
 
   // --- the machine
