@@ -17,8 +17,8 @@ std::string version_text(std::string_view program);
 
 // When the arguments after the program's name are just --help, -h or --version, prints
 // the usage or the version on the standard output and gives the exit status: 0, or 1
-// when the text could not be written. Any other command line gives nothing: it is the
-// command's own, and a lone option in any other spelling stays its to read.
+// when the text could not be written. Any other command line, these words among others
+// or in another spelling included, is left to the command.
 std::optional<int> answer_standard_option(int argc, const char* const* argv, std::string_view program,
                                           std::string_view usage);
 
