@@ -12,8 +12,10 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "accounts/high_rollers.h"
+#include "accounts/seat.h"
 #include "platform/files/atomic_file.h"
 #include "platform/os/failure.h"
 
@@ -121,6 +123,24 @@ std::array<char, reserved_width> blank_reserved() {
   return reserved;
 }
 
+// A search of the whole file by a node that holds the lock.
+Search search_held(const platform::RecordFile& file, const NameField& name) {
+  return search([&](std::uint64_t offset, std::span<char> into) { return file.read_at(offset, into); }, 0,
+                name);
+}
+
+// The record a new player takes after `search` found no record of theirs.
+std::uint64_t record_to_claim(const platform::RecordFile& file, const Search& search) {
+  // A free record that a visit still sits at was freed behind that visit's back (a
+  // program that does not honour seats): its player's save would look for it there.
+  std::uint64_t record_no = search.end + 1;
+  if (search.free_record != 0 && !seat_taken(file, search.free_record)) record_no = search.free_record;
+  if (record_no > std::numeric_limits<std::uint32_t>::max()) {
+    throw platform::RuntimeFailure(platform::failure_disk_full, file.path() + ": no record number left");
+  }
+  return record_no;
+}
+
 }  // namespace
 
 AccountFile::AccountFile(const std::string& path, bool network_mode, platform::LockWait lock_wait)
@@ -128,13 +148,7 @@ AccountFile::AccountFile(const std::string& path, bool network_mode, platform::L
 
 AccountFile::~AccountFile() = default;
 
-bool AccountFile::still_free(std::uint64_t record_no) const {
-  RecordBytes bytes;
-  if (file_.read_at(record_offset(record_no), bytes) != record_length) return false;
-  return marks_free(std::span<const char, record_length>(bytes).first<name_width>());
-}
-
-void AccountFile::open_account(const std::string& player_key, const std::string& today_text) {
+bool AccountFile::open_account(const std::string& player_key, const std::string& today_text) {
   assert(is_open());
   player_key_ = player_key;
   // A key longer than the field is stored cut, so it is matched cut as well;
@@ -148,44 +162,52 @@ void AccountFile::open_account(const std::string& player_key, const std::string&
     const platform::FileLock lock = file_.lock(platform::LockKind::shared, lock_wait_);
     return file_.read_at(offset, into);
   };
-  const auto held_block = [this](std::uint64_t offset, std::span<char> into) {
-    return file_.read_at(offset, into);
-  };
-
-  Search s = search(shared_block, 0, wanted);
-  if (s.found == 0) {
-    const platform::FileLock lock = file_.lock(platform::LockKind::exclusive, lock_wait_);
-    // Nodes only ever claim the last free record or append, so what the search saw
-    // still holds while its free record is still free: then only the records from
-    // its last one on can change the choice. A claim of that free record, or a file
-    // cut short, means a new search.
-    if (s.free_record == 0 || still_free(s.free_record)) {
-      const std::uint64_t last_seen = s.end > 0 ? s.end - 1 : 0;
-      Search tail = search(held_block, last_seen, wanted);
-      if (tail.found == 0 && tail.end < s.end) {
-        s = search(held_block, 0, wanted);
-      } else {
-        if (tail.free_record == 0) tail.free_record = s.free_record;
-        s = tail;
-      }
-    } else {
-      s = search(held_block, 0, wanted);
-    }
-    if (s.found == 0) {
-      create_record(wanted, s.free_record != 0 ? s.free_record : s.end + 1, today_text);
-      return;
+  const Search s = search(shared_block, 0, wanted);
+  if (between_search_and_claim_) between_search_and_claim_();
+  if (s.found != 0) {
+    // The sysop's tool frees a record only under the exclusive lock, so under the
+    // shared one a record that still holds the name keeps it until the seat is taken.
+    const platform::FileLock lock = file_.lock(platform::LockKind::shared, lock_wait_);
+    RecordBytes bytes;
+    if (file_.read_at(record_offset(s.found), bytes) == record_length &&
+        std::memcmp(bytes.data(), wanted.data(), name_width) == 0) {
+      if (!sit_at(s.found)) return false;
+      record_ = decode_record(bytes);
+      player_record_no_ = static_cast<std::uint32_t>(s.found);
+      remember_start();
+      return true;
     }
   }
-  record_ = s.record;
-  player_record_no_ = static_cast<std::uint32_t>(s.found);
-  remember_start();
+  // Everything the search saw may have changed since: other nodes claim records and
+  // the sysop's tool frees them anywhere in the file. Only a search under the lock
+  // that the claim is made under can tell that the name is in no record.
+  const platform::FileLock lock = file_.lock(platform::LockKind::exclusive, lock_wait_);
+  const Search held = search_held(file_, wanted);
+  if (held.found != 0) {
+    if (!sit_at(held.found)) return false;
+    record_ = held.record;
+    player_record_no_ = static_cast<std::uint32_t>(held.found);
+    remember_start();
+    return true;
+  }
+  const std::uint64_t record_no = record_to_claim(file_, held);
+  if (!sit_at(record_no)) {
+    throw platform::RuntimeFailure(platform::failure_permission,
+                                   file_.path() + ": a visit sits at a record past the end of the file");
+  }
+  create_record(wanted, record_no, today_text);
+  return true;
+}
+
+bool AccountFile::sit_at(std::uint64_t record_no) {
+  std::optional<platform::FileLock> seat = take_seat(file_, record_no);
+  if (!seat) return false;
+  seat_ = std::move(*seat);
+  return true;
 }
 
 void AccountFile::create_record(const NameField& name, std::uint64_t record_no,
                                 const std::string& today_text) {
-  if (record_no > std::numeric_limits<std::uint32_t>::max()) {
-    throw platform::RuntimeFailure(platform::failure_disk_full, file_.path() + ": no record number left");
-  }
   record_ = PlayerRecord{name, new_player_stake, date_field(today_text), blank_reserved()};
   const RecordBytes bytes = encode_record(record_);
   file_.write_at(record_offset(record_no), bytes);
@@ -201,21 +223,41 @@ float AccountFile::save_account(float wallet, const std::string& today_text) {
   assert(is_open() && player_record_no_ != 0);
   const NameField name = name_field(player_key_);
   const platform::FileLock lock = file_.lock(platform::LockKind::exclusive, lock_wait_);
-  // The same player may be at the table on another node, which saved since this
-  // visit began: this visit's winnings or losses go onto what the record holds now,
-  // so neither visit's result is lost. Alone, that is exactly `wallet`.
-  float saved = wallet;
+  std::optional<float> held_wallet;
   RecordBytes held;
   if (file_.read_at(record_offset(player_record_no_), held) == record_length &&
       std::memcmp(held.data(), name.data(), name_width) == 0) {
-    const float held_wallet = counted_wallet(decode_wallet(held));
-    // A record nobody changed meanwhile takes `wallet` as it is: the sum would lose a
-    // small wallet beside a huge one it began with.
-    if (held_wallet != wallet_at_start_) {
-      const double change = static_cast<double>(wallet) - static_cast<double>(wallet_at_start_);
-      saved = static_cast<float>(static_cast<double>(held_wallet) + change);
+    held_wallet = counted_wallet(decode_wallet(held));
+  } else {
+    // The record was freed or taken behind the seat: by a program that does not honour
+    // it, or over a network file system that does not pass locks on. Another player's
+    // record is never written over; the wallet goes where the name is now, or to a
+    // record of its own.
+    const std::uint32_t was = player_record_no_;
+    const Search s = search_held(file_, name);
+    if (s.found != 0) {
+      player_record_no_ = static_cast<std::uint32_t>(s.found);
+      held_wallet = counted_wallet(s.record.player_wallet);
+      record_ = s.record;
+    } else {
+      player_record_no_ = static_cast<std::uint32_t>(record_to_claim(file_, s));
     }
+    // Where another visit of the player sits, this one lets it be: it leaves now.
+    if (player_record_no_ != was) sit_at(player_record_no_);
   }
+  // The sysop's tool may have changed the wallet since this visit began: this visit's
+  // winnings or losses go onto what the record holds now. Unchanged, that is exactly
+  // `wallet`.
+  float saved = wallet;
+  // A record nobody changed meanwhile takes `wallet` as it is: the sum would lose a
+  // small wallet beside a huge one it began with.
+  if (held_wallet && *held_wallet != wallet_at_start_) {
+    const double change = static_cast<double>(wallet) - static_cast<double>(wallet_at_start_);
+    saved = static_cast<float>(static_cast<double>(*held_wallet) + change);
+  }
+  // A wallet below 0 would leave the player out of cash on every visit, with a wallet
+  // the sysop's tool refuses to set.
+  if (!(saved >= 0)) saved = 0;
   record_.player_name = name;
   record_.player_wallet = saved;
   record_.save_date = date_field(today_text);
@@ -254,6 +296,7 @@ void AccountFile::update_high_rollers(const std::string& hicard_path,
 }
 
 void AccountFile::close() {
+  seat_.release();
   file_.close();
 }
 

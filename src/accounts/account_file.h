@@ -1,9 +1,10 @@
 // The player account file for one visit: open from start-up to leaving, it finds or
 // creates the caller's record, saves the wallet back into that one record, and
 // rebuilds the high rollers screen from all records. Every node that shares the
-// file locks it while it searches or writes, so no two nodes pick one record, and a
-// save adds the visit's result to what the record holds, so the same player at two
-// nodes loses neither visit's winnings nor losses.
+// file locks it while it searches or writes, so no two nodes pick one record; a
+// player sits at one table at a time, holding the seat of the record for the visit;
+// and a save adds the visit's result to what the record holds, so a change the sysop
+// made meanwhile is kept.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +27,10 @@ class AccountFile {
   AccountFile& operator=(const AccountFile&) = delete;
 
   // Finds the record named by `player_key` or creates it with the new-player stake,
-  // dated `today_text` ("mm-dd-yyyy"), writing a new record at once.
-  void open_account(const std::string& player_key, const std::string& today_text);
+  // dated `today_text` ("mm-dd-yyyy"), writing a new record at once, and takes its
+  // seat. False when the player is at the table through another open of the file:
+  // then nothing was written and there is no record to save.
+  bool open_account(const std::string& player_key, const std::string& today_text);
   // The wallet the caller plays with; the record keeps its stored bytes until a save.
   float wallet() const { return counted_wallet(record_.player_wallet); }
   // The caller's record number, counted from 1; 0 before open_account.
@@ -35,11 +38,16 @@ class AccountFile {
   const std::string& player_key() const { return player_key_; }
   const PlayerRecord& record() const { return record_; }
 
-  // Writes the caller's record in place with `wallet` and the date. When another
-  // node saved the same player since this visit began, the record gets what that
-  // node left plus this visit's change (`wallet` less the wallet it began with).
-  // Returns the wallet the record now holds.
+  // Writes the caller's record in place with `wallet` and the date. When the record
+  // was changed since this visit began (the sysop's tool), it gets what it holds plus
+  // this visit's change (`wallet` less the wallet it began with), and never less than
+  // 0. A record that no longer holds the player's name is left alone: the wallet goes
+  // to the record that does, or to one claimed for it. Returns the wallet saved.
   float save_account(float wallet, const std::string& today_text);
+
+  // Runs after the first search of open_account and before the file is locked for a
+  // claim: where another program may change the file. For tests of that moment.
+  void between_search_and_claim(std::function<void()> hook) { between_search_and_claim_ = std::move(hook); }
 
   // Writes the ten largest wallets to `hicard_path` (already resolved), replacing
   // it as a whole; `show_empty_line` runs once, between the first two lines and the
@@ -51,11 +59,14 @@ class AccountFile {
   bool network_mode() const { return network_mode_; }
 
  private:
-  bool still_free(std::uint64_t record_no) const;
+  // Takes the seat of `record_no`; false when another visit sits there.
+  bool sit_at(std::uint64_t record_no);
   void create_record(const NameField& name, std::uint64_t record_no, const std::string& today_text);
   void remember_start();
 
   platform::RecordFile file_;
+  // Declared after the file, so that it is let go before the file closes.
+  platform::FileLock seat_;
   // Every open of a file here is shared among processes, so the network mode asks
   // for nothing extra; the lock that makes sharing safe is taken in either mode.
   bool network_mode_;
@@ -66,6 +77,7 @@ class AccountFile {
   // The money the visit's wallet held when it was taken up or last saved: a save
   // measures the visit's change from it.
   float wallet_at_start_ = 0;
+  std::function<void()> between_search_and_claim_;
 };
 
 }  // namespace accounts

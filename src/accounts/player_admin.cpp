@@ -17,6 +17,7 @@
 
 #include "accounts/account_file.h"
 #include "accounts/player_key.h"
+#include "accounts/seat.h"
 #include "platform/files/file_name.h"
 #include "platform/os/failure.h"
 
@@ -137,6 +138,20 @@ std::string shown_name(const NameField& name) {
   return std::string(last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1));
 }
 
+std::string at_the_table_text(const std::vector<std::string>& players,
+                              const std::function<std::string(const std::string&)>& shown) {
+  std::string text;
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    if (i != 0) text += i + 1 == players.size() ? " and " : ", ";
+    text += shown(players[i]);
+  }
+  return text + (players.size() == 1 ? " is" : " are") + " at the table";
+}
+
+AtTheTable::AtTheTable(std::vector<std::string> players)
+    : AdminRefusal(at_the_table_text(players, [](const std::string& name) { return name; })),
+      players_(std::move(players)) {}
+
 PlayerAdmin::PlayerAdmin(const std::string& account_path, std::string hicard_path, platform::LockWait wait)
     : hicard_path_(std::move(hicard_path)), wait_(wait) {
   struct stat st {};
@@ -196,6 +211,16 @@ PlayerEntry PlayerAdmin::find(const std::vector<std::string>& keys) const {
   throw NoSuchPlayer("no such player in " + file_.path());
 }
 
+void PlayerAdmin::refuse_seated(const std::vector<PlayerEntry>& players) const {
+  // A freed record goes to the next new player, and the visit's save would then find
+  // its player in no record: whoever plays keeps the record until the visit ends.
+  std::vector<std::string> seated;
+  for (const PlayerEntry& entry : players) {
+    if (seat_taken(file_, entry.record_no)) seated.push_back(shown_name(entry.record.player_name));
+  }
+  if (!seated.empty()) throw AtTheTable(std::move(seated));
+}
+
 void PlayerAdmin::write(std::uint64_t record_no, const PlayerRecord& record) {
   file_.write_at((record_no - 1) * record_length, encode_record(record));
 }
@@ -246,6 +271,7 @@ PlayerEntry PlayerAdmin::remove(const std::vector<std::string>& keys) {
   {
     const platform::FileLock held = lock(platform::LockKind::exclusive);
     was = find(keys);
+    refuse_seated({was});
     write(was.record_no, freed(was.record));
   }
   rebuild_high_rollers();
@@ -269,6 +295,7 @@ PurgeResult PlayerAdmin::purge_before(const platform::Date& cutoff) {
         old.push_back({record_no, record});
       }
     });
+    refuse_seated(old);
     for (const PlayerEntry& entry : old) write(entry.record_no, freed(entry.record));
   }
   result.freed = old.size();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -29,6 +30,22 @@ class NoSuchPlayer : public AdminRefusal {
  public:
   using AdminRefusal::AdminRefusal;
 };
+
+// Records that would be freed while their players are at the table; `players` are
+// their names as the door shows them, in the file's bytes.
+class AtTheTable : public AdminRefusal {
+ public:
+  explicit AtTheTable(std::vector<std::string> players);
+  const std::vector<std::string>& players() const { return players_; }
+
+ private:
+  std::vector<std::string> players_;
+};
+
+// "JOHN Doe is at the table", "A, B and C are at the table", the names each given by
+// `shown` (which words them for a terminal).
+std::string at_the_table_text(const std::vector<std::string>& players,
+                              const std::function<std::string(const std::string&)>& shown);
 
 struct PlayerEntry {
   std::uint64_t record_no = 0;  // counted from 1
@@ -67,14 +84,20 @@ class PlayerAdmin {
 
   // Each returns the player's record as it was before the change, and rebuilds the
   // high rollers screen after it. A name not in the file is refused.
+  // A wallet set while its player is at the table is kept: the visit's save adds its
+  // own winnings or losses to it.
   PlayerEntry set_wallet(const std::vector<std::string>& keys, float wallet);
+  // Refused (AtTheTable) while the player is at the table.
   PlayerEntry remove(const std::vector<std::string>& keys);
-  // Frees every player whose last visit is before `before`.
+  // Frees every player whose last visit is before `before`; refused as a whole
+  // (AtTheTable) when one of them is at the table.
   PurgeResult purge_before(const platform::Date& before);
 
  private:
   platform::FileLock lock(platform::LockKind kind) const;
   PlayerEntry find(const std::vector<std::string>& keys) const;
+  // Throws AtTheTable naming those of `players` who are at the table.
+  void refuse_seated(const std::vector<PlayerEntry>& players) const;
   void write(std::uint64_t record_no, const PlayerRecord& record);
   void check_screen_writable() const;
   void rebuild_high_rollers();

@@ -16,6 +16,11 @@
 #include "term/visit_end.h"
 
 namespace door {
+namespace {
+
+constexpr const char* at_table_line = "You are already at the DICEY table on another node.";
+
+}  // namespace
 
 Visit::Visit(Machine& machine, std::string argument_text)
     : argument_text_(std::move(argument_text)), session_(machine), trap_(session_.terminal()) {}
@@ -53,7 +58,16 @@ void Visit::start_up_and_play() {
   });
   trap_.step(Place::account_record, [&] {
     accounts::AccountFile& account = *session_.account();
-    account.open_account(key, platform::date_text(terminal.clock().today()));
+    if (!account.open_account(key, platform::date_text(terminal.clock().today()))) {
+      // One wallet is played at one table: this visit leaves the record to the other
+      // and goes back to the BBS with nothing saved.
+      account.close();
+      record_.ended(Ending::at_table);
+      terminal.color_red();
+      terminal.set_output_line(at_table_line);
+      terminal.show_line();
+      throw term::LeaveDoor{};
+    }
     session_.table().state.wallet = account.wallet();
     record_.wallet_loaded(account.wallet());
   });

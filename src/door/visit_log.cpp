@@ -55,6 +55,8 @@ std::string ending_text(Ending ending, int failure_code) {
       return "signal";
     case Ending::invalid_port:
       return "invalid port";
+    case Ending::at_table:
+      return "at the table";
     case Ending::failure:
       return "failure " + platform::trimmed(failure_code);
   }

@@ -20,6 +20,7 @@ enum class Ending {
   carrier,       // the caller's line was lost
   signal,        // the host asked the door to end
   invalid_port,  // no port to reach a remote caller on
+  at_table,      // the player was at the table on another node
   failure,       // a reported run-time failure
 };
 
@@ -36,7 +37,7 @@ struct VisitSummary {
 };
 
 // "quit", "out of cash", "F8", "time", "inactivity", "carrier", "signal",
-// "invalid port" or "failure N".
+// "invalid port", "at the table" or "failure N".
 std::string ending_text(Ending ending, int failure_code);
 
 // The node as the log shows it: the name of the folder that holds the door

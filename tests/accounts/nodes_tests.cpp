@@ -94,16 +94,16 @@ TEST_F(NodesTest, NodesCreatingAtOnceLoseNoPlayer) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
 
-// Runs body(node) in `count` child processes released at one moment, and expects
-// every one to exit 0.
+// Runs body(node) in `count` child processes released at one moment; the exit status
+// of each (-1 for one that did not exit).
 template <typename Body>
-void race(int count, Body body) {
+std::vector<int> race(int count, Body body) {
   int gate[2];
-  ASSERT_EQ(::pipe(gate), 0);
+  EXPECT_EQ(::pipe(gate), 0);
   std::vector<pid_t> children;
   for (int node = 0; node < count; ++node) {
     const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
+    EXPECT_GE(pid, 0);
     if (pid == 0) {
       ::close(gate[1]);
       char go;
@@ -119,16 +119,19 @@ void race(int count, Body body) {
   }
   ::close(gate[0]);
   ::close(gate[1]);
+  std::vector<int> statuses;
   for (pid_t pid : children) {
     int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "node exit status " << status;
+    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+    statuses.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
   }
+  return statuses;
 }
 
-// One player at every node at once, returning or new: the file ends with one record
-// for them, holding the stake plus every visit's change, and the others untouched.
-TEST_F(NodesTest, OnePlayerAtEveryNodeKeepsOneRecordAndEveryVisitsResult) {
+// One player at every node at once, returning or new: one visit at a time sits at the
+// table and the others are turned away; the file ends with one record for them,
+// holding the stake plus the change of every visit that sat, and the others untouched.
+TEST_F(NodesTest, OnePlayerAtEveryNodeSitsAtOneTableAndKeepsOneRecord) {
   struct Case {
     const char* name;
     std::string seed;
@@ -143,19 +146,30 @@ TEST_F(NodesTest, OnePlayerAtEveryNodeKeepsOneRecordAndEveryVisitsResult) {
         Case{"new, appended", record("ANN Lee", 10) + record("BOB Ray", 50), 3}}) {
     SCOPED_TRACE(c.name);
     dir.write("PLAYERS.DAT", c.seed);
-    race(nodes, [&](int node) {
+    // A node's exit status is 16 plus one bit for each of its visits that sat down.
+    const std::vector<int> statuses = race(nodes, [&](int node) {
+      int sat = 0;
       for (int visit = 0; visit < visits_per_node; ++visit) {
         accounts::AccountFile file(path, true);
-        file.open_account("JOHN Doe", "03-15-1997");
+        if (!file.open_account("JOHN Doe", "03-15-1997")) continue;
         if (file.record_no() != c.record_no) return 4;
         file.save_account(file.wallet() + wallet_of(node, visit), "03-15-1997");
+        sat |= 1 << visit;
       }
-      return 0;
+      return 16 + sat;
     });
     float total = 3000;
+    bool any_sat = false;
     for (int node = 0; node < nodes; ++node) {
-      for (int visit = 0; visit < visits_per_node; ++visit) total += wallet_of(node, visit);
+      ASSERT_GE(statuses[node], 16) << "node " << node << " exit status " << statuses[node];
+      for (int visit = 0; visit < visits_per_node; ++visit) {
+        if ((statuses[node] - 16) & (1 << visit)) {
+          total += wallet_of(node, visit);
+          any_sat = true;
+        }
+      }
     }
+    EXPECT_TRUE(any_sat);
     const std::string file = accounts();
     ASSERT_EQ(file.size(), std::max(c.seed.size(), std::size_t{c.record_no} * 45));
     EXPECT_EQ(record_at(file, c.record_no), record("JOHN Doe", total, "03-15-1997"));

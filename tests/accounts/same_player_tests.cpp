@@ -1,5 +1,6 @@
-// The same player at the table on two nodes at once: each save adds its own visit's
-// winnings or losses to what the record holds, whichever node leaves first.
+// One player at one table: while a visit sits at a player's record, another visit of
+// that player is turned away and writes nothing; a wallet the sysop sets meanwhile is
+// kept with the visit's own result added; and no save stores a wallet below 0.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,106 +8,101 @@
 #include "account_bytes.h"
 #include "account_rig.h"
 #include "accounts/account_file.h"
+#include "accounts/player_admin.h"
 
 namespace {
 
 using account_bytes::record;
 using account_bytes::record_at;
 
-class SamePlayerTest : public account_rig::AccountsTest {};
+class SamePlayerTest : public account_rig::AccountsTest {
+ protected:
+  void set(const char* name, float wallet) {
+    accounts::PlayerAdmin(path, dir.file("hicard.scr")).set_wallet(accounts::keys_for_name(name), wallet);
+  }
+};
 
-TEST_F(SamePlayerTest, BothVisitsResultsLandWhicheverLeavesFirst) {
+TEST_F(SamePlayerTest, ASecondVisitWhileTheFirstSitsIsTurnedAwayAndWritesNothing) {
   struct Case {
     const char* name;
-    float first_change;   // the visit that opened first
-    float second_change;  // the visit that opened second
-    bool first_leaves_first;
+    std::string seed;
+    std::uint32_t record_no;
+  };
+  const std::string others = record("ANN Lee", 10) + record("%GONE", 0);
+  for (const Case& c :
+       {Case{"returning", others + record("JOHN Doe", 1500), 3}, Case{"new, into the free record", others, 2},
+        Case{"new, appended", record("ANN Lee", 10), 2}}) {
+    SCOPED_TRACE(c.name);
+    dir.write("PLAYERS.DAT", c.seed);
+    accounts::AccountFile first(path, true);
+    ASSERT_TRUE(first.open_account("JOHN Doe", today));
+    ASSERT_EQ(first.record_no(), c.record_no);
+    const std::string seated = accounts();
+
+    accounts::AccountFile second(path, true);
+    EXPECT_FALSE(second.open_account("JOHN Doe", today));
+    EXPECT_EQ(second.record_no(), 0u);
+    EXPECT_EQ(accounts(), seated);
+
+    // Other players sit down beside the first as before.
+    accounts::AccountFile other(path, true);
+    EXPECT_TRUE(other.open_account("ANN Lee", today));
+
+    const float start = first.wallet();
+    first.save_account(start + 100, today);
+    first.close();
+    accounts::AccountFile third(path, true);
+    ASSERT_TRUE(third.open_account("JOHN Doe", today));
+    EXPECT_EQ(third.record_no(), c.record_no);
+    EXPECT_EQ(third.wallet(), start + 100);
+  }
+}
+
+// The seat goes with the visit, however it ends: a door that is killed holds nothing.
+TEST_F(SamePlayerTest, ASeatEndsWithTheVisitThatHeldIt) {
+  dir.write("PLAYERS.DAT", record("JOHN Doe", 1500));
+  {
+    accounts::AccountFile gone(path, true);
+    ASSERT_TRUE(gone.open_account("JOHN Doe", today));
+  }
+  accounts::AccountFile next(path, true);
+  EXPECT_TRUE(next.open_account("JOHN Doe", today));
+}
+
+TEST_F(SamePlayerTest, ASetDuringTheVisitIsKeptWithTheVisitsChangeAndNoSaveGoesBelowZero) {
+  struct Case {
+    const char* name;
+    float start;
+    float set;  // by the sysop during the visit; negative for none
+    float change;
     float saved;
   };
   for (const Case c : {
-           Case{"a win, then an idle visit", 100, 0, true, 3100},
-           Case{"an idle visit, then a win", 100, 0, false, 3100},
-           Case{"a win, then a loss", 100, -250, true, 2850},
-           Case{"the losing node leaves first", 100, -250, false, 2850},
-           Case{"a loss, then an idle visit that leaves later", -250, 0, true, 2750},
-           Case{"an idle visit that leaves first, then a loss", 0, -250, true, 2750},
-           Case{"both lose all they began with", -3000, -3000, true, -3000},
-           Case{"fractions of both", 0.5f, 12.25f, false, 3012.75f},
+           Case{"set higher, then a win", 3000, 5000, 100, 5100},
+           Case{"set higher, then a loss", 3000, 5000, -250, 4750},
+           Case{"set below the visit's loss", 3000, 50, -100, 0},
+           Case{"set to 0, then a loss", 88, 0, -34, 0},
+           Case{"set to 0, then a win", 88, 0, 34, 34},
+           Case{"a wallet below 0 from before, alone", -57, -1, 0, 0},
        }) {
     SCOPED_TRACE(c.name);
-    const std::string seed = record("ANN Lee", 10) + record("JOHN Doe", 3000) + record("BOB Ray", 50);
-    dir.write("PLAYERS.DAT", seed);
-    accounts::AccountFile first(path, true);
-    first.open_account("JOHN Doe", today);
-    accounts::AccountFile second(path, true);
-    second.open_account("JOHN Doe", today);
-    ASSERT_EQ(first.record_no(), 2u);
-    ASSERT_EQ(second.record_no(), 2u);
-
-    accounts::AccountFile& early = c.first_leaves_first ? first : second;
-    accounts::AccountFile& late = c.first_leaves_first ? second : first;
-    const float early_change = c.first_leaves_first ? c.first_change : c.second_change;
-    const float late_change = c.first_leaves_first ? c.second_change : c.first_change;
-    early.save_account(3000 + early_change, "03-16-1997");
-    EXPECT_EQ(record_at(accounts(), 2), record("JOHN Doe", 3000 + early_change, "03-16-1997"));
-    late.save_account(3000 + late_change, "03-17-1997");
-
-    const std::string after = accounts();
-    ASSERT_EQ(after.size(), seed.size());
-    EXPECT_EQ(record_at(after, 1), record_at(seed, 1));
-    EXPECT_EQ(record_at(after, 2), record("JOHN Doe", c.saved, "03-17-1997"));
-    EXPECT_EQ(record_at(after, 3), record_at(seed, 3));
+    dir.write("PLAYERS.DAT", record("ANN Lee", 10) + record("JOHN Doe", c.start));
+    accounts::AccountFile visit(path, true);
+    ASSERT_TRUE(visit.open_account("JOHN Doe", today));
+    if (c.set >= 0) set("JOHN DOE", c.set);
+    EXPECT_EQ(visit.save_account(c.start + c.change, "03-16-1997"), c.saved);
+    EXPECT_EQ(accounts(), record("ANN Lee", 10) + record("JOHN Doe", c.saved, "03-16-1997"));
   }
-}
-
-// Three visits of one player, opened and left in every kind of order (a visit may
-// open after another has saved): no money vanishes or appears.
-TEST_F(SamePlayerTest, AnyOrderOfThreeVisitsKeepsEveryVisitsChange) {
-  const float change[3] = {100, -250, 40};
-  // "o1" opens visit 1 and takes up the wallet the file holds; "s1" leaves it.
-  for (const char* order :
-       {"o1o2o3s1s2s3", "o1o2o3s3s2s1", "o1s1o2o3s3s2", "o1o2s2o3s1s3", "o1s1o2s2o3s3", "o3o1s3o2s1s2"}) {
-    SCOPED_TRACE(order);
-    dir.write("PLAYERS.DAT", record("ANN Lee", 10) + record("JOHN Doe", 3000));
-    std::unique_ptr<accounts::AccountFile> visits[3];
-    for (const char* step = order; *step != 0; step += 2) {
-      const int n = step[1] - '1';
-      if (step[0] == 'o') {
-        visits[n] = std::make_unique<accounts::AccountFile>(path, true);
-        visits[n]->open_account("JOHN Doe", today);
-      } else {
-        visits[n]->save_account(visits[n]->wallet() + change[n], today);
-      }
-    }
-    EXPECT_EQ(accounts(), record("ANN Lee", 10) + record("JOHN Doe", 3000 + 100 - 250 + 40, today));
-  }
-}
-
-TEST_F(SamePlayerTest, ANewPlayerOnTwoNodesGetsOneRecordThatKeepsBothResults) {
-  dir.write("PLAYERS.DAT", record("ANN Lee", 10) + record("%GONE", 0));
-  accounts::AccountFile first(path, true);
-  first.open_account("NEW Guy", today);
-  accounts::AccountFile second(path, true);
-  second.open_account("NEW Guy", today);
-  EXPECT_EQ(first.record_no(), 2u);
-  EXPECT_EQ(second.record_no(), 2u);
-  EXPECT_EQ(second.wallet(), 3000.0f);
-
-  first.save_account(3050, today);
-  second.save_account(2980, today);
-  EXPECT_EQ(accounts(), record("ANN Lee", 10) + record("NEW Guy", 3030, today));
 }
 
 TEST_F(SamePlayerTest, AVisitThatSavesTwiceCountsItsChangeOnce) {
   dir.write("PLAYERS.DAT", record("JOHN Doe", 3000));
   accounts::AccountFile mine(path, true);
-  mine.open_account("JOHN Doe", today);
-  accounts::AccountFile other(path, true);
-  other.open_account("JOHN Doe", today);
+  ASSERT_TRUE(mine.open_account("JOHN Doe", today));
   mine.save_account(3100, today);
+  set("JOHN DOE", 1000);
   mine.save_account(3150, today);  // 50 more since the last save
-  other.save_account(2900, today);
-  EXPECT_EQ(accounts(), record("JOHN Doe", 3050, today));
+  EXPECT_EQ(accounts(), record("JOHN Doe", 1050, today));
 }
 
 // Alone at the table the visit's wallet is saved as it is, whatever the record began with.

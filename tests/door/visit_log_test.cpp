@@ -47,9 +47,16 @@ TEST(VisitLogLine, FixedColumns) {
 
 TEST(VisitLogLine, EndingsAndNodes) {
   const std::pair<Ending, const char*> endings[] = {
-      {Ending::quit, "quit"},     {Ending::out_of_cash, "out of cash"},   {Ending::sysop_return, "F8"},
-      {Ending::time, "time"},     {Ending::inactivity, "inactivity"},     {Ending::carrier, "carrier"},
-      {Ending::signal, "signal"}, {Ending::invalid_port, "invalid port"}, {Ending::failure, "failure 255"},
+      {Ending::quit, "quit"},
+      {Ending::out_of_cash, "out of cash"},
+      {Ending::sysop_return, "F8"},
+      {Ending::time, "time"},
+      {Ending::inactivity, "inactivity"},
+      {Ending::carrier, "carrier"},
+      {Ending::signal, "signal"},
+      {Ending::invalid_port, "invalid port"},
+      {Ending::failure, "failure 255"},
+      {Ending::at_table, "at the table"},
   };
   for (const auto& [ending, text] : endings) EXPECT_EQ(door::ending_text(ending, 255), text);
 
@@ -237,11 +244,10 @@ TEST(VisitLog, EndWalletIsWhatThePlayerFileKeepsAfterAChangeMeanwhile) {
   };
   const auto players = [](DoorRig& rig) { return rig.io.dir.file("PLAYERS.DAT"); };
   for (const Case& c : {
-           Case{"another node loses 500",
+           Case{"the sysop sets 2500",
                 [&](DoorRig& rig) {
-                  accounts::AccountFile other(players(rig), true);
-                  other.open_account("JOHN Doe", "03-15-1997");
-                  other.save_account(2500, "03-15-1997");
+                  accounts::PlayerAdmin(players(rig), rig.io.dir.file("hicard.scr"))
+                      .set_wallet(accounts::keys_for_name("JOHN DOE"), 2500);
                   rig.io.signals.terminate = true;  // and the host ends this one
                 },
                 "s\r", "2500", "signal"},

@@ -11,6 +11,7 @@
 
 #include <bit>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -283,6 +284,77 @@ TEST_F(PlayersTool, AChangeBesideALiveVisitSurvivesItsLeaving) {
   const std::size_t john = screen.find("  1- JOHN Doe                 $ 7777\r\n");
   EXPECT_NE(john, std::string::npos) << screen;
   EXPECT_LT(john, screen.find("  2- JANE Roe                 $ 3000\r\n")) << screen;
+}
+
+// A live visit of `name`, at the table prompt until the test lets it go.
+struct LiveVisit {
+  LiveVisit(const std::string& name, const std::string& first, const std::string& players)
+      : door({"--speed", "2400", "--name", name, "--first", first}) {
+    door.dir().write("PLAYERS.DAT", players);
+    int pair[2];
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    door.start(pair[1]);
+    ::close(pair[1]);
+    caller = pair[0];
+    EXPECT_NE(door.read_until(caller, prompt).find("In Your Wallet"), std::string::npos);
+  }
+  ~LiveVisit() { ::close(caller); }
+  LiveVisit(const LiveVisit&) = delete;
+  LiveVisit& operator=(const LiveVisit&) = delete;
+
+  static constexpr const char* prompt = "Select Bet  or  (?)  > ";
+  e2e::DoorProcess door;
+  int caller = -1;
+};
+
+TEST_F(PlayersTool, RemoveAndPurgeOfAPlayerAtTheTableAreRefused) {
+  // JOHN's last visit was long ago; this visit saves a new date only when he leaves.
+  const std::string before = record("JOHN Doe", 3000, "07-04-2019") + record("ANN Lee", 40, "01-02-2019");
+  LiveVisit visit("JOHN DOE", "JOHN", before);
+  const std::string home_path = visit.door.dir().path();
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"remove", "JOHN DOE"}, {"purge", "--before", "01-01-2025"}}) {
+    std::vector<std::string> full{"--home", home_path};
+    full.insert(full.end(), args.begin(), args.end());
+    const Outcome r = run(full);
+    EXPECT_EQ(r.status, 1) << args[0] << ": " << r.out;
+    EXPECT_NE(r.err.find("JOHN Doe is at the table"), std::string::npos) << args[0] << ": " << r.err;
+    EXPECT_EQ(visit.door.dir().read("PLAYERS.DAT"), before) << args[0];
+    EXPECT_FALSE(visit.door.dir().exists("hicard.scr")) << args[0];
+  }
+
+  visit.door.send(visit.caller, "q\r");
+  EXPECT_TRUE(visit.door.drain_until_exit(visit.caller));
+  EXPECT_EQ(visit.door.dir().read("PLAYERS.DAT").substr(0, 29), record("JOHN Doe", 3000).substr(0, 29));
+  // Once he has left, his record is the sysop's to free.
+  const Outcome removed = run({"--home", home_path, "remove", "JOHN DOE"});
+  EXPECT_EQ(removed.status, 0) << removed.err;
+}
+
+// A wallet set during the visit is kept, and the visit's own winnings or losses are
+// added to it; a loss larger than the wallet set leaves 0, never less.
+TEST_F(PlayersTool, ASetDuringAVisitIsKeptWithTheVisitsChangeAndNeverBelowZero) {
+  const struct {
+    const char* set;
+    float saved;
+  } cases[] = {{"500", 400}, {"50", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.set);
+    LiveVisit visit("JANE ROE", "JANE", record("JOHN Doe", 3000, "07-04-2025"));
+    // A field bet of 100 leaves the wallet when it is placed; the host then ends the
+    // visit, which saves the wallet with the stake still on the table.
+    visit.door.send(visit.caller, "c\r");
+    visit.door.read_until(visit.caller, "Amount  $");
+    visit.door.send(visit.caller, "100\r");
+    visit.door.read_until(visit.caller, LiveVisit::prompt);
+    const Outcome set = run({"--home", visit.door.dir().path(), "set", "JANE ROE", c.set});
+    EXPECT_EQ(set.status, 0) << set.err;
+    visit.door.signal(SIGTERM);
+    EXPECT_TRUE(visit.door.drain_until_exit(visit.caller));
+    const std::string file = visit.door.dir().read("PLAYERS.DAT");
+    ASSERT_EQ(file.size(), 2 * 45u);
+    EXPECT_EQ(file.substr(45, 29), record("JANE Roe", c.saved).substr(0, 29));
+  }
 }
 
 TEST_F(PlayersTool, AHomeWithoutAPlayerFileIsRefusedAndNoFileMade) {

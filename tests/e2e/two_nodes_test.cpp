@@ -1,13 +1,16 @@
-// The same caller at the table on two nodes at once, on one player file, with the real
-// door: whichever node leaves first, the file ends with what the visit that played
-// won or lost, and the idle visit changes nothing.
+// The same caller on two nodes at once, on one player file, with the real door: a
+// player sits at one table at a time, so the second visit is told so and goes back to
+// the BBS without touching the record; the seat goes with the door that held it, even
+// a door that is killed.
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <bit>
+#include <csignal>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "e2e/door_process.h"
@@ -16,14 +19,6 @@
 namespace {
 
 const std::string prompt = "Select Bet  or  (?)  > ";
-const std::string wallet_shown = "In Your Wallet  > $\x1b[1;31;40m";
-
-// The wallet the last panel in `text` shows.
-float last_wallet(const std::string& text) {
-  const std::size_t at = text.rfind(wallet_shown);
-  if (at == std::string::npos) return -1;
-  return std::stof(text.substr(at + wallet_shown.size()));
-}
 
 // The wallet the player file holds in its first record: a little-endian single.
 float stored_wallet(const std::string& file) {
@@ -59,36 +54,36 @@ struct Node {
   int caller = -1;
 };
 
-TEST(TwoNodes, TheSamePlayerKeepsTheResultOfTheVisitThatPlayedWhicheverLeavesFirst) {
-  for (const bool player_leaves_first : {true, false}) {
-    SCOPED_TRACE(player_leaves_first ? "the node that played leaves first" : "the idle node leaves first");
-    fakes::TempDir shared;
-    const std::string accounts = shared.file("PLAYERS.DAT");
-    Node playing(accounts);
-    playing.until(prompt);
-    Node idle(accounts);
-    idle.until(prompt);
+TEST(TwoNodes, ASecondVisitOfAPlayerAtTheTableIsToldSoAndLeavesTheRecordAlone) {
+  fakes::TempDir shared;
+  const std::string accounts = shared.file("PLAYERS.DAT");
+  auto playing = std::make_unique<Node>(accounts);
+  playing->until(prompt);
+  const std::string seated = shared.read("PLAYERS.DAT");
+  ASSERT_EQ(seated.substr(0, 25), "JANE Roe" + std::string(17, ' '));
 
-    // A field bet is settled by every throw, so the wallet after it is the visit's result.
-    playing.door.send(playing.caller, "c\r");
-    playing.until("Amount  $");
-    playing.door.send(playing.caller, "10\r");
-    playing.until(prompt);
-    playing.door.send(playing.caller, "t\r");
-    const float played = last_wallet(playing.until(prompt));
-    ASSERT_TRUE(played == 2990 || played > 3000) << played;
+  Node second(accounts);
+  const std::string seen = second.until("Leaving The DICEY table...");
+  EXPECT_TRUE(second.door.drain_until_exit(second.caller));
+  EXPECT_EQ(second.door.exit_status(), 0);
+  const std::string told = "\x1b[1;31;40mYou are already at the DICEY table on another node.\r\n";
+  EXPECT_NE(seen.find(told), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("already"), seen.rfind("already")) << "told more than once: " << seen;
+  EXPECT_EQ(seen.find("In Your Wallet"), std::string::npos) << "sat down at a second table: " << seen;
+  EXPECT_EQ(seen.find("HIGH ROLLERS"), std::string::npos) << seen;
+  EXPECT_EQ(shared.read("PLAYERS.DAT"), seated);
+  const std::string log = second.door.dir().read("DICEY.LOG");
+  EXPECT_NE(log.find(" at the table\r\n"), std::string::npos) << log;
 
-    Node& first = player_leaves_first ? playing : idle;
-    Node& second = player_leaves_first ? idle : playing;
-    first.quit();
-    second.quit();
-    EXPECT_TRUE(first.door.drain_until_exit(first.caller));
-    EXPECT_TRUE(second.door.drain_until_exit(second.caller));
-    const std::string file = shared.read("PLAYERS.DAT");
-    ASSERT_EQ(file.size(), 45u);
-    EXPECT_EQ(file.substr(0, 25), "JANE Roe" + std::string(17, ' '));
-    EXPECT_EQ(stored_wallet(file), played);
-  }
+  // Killed, the first door holds the seat no longer: the next visit sits down.
+  playing->door.signal(SIGKILL);
+  EXPECT_TRUE(playing->door.wait_exit());
+  playing.reset();
+  Node next(accounts);
+  EXPECT_NE(next.until(prompt).find("In Your Wallet"), std::string::npos);
+  next.quit();
+  EXPECT_TRUE(next.door.drain_until_exit(next.caller));
+  EXPECT_EQ(stored_wallet(shared.read("PLAYERS.DAT")), 3000.0f);
 }
 
 }  // namespace

@@ -240,6 +240,9 @@ int main(int argc, char** argv) {
   } catch (const accounts::NoSuchPlayer&) {
     std::cerr << "dicey-players: no player " << quoted(options.command[1])
               << " in the player file; nothing changed\n";
+  } catch (const accounts::AtTheTable& e) {
+    std::cerr << "dicey-players: " << accounts::at_the_table_text(e.players(), players::plain_text)
+              << " on a node; nothing changed (try again once the visit has ended)\n";
   } catch (const accounts::AdminRefusal& e) {
     std::cerr << "dicey-players: " << players::typed_text(e.what()) << "; nothing changed\n";
   } catch (const std::exception& e) {

@@ -4,6 +4,8 @@
 // Kernels without them get classic per-process locks, which nodes still honour.
 // A busy lock is waited for with the kernel's blocking request, which queues the
 // node and wakes it when the lock is let go; an alarm ends the wait at the limit.
+// The whole-file lock stops short of the marks, so a node holding a mark for minutes
+// never keeps another from locking the file, nor does letting go of one free the other.
 #include "platform/files/file_lock.h"
 
 #include <fcntl.h>
@@ -22,13 +24,19 @@ namespace {
 // by a signal), or an error to report.
 enum class Try { granted, busy, failed };
 
-Try request_lock(int fd, short type, bool wait, bool& per_description, int& err) {
+struct flock byte_range(short type, std::uint64_t start, std::uint64_t length) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(start);
+  fl.l_len = static_cast<off_t>(length);
+  return fl;
+}
+
+Try request_lock(int fd, short type, std::uint64_t start, std::uint64_t length, bool wait,
+                 bool& per_description, int& err) {
   for (;;) {
-    struct flock fl {};
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 0;  // to the end of the file, however far it grows
+    struct flock fl = byte_range(type, start, length);
     int cmd = wait ? F_SETLKW : F_SETLK;
 #ifdef F_OFD_SETLK
     if (per_description) cmd = wait ? F_OFD_SETLKW : F_OFD_SETLK;
@@ -56,7 +64,7 @@ FileLock::FileLock(int fd, LockKind kind, LockWait wait, const std::string& name
   std::optional<LockAlarm> alarm;
   for (bool blocking = false;; blocking = true) {
     int err = 0;
-    switch (request_lock(fd, type, blocking, per_description_, err)) {
+    switch (request_lock(fd, type, start_, length_, blocking, per_description_, err)) {
       case Try::granted:
         fd_ = fd;
         return;
@@ -73,17 +81,58 @@ FileLock::FileLock(int fd, LockKind kind, LockWait wait, const std::string& name
   }
 }
 
+std::optional<FileLock> FileLock::try_mark(int fd, std::uint64_t offset, const std::string& name) {
+  FileLock mark;
+  mark.start_ = offset;
+  mark.length_ = 1;
+  int err = 0;
+  switch (request_lock(fd, F_WRLCK, offset, 1, false, mark.per_description_, err)) {
+    case Try::granted:
+      mark.fd_ = fd;
+      return mark;
+    case Try::failed:
+      throw_errno(err, "lock " + name);
+    case Try::busy:
+      break;
+  }
+  return std::nullopt;
+}
+
+bool FileLock::mark_held_elsewhere(int fd, std::uint64_t offset, const std::string& name) {
+  for (bool per_description = true;;) {
+    struct flock fl = byte_range(F_WRLCK, offset, 1);
+    int cmd = F_GETLK;
+#ifdef F_OFD_GETLK
+    if (per_description) cmd = F_OFD_GETLK;
+#else
+    per_description = false;
+#endif
+    if (::fcntl(fd, cmd, &fl) == 0) return fl.l_type != F_UNLCK;
+    const int err = errno;
+    if (err == EINVAL && per_description) {
+      per_description = false;
+      continue;
+    }
+    if (err != EINTR) throw_errno(err, "lock " + name);
+  }
+}
+
 FileLock::~FileLock() {
   release();
 }
 
 FileLock::FileLock(FileLock&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), per_description_(other.per_description_) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      start_(other.start_),
+      length_(other.length_),
+      per_description_(other.per_description_) {}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
   if (this != &other) {
     release();
     fd_ = std::exchange(other.fd_, -1);
+    start_ = other.start_;
+    length_ = other.length_;
     per_description_ = other.per_description_;
   }
   return *this;
@@ -91,9 +140,7 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
 
 void FileLock::release() {
   if (fd_ < 0) return;
-  struct flock fl {};
-  fl.l_type = F_UNLCK;
-  fl.l_whence = SEEK_SET;
+  struct flock fl = byte_range(F_UNLCK, start_, length_);
   int cmd = F_SETLK;
 #ifdef F_OFD_SETLK
   if (per_description_) cmd = F_OFD_SETLK;

@@ -1,9 +1,13 @@
 // An advisory lock on a whole open file, held for the life of a FileLock. Other
 // nodes of the BBS take the same lock on the same file, also across a network file
 // system; a lock not granted within the wait limit is failure 70, "file locked".
+// Single bytes far above any data a file holds can be locked apart from the whole
+// file, as marks that the kernel drops when their holder's descriptor goes.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -17,6 +21,10 @@ struct LockWait {
 
 enum class LockKind { shared, exclusive };
 
+// The whole-file lock covers bytes up to here, beyond the largest file any file system
+// holds; the bytes from here on are left to marks, which it never meets.
+inline constexpr std::uint64_t marks_offset = std::uint64_t{1} << 62;
+
 class FileLock {
  public:
   FileLock() = default;
@@ -29,11 +37,19 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
+  // The exclusive mark at byte `offset` (at or above marks_offset) of `fd`, or nothing
+  // when another open file description holds it; never waits.
+  static std::optional<FileLock> try_mark(int fd, std::uint64_t offset, const std::string& name);
+  // Whether another open file description holds the mark at byte `offset` of `fd`.
+  static bool mark_held_elsewhere(int fd, std::uint64_t offset, const std::string& name);
+
   bool held() const { return fd_ >= 0; }
   void release();
 
  private:
   int fd_ = -1;
+  std::uint64_t start_ = 0;
+  std::uint64_t length_ = marks_offset;
   bool per_description_ = true;  // an open file description lock, not a per-process one
 };
 

@@ -31,4 +31,14 @@ FileLock RecordFile::lock(LockKind kind, LockWait wait) const {
   return FileLock(fd_.get(), kind, wait, path_);
 }
 
+std::optional<FileLock> RecordFile::try_mark(std::uint64_t offset) const {
+  assert(is_open() && offset >= marks_offset);
+  return FileLock::try_mark(fd_.get(), offset, path_);
+}
+
+bool RecordFile::mark_held_elsewhere(std::uint64_t offset) const {
+  assert(is_open() && offset >= marks_offset);
+  return FileLock::mark_held_elsewhere(fd_.get(), offset, path_);
+}
+
 }  // namespace platform

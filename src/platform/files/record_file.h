@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -34,6 +35,10 @@ class RecordFile {
   void write_at(std::uint64_t offset, std::span<const char> bytes);
 
   FileLock lock(LockKind kind, LockWait wait) const;
+  // A mark at `offset` (at or above marks_offset), held until released or the file is
+  // closed: see FileLock::try_mark.
+  std::optional<FileLock> try_mark(std::uint64_t offset) const;
+  bool mark_held_elsewhere(std::uint64_t offset) const;
 
  private:
   UniqueFd fd_;
