@@ -67,10 +67,13 @@ std::string trim_blanks(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
+// The key the door builds for a caller record a host filled with `name`: the first
+// name field holds its first word and the full name field the name, each cut to fit.
 std::string door_key(std::string_view name) {
-  const std::size_t blank = name.find(' ');
-  if (blank == std::string_view::npos) return make_player_key(name, {});
-  return make_player_key(name.substr(0, blank), name.substr(blank + 1));
+  std::string full(name.substr(0, full_name_field_width));
+  const std::string first = full.substr(0, std::min(full.find(' '), first_name_field_width));
+  full.resize(full_name_field_width, ' ');
+  return caller_key(first, full);
 }
 
 }  // namespace
@@ -122,12 +125,23 @@ std::optional<platform::Date> date_value(std::string_view text) {
 std::vector<std::string> keys_for_name(std::string_view typed) {
   const std::string name = trim_blanks(typed);
   if (name.empty()) return {};
-  std::string capitals = name;
-  for (char& c : capitals) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  std::string unmarked = name;
+  std::erase(unmarked, '%');
+  std::vector<std::string> keys;
+  const auto add = [&](const std::string& spelling) {
+    const std::string key = door_key(spelling);
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+  };
+  // The door drops a "%" from the names the record holds, and the bridge drops it
+  // before it fills them, which matters where the first word is cut.
+  for (const std::string& spelling : {name, trim_blanks(unmarked)}) {
+    std::string capitals = spelling;
+    for (char& c : capitals) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    add(spelling);
+    add(capitals);
   }
-  std::vector<std::string> keys{door_key(name)};
-  if (capitals != name) keys.push_back(door_key(capitals));
   return keys;
 }
 

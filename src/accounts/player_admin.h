@@ -48,9 +48,10 @@ std::optional<float> wallet_amount(std::string_view text);
 // "MM-DD-YYYY" naming a day of the calendar; anything else gives nothing.
 std::optional<platform::Date> date_value(std::string_view text);
 
-// The keys the door would build for a name typed as "FIRST LAST": the first word is
-// the first name and the rest of the name follows, as PCBOARD.SYS splits it. PCBoard
-// keeps names in capitals, so the name in capitals is tried after the name as typed.
+// The keys the door would build for a name typed as "FIRST LAST", as a host gave it:
+// the first word is the first name and the rest of the name follows, each cut to its
+// field of PCBOARD.SYS, and keyed by the door's own routine. PCBoard keeps names in
+// capitals, so the name in capitals is tried after the name as typed.
 std::vector<std::string> keys_for_name(std::string_view typed);
 
 // The name as the door shows it on the high rollers screen, without the padding.

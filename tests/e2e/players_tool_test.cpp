@@ -285,6 +285,61 @@ TEST_F(PlayersTool, AChangeBesideALiveVisitSurvivesItsLeaving) {
   EXPECT_LT(john, screen.find("  2- JANE Roe                 $ 3000\r\n")) << screen;
 }
 
+// A caller who comes to the table and leaves at once: the door keeps the new player.
+void visit_and_quit(e2e::DoorProcess& door) {
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  door.start(pair[1]);
+  ::close(pair[1]);
+  EXPECT_NE(door.read_until(pair[0], "Select Bet  or  (?)  > ").find("In Your Wallet"), std::string::npos);
+  door.send(pair[0], "q\r");
+  EXPECT_TRUE(door.drain_until_exit(pair[0]));
+  ::close(pair[0]);
+}
+
+TEST_F(PlayersTool, ThePlayerTheDoorKeptIsFoundByTheNameTheHostGave) {
+  fakes::TempDir host;
+  const std::vector<std::string> from_drop_file{"--from", host.file("DOOR32.SYS")};
+  const struct {
+    const char* what;
+    std::string drop_file_name;         // empty: PCBoard's own record, made as `pcbsetup` says
+    std::vector<std::string> pcbsetup;  // else the bridge's, from a DOOR32.SYS with that name
+    std::string typed;
+  } cases[] = {
+      {"PCBoard's record, the free mark in the first name",
+       "",
+       {"--speed", "2400", "--name", "100% JOE"},
+       "100% JOE"},
+      {"PCBoard's record, the free mark first in the rest",
+       "",
+       {"--speed", "2400", "--name", "JOE %100"},
+       "JOE %100"},
+      {"a drop file, the free mark in the name", "100% Joe", from_drop_file, "100% Joe"},
+      {"a drop file, a first word longer than the first-name field", "Maximilianalexander Doe",
+       from_drop_file, "MAXIMILIANALEXANDER DOE"},
+      {"a drop file, a code between the halves of a C1 control", "Evil\xc2\x01\x9b[2J Guy", from_drop_file,
+       "EVIL[2J GUY"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.write("DOOR32.SYS",
+               "1\r\n3\r\n38400\r\nBBS\r\n1\r\n" + c.drop_file_name + "\r\n\r\n10\r\n30\r\n1\r\n1\r\n");
+    e2e::DoorProcess door(c.pcbsetup);
+    visit_and_quit(door);
+    const std::string file = door.dir().read("PLAYERS.DAT");
+    ASSERT_EQ(file.size(), 45u);
+    EXPECT_EQ(file.substr(0, 25).find('%'), std::string::npos)
+        << "the record is free: " << file.substr(0, 25);
+    for (const char* kept : {"PCBOARD.SYS", "hicard.scr", "DICEY.LOG"}) {
+      EXPECT_EQ(door.dir().read(kept).find("\xc2\x9b"), std::string::npos) << kept << " holds a CSI";
+    }
+
+    const Outcome set = run({"--home", door.dir().path(), "set", c.typed, "1234"});
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(door.dir().read("PLAYERS.DAT").substr(25, 4), record("", 1234).substr(25, 4));
+  }
+}
+
 TEST_F(PlayersTool, AHomeWithoutAPlayerFileIsRefusedAndNoFileMade) {
   fakes::TempDir empty;
   const Outcome r = run({"--home", empty.path(), "list"});
