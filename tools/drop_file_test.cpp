@@ -485,6 +485,22 @@ TEST_F(Bridge, ADropFileUnderAnotherNameIsReadByTypeOrByContent) {
   }
 }
 
+// A serial port at a rate no tty takes would fail the door at the line, with the caller
+// watching: refused before a file is written, as the launcher refuses it.
+TEST_F(Bridge, ASerialRateNoTtyTakesIsRefused) {
+  for (const auto& [caller, locked] : {std::pair{"12345", ""}, {"2400", "99999"}}) {
+    SCOPED_TRACE(std::string(caller) + " locked at " + locked);
+    write("DOOR.SYS",
+          door_sys(52, {{1, "COM1:"}, {2, caller}, {5, locked}, {10, "Rick Greer"}, {19, "30"}, {20, "GR"}}));
+    const auto [line, status] =
+        run("--from '" + (dir_ / "DOOR.SYS").string() + "' --dir '" + (dir_ / "out").string() + "'");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(line, "");
+    EXPECT_NE(read(dir_ / "err.txt").find("which no tty takes"), std::string::npos) << read(dir_ / "err.txt");
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "PCBOARD.SYS"));
+  }
+}
+
 // What stands in a drop file's place must not hold the host's door entry: a FIFO no
 // host writes to, a device without end, a file far too long to be a drop file.
 TEST_F(Bridge, SomethingThatIsNoDropFileIsRefusedAtOnce) {
