@@ -99,7 +99,11 @@ std::optional<float> wallet_amount(std::string_view text) {
   double value = 0;
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-  if (!(value <= static_cast<double>(std::numeric_limits<float>::max()))) return std::nullopt;
+  // Up to half a step past the largest single, a number rounds to it: the shortest
+  // text of that wallet, as a listing prints it (3.4028235e38), lies above it.
+  constexpr double rounds_past_largest = 0x1.ffffffp+127;
+  static_assert(rounds_past_largest > static_cast<double>(std::numeric_limits<float>::max()));
+  if (!(value < rounds_past_largest)) return std::nullopt;
   return static_cast<float>(value);
 }
 
@@ -240,6 +244,14 @@ void PlayerAdmin::rebuild_high_rollers() {
   }
 }
 
+void PlayerAdmin::rebuild_after(const PlayerEntry& changed, const PurgeResult& purged) {
+  try {
+    rebuild_high_rollers();
+  } catch (const std::exception& failure) {
+    throw ScreenNotRebuilt(failure.what(), changed, purged);
+  }
+}
+
 PlayerEntry PlayerAdmin::set_wallet(const std::vector<std::string>& keys, float wallet) {
   check_screen_writable();
   PlayerEntry was;
@@ -250,7 +262,7 @@ PlayerEntry PlayerAdmin::set_wallet(const std::vector<std::string>& keys, float 
     changed.player_wallet = wallet;
     write(was.record_no, changed);
   }
-  rebuild_high_rollers();
+  rebuild_after(was);
   return was;
 }
 
@@ -262,7 +274,7 @@ PlayerEntry PlayerAdmin::remove(const std::vector<std::string>& keys) {
     was = find(keys);
     write(was.record_no, freed(was.record));
   }
-  rebuild_high_rollers();
+  rebuild_after(was);
   return was;
 }
 
@@ -286,7 +298,7 @@ PurgeResult PlayerAdmin::purge_before(const platform::Date& cutoff) {
     for (const PlayerEntry& entry : old) write(entry.record_no, freed(entry.record));
   }
   result.freed = old.size();
-  if (result.freed != 0) rebuild_high_rollers();
+  if (result.freed != 0) rebuild_after({}, result);
   return result;
 }
 

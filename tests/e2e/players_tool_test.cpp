@@ -9,10 +9,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+
 #include <bit>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -71,6 +75,45 @@ class PlayersTool : public testing::Test {
   }
 
   Outcome run(std::vector<std::string> args) { return finish(start(std::move(args))); }
+
+  // As run, on a disk that takes no file past `bytes` (the file size limit, as a host
+  // leaves its signal); what the tool says goes through pipes, which the limit spares.
+  Outcome run_on_full_disk(std::vector<std::string> args, rlim_t bytes) {
+    args.insert(args.begin(), {DICEY_PLAYERS_PATH, "--home", home.path()});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int out[2], err[2];
+    EXPECT_EQ(::pipe(out), 0);
+    EXPECT_EQ(::pipe(err), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::dup2(out[1], 1);
+      ::dup2(err[1], 2);
+      for (int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
+      const rlimit limit{bytes, bytes};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      ::signal(SIGXFSZ, SIG_DFL);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    const auto drain = [](int fd) {
+      std::string text;
+      char buf[4096];
+      for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+      ::close(fd);
+      return text;
+    };
+    Outcome result;
+    result.out = drain(out[0]);
+    result.err = drain(err[0]);
+    int wstatus = 0;
+    EXPECT_EQ(::waitpid(pid, &wstatus, 0), pid);
+    if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+    return result;
+  }
 
   void expect_untouched(const std::string& what) {
     EXPECT_EQ(home.read("PLAYERS.DAT"), players) << what;
@@ -219,6 +262,46 @@ TEST_F(PlayersTool, ANameTypedInUtf8FindsTheCodePageBytesOfTheRecord) {
   const Outcome r = run({"set", "J\u00dcRGEN M\u00dcLLER", "77"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(home.read("PLAYERS.DAT").substr(4 * 45), record("J\x9aRGEN M\xballer", 77, "12-01-2026"));
+}
+
+TEST_F(PlayersTool, AChangeMadeWhoseScreenCannotBeWrittenSaysWhatWasDoneAndWhatNot) {
+  // The limit lets the first record be rewritten in place, and no screen be written.
+  const std::string two = record("OLD Timer", 50, "01-01-1990") + record("NEW Comer", 60, "12-01-2026");
+  const struct {
+    std::vector<std::string> args;
+    const char* done;
+    std::string first_record;
+  } cases[] = {
+      {{"set", "OLD TIMER", "5"}, "OLD Timer: wallet $5 (was $50)", record("OLD Timer", 5, "01-01-1990")},
+      {{"remove", "OLD TIMER"}, "OLD Timer removed (wallet $50)", record("%", 0, "01-01-1990")},
+      {{"purge", "--before", "01-01-2000"}, "Freed 1 player", record("%", 0, "01-01-1990")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    home.write("PLAYERS.DAT", two);
+    const Outcome r = run_on_full_disk(c.args, 64);
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.out.find(c.done), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("the change is made, but " + home.file("hicard.scr") + " was not rebuilt"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("nothing changed"), std::string::npos) << r.err;
+    EXPECT_EQ(home.read("PLAYERS.DAT"), c.first_record + two.substr(45));
+  }
+}
+
+TEST_F(PlayersTool, SetTakesTheLargestWalletAsTheListingPrintsIt) {
+  home.write("PLAYERS.DAT", players + record("RICH Man", std::numeric_limits<float>::max()));
+  const Outcome listed = run({"list", "--json"});
+  const std::string lead = R"("RICH Man", "wallet": )";
+  const std::size_t at = listed.out.find(lead);
+  ASSERT_NE(at, std::string::npos) << listed.out;
+  const std::string printed =
+      listed.out.substr(at + lead.size(), listed.out.find(',', at + lead.size()) - at - lead.size());
+  const Outcome set = run({"set", "JOHN DOE", printed});
+  EXPECT_EQ(set.status, 0) << printed << ": " << set.err;
+  EXPECT_EQ(home.read("PLAYERS.DAT").substr(0, 45),
+            record("JOHN Doe", std::numeric_limits<float>::max(), "07-04-2025"));
 }
 
 // True once the kernel lists a request for a lock on `file` that waits behind another
