@@ -423,6 +423,41 @@ TEST_F(PlayersTool, ThePlayerTheDoorKeptIsFoundByTheNameTheHostGave) {
   }
 }
 
+// The wallet the last panel in `screen` shows, its colour codes skipped.
+double shown_wallet(const std::string& screen) {
+  const std::string label = "In Your Wallet  > $";
+  std::size_t at = screen.rfind(label);
+  if (at == std::string::npos) return -1;
+  at += label.size();
+  while (at < screen.size() && screen[at] == '\x1b') at = screen.find('m', at) + 1;
+  return std::stod(screen.substr(at));
+}
+
+TEST_F(PlayersTool, AWalletSetDuringThePlayersVisitIsKeptAndTheVisitsChangeAdded) {
+  e2e::DoorProcess door{{"--speed", "2400", "--name", "JOHN DOE", "--first", "JOHN"}};
+  door.dir().write("PLAYERS.DAT", record("JOHN Doe", 3000, "07-04-2025"));
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  door.start(pair[1]);
+  ::close(pair[1]);
+  const int caller = pair[0];
+  const std::string prompt = "Select Bet  or  (?)  > ";
+  door.read_until(caller, prompt);
+  door.send(caller, "c\r10\r");  // $10 on the field, settled by the next throw
+  door.read_until(caller, prompt);
+  door.send(caller, "t\r");
+  const double after_throw = shown_wallet(door.read_until(caller, prompt));
+  ASSERT_TRUE(after_throw == 2990 || after_throw == 3010 || after_throw == 3020) << after_throw;
+
+  const Outcome set = run({"--home", door.dir().path(), "set", "JOHN DOE", "5000"});
+  EXPECT_EQ(set.status, 0) << set.err;
+  door.send(caller, "q\r");
+  EXPECT_TRUE(door.drain_until_exit(caller));
+  ::close(caller);
+  EXPECT_EQ(door.dir().read("PLAYERS.DAT").substr(25, 4),
+            record("", static_cast<float>(5000 + after_throw - 3000)).substr(25, 4));
+}
+
 TEST_F(PlayersTool, AHomeWithoutAPlayerFileIsRefusedAndNoFileMade) {
   fakes::TempDir empty;
   const Outcome r = run({"--home", empty.path(), "list"});
