@@ -25,7 +25,6 @@
 
 #include "platform/console/console_protocol.h"
 #include "platform/line/connect_line.h"
-#include "platform/line/tty_settings.h"
 #include "platform/os/standard_options.h"
 #include "platform/os/unique_fd.h"
 #include "tools/door_files.h"
@@ -339,14 +338,8 @@ void port_problems(const std::string& user, Plan& plan) {
     }
   }
 
-  // A rate no tty takes would end the visit at the line, on the caller's screen.
-  const std::string rate = bridge::opening_rate(plan.caller);
-  if (!rate.empty() && !platform::speed_from_text(rate)) {
-    plan.problems.push_back(
-        "the caller's port " + plan.caller.line + " would open at " + rate +
-        " bps, which no tty takes: lock the port at a rate a tty takes, such as 19200, "
-        "38400, 57600 or 115200 (DOOR.SYS line 5; without one the caller's rate is used)");
-  }
+  if (std::string problem = bridge::rate_problem(plan.caller); !problem.empty())
+    plan.problems.push_back(std::move(problem));
 }
 
 // The node's folder and its files: never a link, never in use.

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/line/tty_settings.h"
 #include "platform/os/clock.h"
 #include "platform/os/unique_fd.h"
 
@@ -56,6 +57,15 @@ std::string locked_rate(const DropCaller& caller) {
 std::string opening_rate(const DropCaller& caller) {
   if (!serial(caller)) return {};
   return caller.locked_speed.empty() ? speed_of(caller) : caller.locked_speed;
+}
+
+std::string rate_problem(const DropCaller& caller) {
+  // The door would fail at the line, on the caller's screen.
+  const std::string rate = opening_rate(caller);
+  if (rate.empty() || platform::speed_from_text(rate)) return {};
+  return "the caller's port " + caller.line + " would open at " + rate +
+         " bps, which no tty takes: lock the port at a rate a tty takes, such as 19200, "
+         "38400, 57600 or 115200 (DOOR.SYS line 5; without one the caller's rate is used)";
 }
 
 float single_at_or_below(double value) {

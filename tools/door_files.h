@@ -43,6 +43,10 @@ std::string locked_rate(const DropCaller& caller);
 // empty for any other line.
 std::string opening_rate(const DropCaller& caller);
 
+// Why the door could not open a serial caller's port at opening_rate (no tty takes that
+// rate), worded for the sysop; empty when it can, and for any other line.
+std::string rate_problem(const DropCaller& caller);
+
 // Writes the three files into the open folder `dir_fd`, following no link.
 void write_door_files(const DropCaller& caller, int dir_fd, const DoorFileNames& names, bool display = true,
                       LockedRate rate = LockedRate::in_system_file);

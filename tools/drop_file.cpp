@@ -126,8 +126,9 @@ int minutes_from(const Lines& lines, int n) {
 // terminal is shown: control codes are dropped from it (a tab counts as a blank), so a
 // name can neither clear nor retitle a screen. The PC's own letters above 127 stay; of
 // those only the UTF-8 form of a C1 control (0xC2 then 0x80 to 0x9F, no likely pair of
-// PC letters) goes too, since a UTF-8 terminal would read it as one.
-std::string without_control_codes(std::string_view text) {
+// PC letters) goes too, since a UTF-8 terminal would read it as one. A "%" goes as
+// well: the player file marks a free record by it.
+std::string one_cleaning(std::string_view text) {
   std::string kept;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -137,16 +138,24 @@ std::string without_control_codes(std::string_view text) {
       ++i;
     } else if (c == '\t') {
       kept += ' ';
-    } else if (code >= 32 && code != 127) {
+    } else if (code >= 32 && code != 127 && c != '%') {
       kept += c;
     }
   }
   return kept;
 }
 
+// Dropping a byte joins its neighbours ("\xC2\x01\x9B" becomes a C1 control), so the
+// cleaning runs again on what it left until nothing more goes.
+std::string cleaned_name(std::string_view text) {
+  std::string kept = one_cleaning(text);
+  for (std::string again = one_cleaning(kept); again != kept; again = one_cleaning(kept)) kept = again;
+  return kept;
+}
+
 // The name as the door keeps it; empty when nothing printable was in it.
 std::string name_text(std::string_view text) {
-  std::string name = upper(trimmed(without_control_codes(text)));
+  std::string name = upper(trimmed(cleaned_name(text)));
   if (name.size() > 27) name = trimmed(name.substr(0, 27));  // PCBoard's full-name field
   return name;
 }

@@ -18,7 +18,7 @@ struct DropCaller {
   // names no line (DOOR32.SYS handle -1: the host keeps the caller on its own side).
   std::string line;
   std::string speed;       // digits; empty for a local caller or one the host gave no speed
-  std::string full_name;   // capitals, real name or else alias, without control codes
+  std::string full_name;   // capitals, real name or else alias, without control codes or "%"
   std::string first_name;  // its first word
   bool ansi = false;
   int minutes_left = 0;  // may be zero or negative

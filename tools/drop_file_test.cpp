@@ -113,6 +113,17 @@ TEST(DropFile, ReadsWhatEachHostWrites) {
                "2J\xc2\x85Jo",
                "", "10", "30", "1", "1"}),
        {"telnet:7", "38400", "M\x9aLLER 2JJO", "M\x9aLLER", true, 30, 1, ""}},
+      {"door32 name where dropping a code would join a UTF-8 C1 control: that goes too",
+       DropKind::door32,
+       "DOOR32.SYS",
+       joined({"2", "7", "38400", "BBS", "1", "Evil\xc2\x01\x9b[2J\xc2%\x85 G\xc2\x01\x01\x9buy", "", "10",
+               "30", "1", "1"}),
+       {"telnet:7", "38400", "EVIL[2J GUY", "EVIL[2J", true, 30, 1, ""}},
+      {"door32 name with the player file's free mark: dropped",
+       DropKind::door32,
+       "DOOR32.SYS",
+       joined({"2", "7", "38400", "BBS", "1", "100% Joe %", "", "10", "30", "1", "1"}),
+       {"telnet:7", "38400", "100 JOE", "100", true, 30, 1, ""}},
       {"door32 real name of control codes alone: the alias",
        DropKind::door32,
        "DOOR32.SYS",
@@ -471,6 +482,22 @@ TEST_F(Bridge, ADropFileUnderAnotherNameIsReadByTypeOrByContent) {
     } else {
       EXPECT_NE(read(dir_ / "err.txt").find(c.says), std::string::npos) << read(dir_ / "err.txt");
     }
+  }
+}
+
+// A serial port at a rate no tty takes would fail the door at the line, with the caller
+// watching: refused before a file is written, as the launcher refuses it.
+TEST_F(Bridge, ASerialRateNoTtyTakesIsRefused) {
+  for (const auto& [caller, locked] : {std::pair{"12345", ""}, {"2400", "99999"}}) {
+    SCOPED_TRACE(std::string(caller) + " locked at " + locked);
+    write("DOOR.SYS",
+          door_sys(52, {{1, "COM1:"}, {2, caller}, {5, locked}, {10, "Rick Greer"}, {19, "30"}, {20, "GR"}}));
+    const auto [line, status] =
+        run("--from '" + (dir_ / "DOOR.SYS").string() + "' --dir '" + (dir_ / "out").string() + "'");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(line, "");
+    EXPECT_NE(read(dir_ / "err.txt").find("which no tty takes"), std::string::npos) << read(dir_ / "err.txt");
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "PCBOARD.SYS"));
   }
 }
 

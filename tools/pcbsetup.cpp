@@ -276,6 +276,8 @@ int main(int argc, char** argv) {
         throw std::runtime_error(c.from +
                                  " line 2: a negative comm handle names no line; the host keeps the "
                                  "caller itself: run dicey-launch with --stdio or --connect HOST:PORT");
+      if (const std::string problem = bridge::rate_problem(caller); !problem.empty())
+        throw std::runtime_error(c.from + ": " + problem);
       // The door may run in any folder, so DOOR.CFG names the record by its full path.
       const bridge::DoorFileNames names{(std::filesystem::absolute(dir) / "PCBOARD.SYS").string(),
                                         c.accounts};

@@ -68,10 +68,13 @@ std::string trim_blanks(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
+// The key the door builds for a caller record a host filled with `name`: the first
+// name field holds its first word and the full name field the name, each cut to fit.
 std::string door_key(std::string_view name) {
-  const std::size_t blank = name.find(' ');
-  if (blank == std::string_view::npos) return make_player_key(name, {});
-  return make_player_key(name.substr(0, blank), name.substr(blank + 1));
+  std::string full(name.substr(0, full_name_field_width));
+  const std::string first = full.substr(0, std::min(full.find(' '), first_name_field_width));
+  full.resize(full_name_field_width, ' ');
+  return caller_key(first, full);
 }
 
 }  // namespace
@@ -97,7 +100,11 @@ std::optional<float> wallet_amount(std::string_view text) {
   double value = 0;
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-  if (!(value <= static_cast<double>(std::numeric_limits<float>::max()))) return std::nullopt;
+  // Up to half a step past the largest single, a number rounds to it: the shortest
+  // text of that wallet, as a listing prints it (3.4028235e38), lies above it.
+  constexpr double rounds_past_largest = 0x1.ffffffp+127;
+  static_assert(rounds_past_largest > static_cast<double>(std::numeric_limits<float>::max()));
+  if (!(value < rounds_past_largest)) return std::nullopt;
   return static_cast<float>(value);
 }
 
@@ -123,12 +130,23 @@ std::optional<platform::Date> date_value(std::string_view text) {
 std::vector<std::string> keys_for_name(std::string_view typed) {
   const std::string name = trim_blanks(typed);
   if (name.empty()) return {};
-  std::string capitals = name;
-  for (char& c : capitals) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  std::string unmarked = name;
+  std::erase(unmarked, '%');
+  std::vector<std::string> keys;
+  const auto add = [&](const std::string& spelling) {
+    const std::string key = door_key(spelling);
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+  };
+  // The door drops a "%" from the names the record holds, and the bridge drops it
+  // before it fills them, which matters where the first word is cut.
+  for (const std::string& spelling : {name, trim_blanks(unmarked)}) {
+    std::string capitals = spelling;
+    for (char& c : capitals) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    add(spelling);
+    add(capitals);
   }
-  std::vector<std::string> keys{door_key(name)};
-  if (capitals != name) keys.push_back(door_key(capitals));
   return keys;
 }
 
@@ -251,6 +269,14 @@ void PlayerAdmin::rebuild_high_rollers() {
   }
 }
 
+void PlayerAdmin::rebuild_after(const PlayerEntry& changed, const PurgeResult& purged) {
+  try {
+    rebuild_high_rollers();
+  } catch (const std::exception& failure) {
+    throw ScreenNotRebuilt(failure.what(), changed, purged);
+  }
+}
+
 PlayerEntry PlayerAdmin::set_wallet(const std::vector<std::string>& keys, float wallet) {
   check_screen_writable();
   PlayerEntry was;
@@ -261,7 +287,7 @@ PlayerEntry PlayerAdmin::set_wallet(const std::vector<std::string>& keys, float 
     changed.player_wallet = wallet;
     write(was.record_no, changed);
   }
-  rebuild_high_rollers();
+  rebuild_after(was);
   return was;
 }
 
@@ -274,7 +300,7 @@ PlayerEntry PlayerAdmin::remove(const std::vector<std::string>& keys) {
     refuse_seated({was});
     write(was.record_no, freed(was.record));
   }
-  rebuild_high_rollers();
+  rebuild_after(was);
   return was;
 }
 
@@ -299,7 +325,7 @@ PurgeResult PlayerAdmin::purge_before(const platform::Date& cutoff) {
     for (const PlayerEntry& entry : old) write(entry.record_no, freed(entry.record));
   }
   result.freed = old.size();
-  if (result.freed != 0) rebuild_high_rollers();
+  if (result.freed != 0) rebuild_after({}, result);
   return result;
 }
 

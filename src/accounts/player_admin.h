@@ -57,17 +57,30 @@ struct PurgeResult {
   std::uint64_t undated = 0;  // players kept because their date cannot be read
 };
 
+// The change is in the player file, but the high rollers screen could not be rebuilt
+// after it (a full disk, say); the door rebuilds it when its next caller leaves. It
+// carries what the change returns otherwise.
+class ScreenNotRebuilt : public std::runtime_error {
+ public:
+  ScreenNotRebuilt(const std::string& why, PlayerEntry changed_record, PurgeResult purge_result)
+      : std::runtime_error(why), changed(std::move(changed_record)), purged(purge_result) {}
+  PlayerEntry changed;  // set and remove: the record before the change
+  PurgeResult purged;   // purge
+};
+
 // A wallet typed by the sysop: plain decimal digits with an optional fraction and
-// exponent, from 0 to the largest wallet a record holds (the largest single).
-// Anything else (a sign, text, "nan", "inf", hexadecimal, 1e40) gives nothing.
+// exponent, from 0 to the largest wallet a record holds (the largest single, whose
+// shortest text 3.4028235e38 rounds to it). Anything else (a sign, text, "nan",
+// "inf", hexadecimal, 1e40) gives nothing.
 std::optional<float> wallet_amount(std::string_view text);
 
 // "MM-DD-YYYY" naming a day of the calendar; anything else gives nothing.
 std::optional<platform::Date> date_value(std::string_view text);
 
-// The keys the door would build for a name typed as "FIRST LAST": the first word is
-// the first name and the rest of the name follows, as PCBOARD.SYS splits it. PCBoard
-// keeps names in capitals, so the name in capitals is tried after the name as typed.
+// The keys the door would build for a name typed as "FIRST LAST", as a host gave it:
+// the first word is the first name and the rest of the name follows, each cut to its
+// field of PCBOARD.SYS, and keyed by the door's own routine. PCBoard keeps names in
+// capitals, so the name in capitals is tried after the name as typed.
 std::vector<std::string> keys_for_name(std::string_view typed);
 
 // The name as the door shows it on the high rollers screen, without the padding.
@@ -101,6 +114,7 @@ class PlayerAdmin {
   void write(std::uint64_t record_no, const PlayerRecord& record);
   void check_screen_writable() const;
   void rebuild_high_rollers();
+  void rebuild_after(const PlayerEntry& changed, const PurgeResult& purged = {});
 
   platform::RecordFile file_;
   std::string hicard_path_;

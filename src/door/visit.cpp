@@ -22,6 +22,9 @@ constexpr const char* at_table_line = "You are already at the DICEY table on ano
 
 }  // namespace
 
+static_assert(sys_fields[sys::first_name].width == accounts::first_name_field_width);
+static_assert(sys_fields[sys::full_name].width == accounts::full_name_field_width);
+
 Visit::Visit(Machine& machine, std::string argument_text)
     : argument_text_(std::move(argument_text)), session_(machine), trap_(session_.terminal()) {}
 
@@ -51,8 +54,8 @@ void Visit::start_up_and_play() {
   });
   std::string key;
   trap_.step(Place::account_file, [&] {
-    const CallerNames names = caller_names(*session_.caller_record());
-    key = accounts::make_player_key(names.first, names.last);
+    const SysRecord& record = *session_.caller_record();
+    key = accounts::caller_key(record.field(sys::first_name), record.field(sys::full_name));
     session_.open_account(std::make_unique<accounts::AccountFile>(terminal.files().resolve(account_path),
                                                                   network_mode, machine.account_lock_wait));
   });

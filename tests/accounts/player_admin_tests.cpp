@@ -33,6 +33,8 @@ TEST(WalletAmount, TakesOnlyAFiniteNumberTheRecordCanHold) {
       {"3.5e3", 3500.0f},
       {".5", 0.5f},
       {"3.4028234e38", largest},
+      {"3.4028235e38", largest},  // its shortest text, as a listing prints it
+      {"3.4028236e38", std::nullopt},
       {"nan", std::nullopt},
       {"NaN", std::nullopt},
       {"inf", std::nullopt},

@@ -9,11 +9,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+
 #include <bit>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -72,6 +75,45 @@ class PlayersTool : public testing::Test {
   }
 
   Outcome run(std::vector<std::string> args) { return finish(start(std::move(args))); }
+
+  // As run, on a disk that takes no file past `bytes` (the file size limit, as a host
+  // leaves its signal); what the tool says goes through pipes, which the limit spares.
+  Outcome run_on_full_disk(std::vector<std::string> args, rlim_t bytes) {
+    args.insert(args.begin(), {DICEY_PLAYERS_PATH, "--home", home.path()});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int out[2], err[2];
+    EXPECT_EQ(::pipe(out), 0);
+    EXPECT_EQ(::pipe(err), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::dup2(out[1], 1);
+      ::dup2(err[1], 2);
+      for (int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
+      const rlimit limit{bytes, bytes};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      ::signal(SIGXFSZ, SIG_DFL);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    const auto drain = [](int fd) {
+      std::string text;
+      char buf[4096];
+      for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+      ::close(fd);
+      return text;
+    };
+    Outcome result;
+    result.out = drain(out[0]);
+    result.err = drain(err[0]);
+    int wstatus = 0;
+    EXPECT_EQ(::waitpid(pid, &wstatus, 0), pid);
+    if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+    return result;
+  }
 
   void expect_untouched(const std::string& what) {
     EXPECT_EQ(home.read("PLAYERS.DAT"), players) << what;
@@ -222,6 +264,46 @@ TEST_F(PlayersTool, ANameTypedInUtf8FindsTheCodePageBytesOfTheRecord) {
   EXPECT_EQ(home.read("PLAYERS.DAT").substr(4 * 45), record("J\x9aRGEN M\xballer", 77, "12-01-2026"));
 }
 
+TEST_F(PlayersTool, AChangeMadeWhoseScreenCannotBeWrittenSaysWhatWasDoneAndWhatNot) {
+  // The limit lets the first record be rewritten in place, and no screen be written.
+  const std::string two = record("OLD Timer", 50, "01-01-1990") + record("NEW Comer", 60, "12-01-2026");
+  const struct {
+    std::vector<std::string> args;
+    const char* done;
+    std::string first_record;
+  } cases[] = {
+      {{"set", "OLD TIMER", "5"}, "OLD Timer: wallet $5 (was $50)", record("OLD Timer", 5, "01-01-1990")},
+      {{"remove", "OLD TIMER"}, "OLD Timer removed (wallet $50)", record("%", 0, "01-01-1990")},
+      {{"purge", "--before", "01-01-2000"}, "Freed 1 player", record("%", 0, "01-01-1990")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    home.write("PLAYERS.DAT", two);
+    const Outcome r = run_on_full_disk(c.args, 64);
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.out.find(c.done), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("the change is made, but " + home.file("hicard.scr") + " was not rebuilt"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("nothing changed"), std::string::npos) << r.err;
+    EXPECT_EQ(home.read("PLAYERS.DAT"), c.first_record + two.substr(45));
+  }
+}
+
+TEST_F(PlayersTool, SetTakesTheLargestWalletAsTheListingPrintsIt) {
+  home.write("PLAYERS.DAT", players + record("RICH Man", std::numeric_limits<float>::max()));
+  const Outcome listed = run({"list", "--json"});
+  const std::string lead = R"("RICH Man", "wallet": )";
+  const std::size_t at = listed.out.find(lead);
+  ASSERT_NE(at, std::string::npos) << listed.out;
+  const std::string printed =
+      listed.out.substr(at + lead.size(), listed.out.find(',', at + lead.size()) - at - lead.size());
+  const Outcome set = run({"set", "JOHN DOE", printed});
+  EXPECT_EQ(set.status, 0) << printed << ": " << set.err;
+  EXPECT_EQ(home.read("PLAYERS.DAT").substr(0, 45),
+            record("JOHN Doe", std::numeric_limits<float>::max(), "07-04-2025"));
+}
+
 // True once the kernel lists a request for a lock on `file` that waits behind another
 // (a line "N: -> ..." of /proc/locks naming the file's inode); false if `pid` ended first.
 bool waiting_for_lock(pid_t pid, const std::string& file) {
@@ -355,6 +437,96 @@ TEST_F(PlayersTool, ASetDuringAVisitIsKeptWithTheVisitsChangeAndNeverBelowZero) 
     ASSERT_EQ(file.size(), 2 * 45u);
     EXPECT_EQ(file.substr(45, 29), record("JANE Roe", c.saved).substr(0, 29));
   }
+}
+
+// A caller who comes to the table and leaves at once: the door keeps the new player.
+void visit_and_quit(e2e::DoorProcess& door) {
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  door.start(pair[1]);
+  ::close(pair[1]);
+  EXPECT_NE(door.read_until(pair[0], "Select Bet  or  (?)  > ").find("In Your Wallet"), std::string::npos);
+  door.send(pair[0], "q\r");
+  EXPECT_TRUE(door.drain_until_exit(pair[0]));
+  ::close(pair[0]);
+}
+
+TEST_F(PlayersTool, ThePlayerTheDoorKeptIsFoundByTheNameTheHostGave) {
+  fakes::TempDir host;
+  const std::vector<std::string> from_drop_file{"--from", host.file("DOOR32.SYS")};
+  const struct {
+    const char* what;
+    std::string drop_file_name;         // empty: PCBoard's own record, made as `pcbsetup` says
+    std::vector<std::string> pcbsetup;  // else the bridge's, from a DOOR32.SYS with that name
+    std::string typed;
+  } cases[] = {
+      {"PCBoard's record, the free mark in the first name",
+       "",
+       {"--speed", "2400", "--name", "100% JOE"},
+       "100% JOE"},
+      {"PCBoard's record, the free mark first in the rest",
+       "",
+       {"--speed", "2400", "--name", "JOE %100"},
+       "JOE %100"},
+      {"a drop file, the free mark in the name", "100% Joe", from_drop_file, "100% Joe"},
+      {"a drop file, a first word longer than the first-name field", "Maximilianalexander Doe",
+       from_drop_file, "MAXIMILIANALEXANDER DOE"},
+      {"a drop file, a code between the halves of a C1 control", "Evil\xc2\x01\x9b[2J Guy", from_drop_file,
+       "EVIL[2J GUY"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.write("DOOR32.SYS",
+               "1\r\n3\r\n38400\r\nBBS\r\n1\r\n" + c.drop_file_name + "\r\n\r\n10\r\n30\r\n1\r\n1\r\n");
+    e2e::DoorProcess door(c.pcbsetup);
+    visit_and_quit(door);
+    const std::string file = door.dir().read("PLAYERS.DAT");
+    ASSERT_EQ(file.size(), 45u);
+    EXPECT_EQ(file.substr(0, 25).find('%'), std::string::npos)
+        << "the record is free: " << file.substr(0, 25);
+    for (const char* kept : {"PCBOARD.SYS", "hicard.scr", "DICEY.LOG"}) {
+      EXPECT_EQ(door.dir().read(kept).find("\xc2\x9b"), std::string::npos) << kept << " holds a CSI";
+    }
+
+    const Outcome set = run({"--home", door.dir().path(), "set", c.typed, "1234"});
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(door.dir().read("PLAYERS.DAT").substr(25, 4), record("", 1234).substr(25, 4));
+  }
+}
+
+// The wallet the last panel in `screen` shows, its colour codes skipped.
+double shown_wallet(const std::string& screen) {
+  const std::string label = "In Your Wallet  > $";
+  std::size_t at = screen.rfind(label);
+  if (at == std::string::npos) return -1;
+  at += label.size();
+  while (at < screen.size() && screen[at] == '\x1b') at = screen.find('m', at) + 1;
+  return std::stod(screen.substr(at));
+}
+
+TEST_F(PlayersTool, AWalletSetDuringThePlayersVisitIsKeptAndTheVisitsChangeAdded) {
+  e2e::DoorProcess door{{"--speed", "2400", "--name", "JOHN DOE", "--first", "JOHN"}};
+  door.dir().write("PLAYERS.DAT", record("JOHN Doe", 3000, "07-04-2025"));
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  door.start(pair[1]);
+  ::close(pair[1]);
+  const int caller = pair[0];
+  const std::string prompt = "Select Bet  or  (?)  > ";
+  door.read_until(caller, prompt);
+  door.send(caller, "c\r10\r");  // $10 on the field, settled by the next throw
+  door.read_until(caller, prompt);
+  door.send(caller, "t\r");
+  const double after_throw = shown_wallet(door.read_until(caller, prompt));
+  ASSERT_TRUE(after_throw == 2990 || after_throw == 3010 || after_throw == 3020) << after_throw;
+
+  const Outcome set = run({"--home", door.dir().path(), "set", "JOHN DOE", "5000"});
+  EXPECT_EQ(set.status, 0) << set.err;
+  door.send(caller, "q\r");
+  EXPECT_TRUE(door.drain_until_exit(caller));
+  ::close(caller);
+  EXPECT_EQ(door.dir().read("PLAYERS.DAT").substr(25, 4),
+            record("", static_cast<float>(5000 + after_throw - 3000)).substr(25, 4));
 }
 
 TEST_F(PlayersTool, AHomeWithoutAPlayerFileIsRefusedAndNoFileMade) {

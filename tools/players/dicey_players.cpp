@@ -1,10 +1,12 @@
 // dicey-players: the player file's own tool. Lists the players, sets a wallet, frees
 // a player's record, or frees every player not seen since a day, beside running
 // nodes (it takes their lock) and rebuilds the high rollers screen after a change.
-// Exit status: 0 done, 1 refused or failed (nothing changed), 2 a bad command line.
+// Exit status: 0 done, 1 refused or failed (nothing changed), 2 a bad command line,
+// 3 changed but the high rollers screen not rebuilt.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <limits>
@@ -37,10 +39,12 @@ constexpr const char* usage_text =
     "  --wait SECONDS  how long to wait for a node's lock (default: 5, as the door)\n"
     "  --help, -h      show this text\n"
     "  --version       show the version\n"
-    "A change rebuilds hicard.scr. A refusal changes nothing and exits 1.\n";
+    "A change rebuilds hicard.scr. A refusal changes nothing and exits 1; a change made\n"
+    "whose hicard.scr could not be rebuilt exits 3.\n";
 
 constexpr int exit_refused = 1;
 constexpr int exit_usage = 2;
+constexpr int exit_screen_not_rebuilt = 3;
 
 struct Options {
   std::string home;
@@ -164,6 +168,15 @@ std::vector<std::string> keys_of(const std::string& typed) {
   return keys;
 }
 
+// After the line saying what the change made: what it could not.
+int screen_not_rebuilt(const accounts::ScreenNotRebuilt& failure, const Place& place) {
+  std::cout << std::flush;
+  std::cerr << "dicey-players: the change is made, but " << players::typed_text(place.hicard)
+            << " was not rebuilt: " << players::typed_text(failure.what())
+            << "; the door rebuilds it when its next caller leaves\n";
+  return exit_screen_not_rebuilt;
+}
+
 int run(const Options& options) {
   const std::vector<std::string>& cmd = options.command;
   const std::string& verb = cmd[0];
@@ -188,21 +201,35 @@ int run(const Options& options) {
     }
     const Place place = place_of(options);
     accounts::PlayerAdmin admin(place.accounts, place.hicard, options.wait);
-    const accounts::PlayerEntry was = admin.set_wallet(keys, *amount);
+    accounts::PlayerEntry was;
+    std::optional<accounts::ScreenNotRebuilt> screen;
+    try {
+      was = admin.set_wallet(keys, *amount);
+    } catch (const accounts::ScreenNotRebuilt& failure) {
+      was = failure.changed;
+      screen = failure;
+    }
     std::cout << players::plain_text(accounts::shown_name(was.record.player_name)) << ": wallet "
               << money(*amount) << " (was " << money(was.record.player_wallet) << ")\n";
-    return 0;
+    return screen ? screen_not_rebuilt(*screen, place) : 0;
   }
   if (verb == "remove") {
     arguments(1);
     const std::vector<std::string> keys = keys_of(cmd[1]);
     const Place place = place_of(options);
     accounts::PlayerAdmin admin(place.accounts, place.hicard, options.wait);
-    const accounts::PlayerEntry was = admin.remove(keys);
+    accounts::PlayerEntry was;
+    std::optional<accounts::ScreenNotRebuilt> screen;
+    try {
+      was = admin.remove(keys);
+    } catch (const accounts::ScreenNotRebuilt& failure) {
+      was = failure.changed;
+      screen = failure;
+    }
     std::cout << players::plain_text(accounts::shown_name(was.record.player_name)) << " removed (wallet "
               << money(was.record.player_wallet) << "); record " << was.record_no
               << " is free for a new player\n";
-    return 0;
+    return screen ? screen_not_rebuilt(*screen, place) : 0;
   }
   if (verb == "purge") {
     if (cmd.size() != 3 || cmd[1] != "--before") throw UsageError("purge takes --before MM-DD-YYYY");
@@ -210,12 +237,19 @@ int run(const Options& options) {
     if (!cutoff) throw accounts::AdminRefusal("the date must be a day as MM-DD-YYYY, not " + quoted(cmd[2]));
     const Place place = place_of(options);
     accounts::PlayerAdmin admin(place.accounts, place.hicard, options.wait);
-    const accounts::PurgeResult result = admin.purge_before(*cutoff);
+    accounts::PurgeResult result;
+    std::optional<accounts::ScreenNotRebuilt> screen;
+    try {
+      result = admin.purge_before(*cutoff);
+    } catch (const accounts::ScreenNotRebuilt& failure) {
+      result = failure.purged;
+      screen = failure;
+    }
     std::cout << "Freed " << result.freed << (result.freed == 1 ? " player" : " players")
               << " last seen before " << cmd[2];
     if (result.undated != 0) std::cout << "; kept " << result.undated << " whose date cannot be read";
     std::cout << "\n";
-    return 0;
+    return screen ? screen_not_rebuilt(*screen, place) : 0;
   }
   throw UsageError("unknown command " + quoted(verb));
 }
@@ -223,6 +257,8 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A full disk, or a file size limit, is a write that fails, not the end of the tool.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (const auto answered = platform::answer_standard_option(argc, argv, "dicey-players", usage_text))
     return *answered;
   Options options;
