@@ -2,8 +2,10 @@
 // nothing and does not restart calls: its only work is to end the driver's wait with
 // EINTR. A signal that comes just before the helper enters the wait is lost, so stop()
 // sends it again until the helper has ended. The helper blocks every other signal,
-// so the host's signals still reach the door's own thread. A watch that cannot start
-// (no descriptor or thread to spare) leaves the line to be looked at every second.
+// so the host's signals still reach the door's own thread. The door reads the lines
+// after each mark, so only a second change in the moment between two of the helper's
+// waits could go unmarked. A watch that cannot start (no descriptor or thread to
+// spare) leaves the line to be looked at every second.
 #include "platform/line/modem_watch.h"
 
 #include <signal.h>
@@ -56,13 +58,13 @@ void ModemWatch::stop() {
   for (;;) {
     ::pthread_kill(thread_, stop_signal());
     timespec until{};
-    ::clock_gettime(CLOCK_REALTIME, &until);
+    ::clock_gettime(CLOCK_MONOTONIC, &until);
     until.tv_nsec += stop_repeat_ns;
     if (until.tv_nsec >= 1'000'000'000) {
       until.tv_nsec -= 1'000'000'000;
       ++until.tv_sec;
     }
-    if (::pthread_timedjoin_np(thread_, nullptr, &until) == 0) return;
+    if (::pthread_clockjoin_np(thread_, nullptr, CLOCK_MONOTONIC, &until) == 0) return;
   }
 }
 
