@@ -2,7 +2,8 @@
 // otherwise the carrier is what the descriptor shows (present until a hang-up). The
 // line keeps CLOCAL set: the door watches DCD itself, as it did on a bare UART, and
 // the driver must neither hang the line up nor hold output back on a carrier glitch.
-// Nothing else wakes a wait for DCD, so the modem watch does.
+// With CLOCAL set a dropped DCD hangs nothing up that a wait would wake for, so the
+// modem watch wakes it.
 #include "platform/line/tty_line.h"
 
 #include <fcntl.h>
