@@ -31,6 +31,10 @@ class CallerLine {
   bool carrier();
   // The descriptor that poll() watches for the caller's input.
   int poll_fd() const { return line_->poll_fd(); }
+  // The descriptor that wakes the wait when the modem lines change, or -1.
+  int modem_watch_fd() const { return line_->modem_watch_fd(); }
+  // How long a wait may go without a look at the carrier; 0 for as long as it likes.
+  double carrier_look_interval() const { return line_->carrier_look_interval(); }
 
  private:
   template <class Op>

@@ -2,7 +2,9 @@
 // whether a character waits, checks the carrier and asks the watch; it takes at most
 // one key, from the caller's line or the console, and the key step handles it once.
 // The carrier check before a character is read stands for its echo or rub-out too.
-// Nothing is due: the wait blocks in one poll() until a key or the watch's deadline.
+// Nothing is due: the wait blocks in one poll() until a key, a change of the modem
+// lines or the watch's deadline.
+#include <algorithm>
 #include <vector>
 
 #include "term/terminal.h"
@@ -116,8 +118,14 @@ void Terminal::idle_wait() {
   if (sends_to_line() && line_.chars_waiting() > 0) return;
   present();
   std::vector<int> fds{devices_.keyboard.poll_fd(), devices_.signals.poll_fd()};
-  if (sends_to_line()) fds.push_back(line_.poll_fd());
-  devices_.waiter.wait(fds, wake_in(now(), timers_, clock_shown()));
+  double timeout = wake_in(now(), timers_, clock_shown());
+  if (sends_to_line()) {
+    fds.push_back(line_.poll_fd());
+    fds.push_back(line_.modem_watch_fd());
+    // A modem whose driver cannot wake the wait for a dropped carrier is looked at.
+    if (const double look = line_.carrier_look_interval(); look > 0) timeout = std::min(timeout, look);
+  }
+  devices_.waiter.wait(fds, timeout);
 }
 
 bool Terminal::clock_shown() const {

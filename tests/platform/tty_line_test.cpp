@@ -1,5 +1,6 @@
 // The tty line and the stdio line on pseudo-terminals: the settings a caller's line
-// needs, speeds, the hang-up as a lost carrier, and the terminal given back as found.
+// needs, speeds, the hang-up as a lost carrier, the modem watch where the driver cannot
+// wait, and the terminal given back as found.
 #include "platform/line/tty_line.h"
 #include "support/failure_code.h"
 
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/line/modem_watch.h"
 #include "platform/line/stdio_line.h"
 #include "platform/os/failure.h"
 #include "platform/os/unique_fd.h"
@@ -125,12 +127,29 @@ TEST(TtyLine, APseudoTerminalHasCarrierUntilItHangsUp) {
   Pty pty;
   TtyLine line(pty.path, "2400");
   EXPECT_FALSE(line.has_modem_lines());
+  // Its hang-up wakes the wait through the line's own descriptor: nothing else is watched.
+  EXPECT_EQ(line.modem_watch_fd(), -1);
+  EXPECT_EQ(line.carrier_look_interval(), 0);
   EXPECT_NE(line.modem_status() & platform::msr_dcd, 0);
   pty.master.reset();
   wait_readable(line.poll_fd());
   EXPECT_EQ(line.modem_status() & platform::msr_dcd, 0);
   EXPECT_EQ(line.chars_waiting(), 0);
   EXPECT_NO_THROW(line.send("gone", true));
+}
+
+// A pseudo-terminal's driver cannot wait for a modem-line change, as some serial
+// drivers cannot: the watch says so on its descriptor at once, for the wait to fall
+// back on looking every second, and stops cleanly.
+TEST(ModemWatch, ADriverThatCannotWaitSaysSoOnItsDescriptor) {
+  Pty pty;
+  platform::ModemWatch watch(pty.slave.get());
+  pollfd p{watch.poll_fd(), POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 5000), 1);
+  EXPECT_FALSE(watch.driver_waits());
+  watch.take_changes();
+  EXPECT_EQ(::poll(&p, 1, 0), 0);
+  watch.stop();
 }
 
 TEST(TtyLine, CloseKeepsTheLastReadingForTheCloseDown) {

@@ -93,8 +93,10 @@ class ScriptedLine : public platform::SerialLine, public Scripted {
   void set_modem_control(int value) override { mcr = value; }
   void close() override { closed = true; }
   int poll_fd() const override { return -1; }
+  double carrier_look_interval() const override { return look_interval; }
 
   bool carrier_up = true;
+  double look_interval = 0;  // a modem line whose driver cannot wake the wait sets it
   bool closed = false;
   int mcr = 0;
   int msr_override = -1;            // when set, the raw status register value

@@ -19,6 +19,7 @@ class LineProxy : public platform::SerialLine {
   void set_modem_control(int value) override { line_.set_modem_control(value); }
   void close() override { line_.close(); }
   int poll_fd() const override { return -1; }
+  double carrier_look_interval() const override { return line_.carrier_look_interval(); }
 
  private:
   ScriptedLine& line_;

@@ -87,6 +87,17 @@ TEST_F(RemoteInput, ACharacterArrivingWithTheCarrierGoneIsNeitherReadNorEchoed) 
   EXPECT_EQ(rig.line.chars_waiting(), 3);
 }
 
+TEST_F(RemoteInput, AModemLineThatWakesNoWaitIsLookedAtEverySecondWhileTheCallerIsSilent) {
+  rig.line.look_interval = 1;
+  rig.line.drop_carrier_after(30);
+  const double asked = rig.clock.since_start();
+  rig.term.set_output_line("Amount  $");
+  EXPECT_THROW(rig.term.read_answer(), term::CarrierLost);
+  // Within a second of the drop, not at the inactivity limit minutes later.
+  EXPECT_LE(rig.clock.since_start() - asked, 31.0);
+  EXPECT_LE(rig.waiter.longest, 1.0);
+}
+
 TEST_F(RemoteInput, EnterAloneGivesAnEmptyAnswer) {
   ask("\r");
   EXPECT_EQ(rig.term.answer(), "");

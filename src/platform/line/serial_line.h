@@ -53,6 +53,12 @@ class SerialLine {
   virtual void close() = 0;
   // A descriptor that poll() can wait on for input, or -1.
   virtual int poll_fd() const = 0;
+  // A descriptor the wait polls beside poll_fd(), readable once the modem lines have
+  // changed; -1 where the line has none.
+  virtual int modem_watch_fd() const { return -1; }
+  // Seconds a wait may sleep before it must look at the carrier again, for a line
+  // whose hang-up wakes no descriptor; 0 where one does.
+  virtual double carrier_look_interval() const { return 0; }
 };
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 // otherwise the carrier is what the descriptor shows (present until a hang-up). The
 // line keeps CLOCAL set: the door watches DCD itself, as it did on a bare UART, and
 // the driver must neither hang the line up nor hold output back on a carrier glitch.
+// With CLOCAL set a dropped DCD hangs nothing up that a wait would wake for, so the
+// modem watch wakes it.
 #include "platform/line/tty_line.h"
 
 #include <fcntl.h>
@@ -17,6 +19,9 @@
 
 namespace platform {
 namespace {
+
+// A hang-up ends the visit within a second even where nothing wakes the wait for it.
+constexpr double carrier_look_seconds = 1;
 
 UniqueFd open_device(const std::string& path) {
   return open_fd(path, O_RDWR | O_NOCTTY | O_NONBLOCK, "open the caller's line " + path);
@@ -44,6 +49,7 @@ TtyLine::TtyLine(const std::string& path, std::string_view speed_text, const Lin
   int lines = 0;
   if (::ioctl(owned_fd(), TIOCMGET, &lines) == 0) {
     modem_lines_ = true;
+    watch_ = std::make_unique<ModemWatch>(owned_fd());
   } else if (!no_modem_lines(errno)) {
     throw_line_failure(path_, "read the modem lines", errno);
   }
@@ -86,6 +92,7 @@ int TtyLine::modem_status() {
   const bool carrier = io().carrier();
   int status = carrier ? msr_dcd : 0;
   if (modem_lines_) {
+    if (watch_) watch_->take_changes();
     int lines = 0;
     if (::ioctl(owned_fd(), TIOCMGET, &lines) == 0) {
       status = status_from_lines(lines);
@@ -131,8 +138,18 @@ void TtyLine::set_modem_control(int value) {
   if (::ioctl(fd, TIOCMBIC, &drop) < 0) throw_line_failure(path_, "drop the modem lines", errno);
 }
 
+int TtyLine::modem_watch_fd() const {
+  return watch_ ? watch_->poll_fd() : -1;
+}
+
+double TtyLine::carrier_look_interval() const {
+  if (!watch_ || watch_->driver_waits()) return 0;
+  return carrier_look_seconds;
+}
+
 void TtyLine::close() {
   if (owned_fd() < 0) return;
+  watch_.reset();
   // The reading taken now is the one the close-down sees after the line is shut; a
   // line that fails even to be read on its way out has no carrier to report.
   try {

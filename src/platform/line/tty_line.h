@@ -1,13 +1,17 @@
 // A caller on a tty device: a serial port, a USB adapter or a pseudo-terminal, opened
 // without becoming the door's controlling terminal and set raw at the chosen speed,
 // 8N1, without CTS/RTS or DSR flow control. HUPCL is cleared, so closing the line
-// leaves DTR up and the modem keeps the call for the host.
+// leaves DTR up and the modem keeps the call for the host. With modem lines, a change
+// of DCD wakes the door's wait through the modem watch, or, where the driver cannot
+// wait for one, the wait looks at the lines every second.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/line/descriptor_line.h"
+#include "platform/line/modem_watch.h"
 #include "platform/os/unique_fd.h"
 
 namespace platform {
@@ -24,6 +28,8 @@ class TtyLine : public DescriptorLine {
   int modem_control() override;
   void set_modem_control(int value) override;
   void close() override;
+  int modem_watch_fd() const override;
+  double carrier_look_interval() const override;
 
   // Whether the driver reports modem lines (a pseudo-terminal does not).
   bool has_modem_lines() const { return modem_lines_; }
@@ -36,6 +42,8 @@ class TtyLine : public DescriptorLine {
   std::string path_;
   bool modem_lines_ = false;
   int last_status_ = msr_dcd;  // the reading that stays valid after close()
+  // With modem lines until close(); declared last, so it stops before the line closes.
+  std::unique_ptr<ModemWatch> watch_;
 };
 
 }  // namespace platform

@@ -24,6 +24,8 @@ class WrappedLine : public SerialLine {
   void set_modem_control(int value) override { wire_->set_modem_control(value); }
   void close() override { wire_->close(); }
   int poll_fd() const override { return wire_->poll_fd(); }
+  int modem_watch_fd() const override { return wire_->modem_watch_fd(); }
+  double carrier_look_interval() const override { return wire_->carrier_look_interval(); }
 
  protected:
   SerialLine& wire() { return *wire_; }
