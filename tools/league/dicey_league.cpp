@@ -55,10 +55,13 @@ int main(int argc, char** argv) {
     const league::RunLock lock(home, platform::LockWait{std::chrono::minutes(10)});
     // The clock read once the lock is ours: the run stands at this time.
     const std::time_t now = std::time(nullptr);
-    if (command == "send") return league::send_scores(home, log, now);
-    return league::toss_inbound(home, log, now);
+    const int status =
+        command == "send" ? league::send_scores(home, log, now) : league::toss_inbound(home, log, now);
+    std::printf("%s\n", log.summary(command, home.inbound).c_str());
+    return status;
   } catch (const std::exception& e) {
     log.refuse(command + " failed: " + e.what(), std::time(nullptr));
+    std::printf("%s\n", log.summary(command, home.inbound).c_str());
     return 1;
   }
 }
