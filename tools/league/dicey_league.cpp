@@ -1,6 +1,7 @@
 // dicey-league: the High Rollers League between BBSes, over the FTN mailer the BBS
 // already runs. `send` queues this BBS's score file for the hub, `toss` takes the
-// league's files from the secure inbound, `show` prints the standings held.
+// league's files from the secure inbound, `show` prints the standings held, `check`
+// looks the league over.
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -8,13 +9,14 @@
 #include <string>
 #include <variant>
 
+#include "tools/league/league_check.h"
 #include "tools/league/league_commands.h"
 #include "tools/league/run_lock.h"
 
 namespace {
 
 int usage() {
-  std::fputs("usage: dicey-league [--home DIR] send | toss | show [--json]\n", stderr);
+  std::fputs("usage: dicey-league [--home DIR] send | toss | show [--json] | check\n", stderr);
   return 2;
 }
 
@@ -33,13 +35,19 @@ int main(int argc, char** argv) {
     } else if (arg == "--help" || arg == "-h") {
       usage();
       return 0;
-    } else if (command.empty() && (arg == "send" || arg == "toss" || arg == "show")) {
+    } else if (command.empty() && (arg == "send" || arg == "toss" || arg == "show" || arg == "check")) {
       command = arg;
     } else {
       return usage();
     }
   }
   if (command.empty()) return usage();
+  if (command == "check") {
+    std::string report;
+    const int status = league::check_league(home_dir, std::time(nullptr), report);
+    std::fputs(report.c_str(), stdout);
+    return status;
+  }
 
   std::variant<league::LeagueHome, league::HomeFault> opened = league::open_league_home(home_dir);
   if (const league::HomeFault* fault = std::get_if<league::HomeFault>(&opened)) {
