@@ -49,9 +49,8 @@ std::string boot_id() {
 // flag's, so no kill leaves an empty flag that no one could tell as ours. False when
 // one stands.
 bool make_flag(const std::string& bsy, const std::string& text) {
-  const std::size_t slash = bsy.find_last_of('/');
-  const std::string temp =
-      bsy.substr(0, slash + 1) + "." + bsy.substr(slash + 1) + "." + std::to_string(::getpid()) + ".tmp";
+  remove_stale_temps(bsy);
+  const std::string temp = temp_name(bsy);
   ::unlink(temp.c_str());
   {
     platform::UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));

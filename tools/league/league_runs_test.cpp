@@ -1,9 +1,12 @@
 // What a run leaves and says: a flag of a killed run does not block the node, a full
 // disk leaves no torn line in the flow file or the visit log, and every run ends with
 // one line saying what it did.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -158,6 +161,53 @@ TEST_F(LeagueRuns, AMissingOutboundIsRefusedNotMade) {
       },
       std::exception);
   EXPECT_FALSE(std::filesystem::exists(alpha.outbound));
+}
+
+pid_t a_pid_that_is_gone() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+void made_minutes_ago(const std::string& path, int minutes) {
+  const std::time_t when = std::time(nullptr) - minutes * 60;
+  const timespec times[2] = {{when, 0}, {when, 0}};
+  EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// What a killed run left goes with the next run: its temporary files (those of a run
+// still going stay), and a socket under a league file's name is moved aside once
+// rather than failing every toss.
+TEST_F(LeagueRuns, WhatAKilledRunLeftGoesWithTheNextRun) {
+  const std::string out = alpha.home + "/league/out/21-1-100-0";
+  std::filesystem::create_directories(out);
+  std::filesystem::create_directories(to_hub.folder);
+  const std::string gone = std::to_string(a_pid_that_is_gone());
+  const std::string left[] = {out + "/.00010065.DLS." + gone + ".tmp",
+                              to_hub.folder + "/.00010064.bsy." + gone + ".tmp"};
+  const std::string running = out + "/.00010065.DLS.1.tmp";
+  for (const std::string& path : {left[0], left[1], running}) {
+    write_file_text(path, "half");
+    made_minutes_ago(path, 5);
+  }
+  ASSERT_EQ(rig.send(alpha, t0), 0);
+  for (const std::string& path : left) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+  EXPECT_TRUE(std::filesystem::exists(running));
+
+  const std::string socket_path = hub.inbound + "/00010065.DLS";
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socket_path.c_str());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(listener);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(rig.toss(hub, t0), 1);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("refused 00010065.DLS"), std::string::npos);
+  EXPECT_EQ(rig.toss(hub, t0 + 60), 0);
+  EXPECT_EQ(rig.said, "dicey-league toss: nothing waits in the inbound " + hub.inbound);
 }
 
 // The last line of every run, as the tool prints it.

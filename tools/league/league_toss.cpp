@@ -69,8 +69,9 @@ std::vector<Arrival> read_arrivals(const LeagueHome& home, LeagueLog& log, FileK
     Arrival arrival{home.inbound + "/" + name, name, {}, {}};
     if (!read_small_file(arrival.path, max_file_bytes, arrival.bytes)) {
       if (errno == ENOENT) continue;  // taken meanwhile by another run
-      // A link is never followed: what it points at may be anywhere.
-      if (errno == ELOOP || errno == EINVAL) {
+      // A link is never followed: what it points at may be anywhere. A socket (ENXIO)
+      // would fail every run if it stayed.
+      if (errno == ELOOP || errno == EINVAL || errno == ENXIO) {
         refuse(home, log, arrival.path, "it is no plain file but a link or a device", now);
       } else {
         log.refuse("cannot read " + name + " in the inbound: " + std::strerror(errno), now);
