@@ -66,7 +66,12 @@ struct Parser {
     for (std::size_t i = 0; i < league_keys.size(); ++i) {
       if (league_keys[i] == key) index = i;
     }
-    if (index == league_keys.size()) return ConfigFault{line, "unknown key " + key};
+    if (index == league_keys.size()) {
+      // "secret = key" has the secret where a key's name stands: it is not repeated.
+      if (lower(value) == "key")
+        return ConfigFault{line, "a line stands the wrong way round: write key = the secret"};
+      return ConfigFault{line, "unknown key " + key};
+    }
     if (seen_at[index] != 0) {
       return ConfigFault{line,
                          key + " is given again (first on line " + std::to_string(seen_at[index]) + ")"};

@@ -145,6 +145,7 @@ TEST(LeagueConfig, AKeyFaultNamesTheLineButNeverTheKey) {
       {edit("21:1/101@fsxnet = alpha-s3cret", "alpha-s3cret = 21:1/101@fsxnet"), 13,
        "keys: what stands before the = is no FTN address"},
       {edit("21:1/101@fsxnet = alpha-s3cret", "alpha-s3cret ="), 13, "keys: what stands before the ="},
+      {edit("bbs      = Hub BBS", "bbs = Hub BBS\nhub-s3cret = key"), 5, "a line stands the wrong way round"},
   };
   for (const Case& c : cases) {
     const auto parsed = parse_league_config(c.text);
