@@ -68,8 +68,18 @@ bool make_flag(const std::string& bsy, const std::string& text) {
   ::unlink(temp.c_str());
   if (linked == 0) return true;
   if (err == EEXIST) return false;
-  errno = err;
-  fail("cannot make the busy flag", bsy);
+  if (err != EPERM && err != ENOTSUP && err != EMLINK) {
+    errno = err;
+    fail("cannot make the busy flag", bsy);
+  }
+  // A file system without links: the flag made in place, its mark written after.
+  platform::UniqueFd fd(::open(bsy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!fd) {
+    if (errno == EEXIST) return false;
+    fail("cannot make the busy flag", bsy);
+  }
+  if (::write(fd.get(), text.data(), text.size()) < 0) fail("cannot write", bsy);
+  return true;
 }
 
 // Removes the flag at `bsy` when a run of ours made it and that run is gone: its pid is
