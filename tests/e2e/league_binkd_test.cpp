@@ -371,6 +371,12 @@ TEST_F(LeagueOverBinkd, EveryMemberShowsBothBbsesPlayersRichestFirst) {
   // The attached files were removed once sent, as "^" asks.
   EXPECT_TRUE(fs::is_empty(alpha.home.dir().file("league/out/21-1-100-0")));
   EXPECT_TRUE(fs::is_empty(hub.home.dir().file("league/out/21-1-101-0")));
+  // And the check of each BBS finds nothing amiss after the night's exchange.
+  for (const Node* node : {&hub, &alpha, &bravo}) {
+    const auto [checked, report] = run({DICEY_LEAGUE_PATH, "--home", node->home.path(), "check"}, scratch);
+    EXPECT_EQ(checked, 0) << node->name << ":\n" << report;
+    EXPECT_NE(report.find("dicey-league check: no problems"), std::string::npos) << report;
+  }
 }
 
 // Bravo's sysop sends, over its own protected link, a file as a BBS the league does not

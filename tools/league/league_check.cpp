@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -155,6 +156,20 @@ void check_folders(const LeagueHome& home, Findings& findings, std::optional<Mai
       findings.problem(
           "the insecure inbound is the secure one: give the mailer's inbound-nonsecure a folder "
           "of its own");
+    } else {
+      std::vector<std::string> waiting;
+      try {
+        waiting = files_with_extension(home.insecure, "DLS");
+        for (std::string& name : files_with_extension(home.insecure, "DLT"))
+          waiting.push_back(std::move(name));
+      } catch (const std::exception& e) {
+        findings.problem(e.what());
+      }
+      if (!waiting.empty()) {
+        findings.problem(std::to_string(waiting.size()) + " league file" + (waiting.size() == 1 ? "" : "s") +
+                         " in the insecure inbound " + home.insecure +
+                         ", never read: a link without its session password");
+      }
     }
   }
 }
