@@ -145,22 +145,22 @@ TEST_F(LeagueRuns, AFullDiskLeavesNoHalfLineAndSaysSo) {
 }
 
 // A misspelt outbound is refused, as a missing inbound is, rather than made and queued
-// into where the mailer never looks.
+// into where the mailer never looks; a toss that could queue nothing takes nothing.
 TEST_F(LeagueRuns, AMissingOutboundIsRefusedNotMade) {
-  std::filesystem::remove_all(alpha.outbound);
-  EXPECT_THROW(
-      {
-        try {
-          rig.send(alpha, t0);
-        } catch (const std::exception& e) {
-          EXPECT_NE(std::string(e.what()).find("the outbound " + alpha.outbound + " is no folder"),
-                    std::string::npos)
-              << e.what();
-          throw;
-        }
-      },
-      std::exception);
-  EXPECT_FALSE(std::filesystem::exists(alpha.outbound));
+  ASSERT_EQ(rig.send(alpha, t0), 0);
+  rig.deliver(alpha, hub);
+  for (const RigBbs* bbs : {&alpha, &hub}) {
+    std::filesystem::remove_all(bbs->outbound);
+    std::string said;
+    try {
+      bbs == &alpha ? rig.send(alpha, t0 + 60) : rig.toss(hub, t0 + 60);
+    } catch (const std::exception& e) {
+      said = e.what();
+    }
+    EXPECT_NE(said.find("the outbound " + bbs->outbound + " is no folder"), std::string::npos) << said;
+    EXPECT_FALSE(std::filesystem::exists(bbs->outbound));
+  }
+  EXPECT_EQ(names_in(hub.inbound), std::vector<std::string>{"00010065.DLS"});
 }
 
 pid_t a_pid_that_is_gone() {

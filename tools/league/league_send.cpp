@@ -15,14 +15,18 @@
 
 namespace league {
 
-bool queue_for(const LeagueHome& home, LeagueLog& log, const FtnAddress& peer, const std::string& name,
-               const std::function<void(const std::string& copy)>& place, std::time_t now) {
+void require_outbound(const LeagueHome& home) {
   // A misspelt outbound made here would be queued into and never read by the mailer.
   struct stat outbound {};
   if (::stat(home.outbound.c_str(), &outbound) != 0 || !S_ISDIR(outbound.st_mode)) {
     throw std::runtime_error("the outbound " + home.outbound +
                              " is no folder: name the mailer's outbound in league.cfg");
   }
+}
+
+bool queue_for(const LeagueHome& home, LeagueLog& log, const FtnAddress& peer, const std::string& name,
+               const std::function<void(const std::string& copy)>& place, std::time_t now) {
+  require_outbound(home);
   const BsoPaths paths = bso_paths(home.outbound, home.config.address.zone, peer);
   const std::string folder = home.out_dir(peer);
   make_folders(folder);
@@ -41,6 +45,7 @@ bool queue_for(const LeagueHome& home, LeagueLog& log, const FtnAddress& peer, c
 }
 
 int send_scores(const LeagueHome& home, LeagueLog& log, std::time_t now) {
+  require_outbound(home);
   const LeagueConfig& config = home.config;
   LeagueFile scores;
   scores.kind = FileKind::scores;

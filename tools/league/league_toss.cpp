@@ -212,6 +212,7 @@ bool publish_standings(const LeagueHome& home, LeagueLog& log, std::time_t now) 
 }
 
 int toss_inbound(const LeagueHome& home, LeagueLog& log, std::time_t now) {
+  require_outbound(home);
   warn_of_insecure_files(home, log, now);
   return home.config.is_hub() ? toss_at_hub(home, log, now) : toss_at_member(home, log, now);
 }
