@@ -20,7 +20,8 @@ files=(
   share/doc/dicey/examples/dicey@.service share/doc/dicey/examples/DOOR32.SYS
   share/doc/dicey/examples/DOOR.SYS share/doc/dicey/examples/DORINFO1.DEF
 )
-[[ -x "$prefix/bin/dicey-league" ]] && files+=(share/man/man8/dicey-league.8.gz)
+[[ -x "$prefix/bin/dicey-league" ]] && files+=(share/man/man8/dicey-league.8.gz
+  share/doc/dicey/league/dicey-league.service share/doc/dicey/league/dicey-league.timer)
 for f in "${files[@]}"; do
   [[ -s "$prefix/$f" ]] || fail "not installed: $f"
 done
@@ -45,6 +46,13 @@ done
 sh -n "$examples/serve"
 [[ -x "$examples/serve" ]] || fail "serve is not executable"
 grep -q "^exec $prefix/bin/dicey-launch " "$examples/serve" || fail "serve does not run the installed launcher"
+# The league's service runs the tool of this install, every line of it.
+if [[ -x "$prefix/bin/dicey-league" ]]; then
+  unit="$prefix/share/doc/dicey/league/dicey-league.service"
+  if grep "^ExecStart=" "$unit" | grep -qv "^ExecStart=-\?$prefix/bin/dicey-league "; then
+    fail "the league's service does not run $prefix/bin/dicey-league"
+  fi
+fi
 grep -qx "Accept=yes" "$examples/dicey.socket" || fail "the socket unit does not accept per connection"
 grep -qx "StandardInput=socket" "$examples/dicey@.service" || fail "the service does not take the connection"
 # systemd's own reading of the units, the service pointed at the installed serve script.
@@ -78,6 +86,10 @@ if command -v dpkg-deb >/dev/null; then
   dpkg-deb -x "$scratch"/package/dicey_*.deb "$scratch/unpacked"
   grep -q "^exec /usr/bin/dicey-launch " "$scratch/unpacked/usr/share/doc/dicey/examples/serve" ||
     fail "the packaged serve does not run /usr/bin/dicey-launch"
+  league_unit="$scratch/unpacked/usr/share/doc/dicey/league/dicey-league.service"
+  if [[ -f "$league_unit" ]] && grep "^ExecStart=" "$league_unit" | grep -qv "^ExecStart=-\?/usr/bin/dicey-league "; then
+    fail "the packaged league service does not run /usr/bin/dicey-league"
+  fi
   # The packaged commands run as they are: a home from the package's screens, a player mended.
   packaged="$scratch/unpacked/usr/bin"
   "$packaged/dicey-launch" --init "$scratch/package-home" >/dev/null

@@ -230,25 +230,37 @@ class LeagueOverBinkd : public ::testing::Test {
     return true;
   }
 
-  // binkd.cfg with the node's links and their passwords, and league.cfg in the home.
+  // binkd.cfg as the README gives it for the hub or a member (examples/league/), made
+  // this node's: its folders in its scratch folder, its port and its peers on the
+  // loopback; and league.cfg in the home.
   void configure(Node& node) {
     for (const char* folder : {"out", "in", "insecure"}) fs::create_directories(node.ftn.file(folder));
-    std::string links;
-    const auto link = [&](const Node& peer, const std::string& password) {
-      links += "node " + peer.address + " 127.0.0.1:" + std::to_string(peer.port) + " " + password + "\n";
+    std::string cfg = read_text(std::string(DICEY_SOURCE_DIR) + "/examples/league/binkd-" +
+                                (&node == &hub ? "hub" : "member") + ".cfg");
+    const auto put = [&cfg](const std::string& from, const std::string& to) {
+      for (std::size_t at = cfg.find(from); at != std::string::npos; at = cfg.find(from, at + to.size())) {
+        cfg.replace(at, from.size(), to);
+      }
     };
-    if (&node == &hub) {
-      link(alpha, alpha_protected ? "AlphaPw1" : "-");
-      link(bravo, "BravoPw2");
-    } else {
-      link(hub, &node == &bravo ? "BravoPw2" : alpha_protected ? "AlphaPw1" : "-");
+    const auto loopback = [](const Node& peer) { return "127.0.0.1:" + std::to_string(peer.port); };
+    if (&node == &bravo) {
+      for (const auto& [from, to] : {std::pair<std::string, std::string>{"Alpha", "Bravo"},
+                                     {"21:1/101@fsxnet", bravo.address},
+                                     {"SeCrEt1", "SeCrEt2"}}) {
+        put(from, to);
+      }
     }
-    write_text(node.cfg(), "domain fsxnet " + node.outbound() + " 21\n" + "address " + node.address + "\n" +
-                               "sysname \"" + node.name + "\"\nsysop \"Sysop\"\nlocation \"Loopback\"\n" +
-                               "nodeinfo 115200,TCP,BINKP\n" + "iport " + std::to_string(node.port) +
-                               "\nbindaddr 127.0.0.1\n" + "log " + node.ftn.file("binkd.log") +
-                               "\nloglevel 6\nconlog 0\ntry 1\n" + "inbound " + node.inbound() + "\n" +
-                               "inbound-nonsecure " + node.ftn.file("insecure") + "\n" + links);
+    if (!alpha_protected && &node != &bravo) put(" SeCrEt1", " -");
+    put("hub.example.net:24554", loopback(hub));
+    put("alpha.example.net:24554", loopback(alpha));
+    put("bravo.example.net:24554", loopback(bravo));
+    put("/var/spool/ftn", node.ftn.path());
+    put("/var/log/binkd/binkd.log", node.ftn.file("binkd.log"));
+    // On this machine only: the loopback, and one try, so a failed poll ends at once.
+    put("iport 24554", "iport " + std::to_string(node.port) + "\nbindaddr 127.0.0.1\ntry 1");
+    EXPECT_EQ(cfg.find("example.net"), std::string::npos) << cfg;
+    EXPECT_EQ(cfg.find("/var/"), std::string::npos) << cfg;
+    write_text(node.cfg(), cfg);
     std::string members;
     if (&node == &hub)
       members = "[members]\n" + alpha.address + " = Alpha BBS\n" + bravo.address + " = Bravo BBS\n";
@@ -259,17 +271,19 @@ class LeagueOverBinkd : public ::testing::Test {
         members += "key = " + std::string(&node == &alpha ? "Alpha's" : "Bravo's") + " s3cret\n";
       }
     }
-    node.home.dir().write("league.cfg", "[league]\nname = DICEY High Rollers League\naddress = " +
-                                            node.address + "\nbbs = " + node.name + "\nhub = " + hub.address +
-                                            "\noutbound = " + node.outbound() +
-                                            "\ninbound = " + node.inbound() + "\n" + members);
+    node.home.dir().write("league.cfg",
+                          "[league]\nname = DICEY High Rollers League\naddress = " + node.address +
+                              "\nbbs = " + node.name + "\nhub = " + hub.address +
+                              "\noutbound = " + node.outbound() + "\ninbound = " + node.inbound() +
+                              "\ninsecure = " + node.ftn.file("insecure") + "\n" + members);
     fs::permissions(node.home.dir().file("league.cfg"), fs::perms::owner_read | fs::perms::owner_write);
   }
 
-  int league(const Node& node, const std::string& command) {
+  // Runs the command, which must go through; what it printed.
+  std::string league(const Node& node, const std::string& command) {
     const auto [status, said] = run({DICEY_LEAGUE_PATH, "--home", node.home.path(), command}, scratch);
     EXPECT_EQ(status, 0) << node.name << " " << command << ": " << said;
-    return status;
+    return said;
   }
 
   // binkd polls `peers` from `node` once and ends; the files it carried are in place.
@@ -297,17 +311,25 @@ TEST_F(LeagueOverBinkd, EveryMemberShowsBothBbsesPlayersRichestFirst) {
   visit(alpha, "Amy Adams");  // a new player, with the stake of 3000
   visit(bravo, "Bob Brown");
 
-  league(alpha, "send");
+  // Each run ends with one line saying what it did; before any standings, show says so.
+  const auto [shown, none] = run({DICEY_LEAGUE_PATH, "--home", alpha.home.path(), "show"}, scratch);
+  EXPECT_EQ(shown, 1);
+  EXPECT_NE(none.find("no standings are held yet"), std::string::npos) << none;
+  EXPECT_EQ(league(alpha, "toss"),
+            "dicey-league toss: nothing waits in the inbound " + alpha.inbound() + "\n");
+  EXPECT_EQ(league(alpha, "send"), "dicey-league send: queued 00010065.DLS for 21:1/100@fsxnet\n");
   league(bravo, "send");
   poll(alpha, {&hub});
   poll(bravo, {&hub});
   ASSERT_TRUE(arrived(hub, "00010065.DLS"));
   ASSERT_TRUE(arrived(hub, "00010066.DLS"));
-  league(hub, "toss");
+  EXPECT_EQ(league(hub, "toss"),
+            "dicey-league toss: took 2, refused 0, left 0 for the next run; queued 00010064.DLT for "
+            "21:1/101@fsxnet, 21:1/102@fsxnet\n");
   poll(hub, {&alpha, &bravo});
   for (const Node* member : {&alpha, &bravo}) {
     ASSERT_TRUE(arrived(*member, "00010064.DLT")) << member->name;
-    league(*member, "toss");
+    EXPECT_EQ(league(*member, "toss"), "dicey-league toss: took 1, refused 0, left 0 for the next run\n");
     const std::string screen = member->home.dir().read("league.scr");
     std::size_t at = 0;
     for (const char* row : {"BOB Brown                $ 9000          Bravo BBS",
@@ -349,6 +371,12 @@ TEST_F(LeagueOverBinkd, EveryMemberShowsBothBbsesPlayersRichestFirst) {
   // The attached files were removed once sent, as "^" asks.
   EXPECT_TRUE(fs::is_empty(alpha.home.dir().file("league/out/21-1-100-0")));
   EXPECT_TRUE(fs::is_empty(hub.home.dir().file("league/out/21-1-101-0")));
+  // And the check of each BBS finds nothing amiss after the night's exchange.
+  for (const Node* node : {&hub, &alpha, &bravo}) {
+    const auto [checked, report] = run({DICEY_LEAGUE_PATH, "--home", node->home.path(), "check"}, scratch);
+    EXPECT_EQ(checked, 0) << node->name << ":\n" << report;
+    EXPECT_NE(report.find("dicey-league check: no problems"), std::string::npos) << report;
+  }
 }
 
 // Bravo's sysop sends, over its own protected link, a file as a BBS the league does not
@@ -430,14 +458,20 @@ class LeagueOverAnUnprotectedLink : public LeagueOverBinkd {
   LeagueOverAnUnprotectedLink() { alpha_protected = false; }
 };
 
-// binkd files what an unprotected session brings in the insecure inbound.
+// binkd files what an unprotected session brings in the insecure inbound: never taken,
+// but the hub's sysop hears that it waits there.
 TEST_F(LeagueOverAnUnprotectedLink, AFileFromItIsNeverTaken) {
   alpha.home.dir().write("PLAYERS.DAT", record("JANE Roe", 7000));
   league(alpha, "send");
   poll(alpha, {&hub});
   ASSERT_TRUE(wait_for([&] { return fs::exists(hub.ftn.file("insecure/00010065.DLS")); }, poll_seconds))
       << read_text(hub.ftn.file("binkd.log"));
-  league(hub, "toss");
+  const std::string said = league(hub, "toss");
+  EXPECT_NE(said.find("warning: 1 league file waits in the insecure inbound " + hub.ftn.file("insecure") +
+                      " (00010065.DLS)"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(hub.home.dir().read("DICEY.LOG").find("00010065.DLS"), std::string::npos);
   EXPECT_FALSE(hub.home.dir().exists("league.scr"));
   EXPECT_FALSE(hub.home.dir().exists("league/members/21-1-101-0.DLS"));
 }

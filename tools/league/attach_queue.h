@@ -15,8 +15,9 @@ enum class Queued { queued, busy };
 // Under the node's busy flag, has `place` put the copy to send as `file` (absolute)
 // and adds the line that sends it and removes it once sent, unless the flow file holds
 // it already. `busy` when the flag stands: the mailer may be sending the last copy
-// right now, so nothing is touched and the file waits for the next run. Throws on
-// failure.
+// right now, so nothing is touched and the file waits for the next run; but a flag
+// that a run of this tool made and that run is gone (killed) is cleared. The flow file
+// gets the whole line or none of it. Throws on failure.
 Queued queue_file_attach(const BsoPaths& paths, const std::string& file,
                          const std::function<void(const std::string& file)>& place);
 

@@ -1,6 +1,7 @@
 // dicey-league: the High Rollers League between BBSes, over the FTN mailer the BBS
 // already runs. `send` queues this BBS's score file for the hub, `toss` takes the
-// league's files from the secure inbound, `show` prints the standings held.
+// league's files from the secure inbound, `show` prints the standings held, `check`
+// looks the league over.
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -9,19 +10,21 @@
 #include <variant>
 
 #include "platform/os/standard_options.h"
+#include "tools/league/league_check.h"
 #include "tools/league/league_commands.h"
 #include "tools/league/run_lock.h"
 
 namespace {
 
-constexpr const char* usage_text = "usage: dicey-league [--home DIR] send | toss | show [--json]\n";
+constexpr const char* usage_text = "usage: dicey-league [--home DIR] send | toss | show [--json] | check\n";
 constexpr const char* help_text =
-    "usage: dicey-league [--home DIR] send | toss | show [--json]\n"
+    "usage: dicey-league [--home DIR] send | toss | show [--json] | check\n"
     "The High Rollers League between BBSes, over the FTN mailer the BBS already runs.\n"
     "\n"
     "  send         queue this BBS's score file for the league's hub\n"
     "  toss         take the league's files from the mailer's secure inbound\n"
     "  show         print the standings held; --json: as a JSON array\n"
+    "  check        check this BBS's league end to end and report every problem\n"
     "  --home DIR   the door's home folder, with league.cfg (default: the current folder)\n"
     "  --help, -h   show this text\n"
     "  --version    show the version\n";
@@ -48,13 +51,19 @@ int main(int argc, char** argv) {
     } else if (arg == "--help" || arg == "-h") {
       usage();
       return 0;
-    } else if (command.empty() && (arg == "send" || arg == "toss" || arg == "show")) {
+    } else if (command.empty() && (arg == "send" || arg == "toss" || arg == "show" || arg == "check")) {
       command = arg;
     } else {
       return usage();
     }
   }
   if (command.empty()) return usage();
+  if (command == "check") {
+    std::string report;
+    const int status = league::check_league(home_dir, std::time(nullptr), report);
+    std::fputs(report.c_str(), stdout);
+    return status;
+  }
 
   std::variant<league::LeagueHome, league::HomeFault> opened = league::open_league_home(home_dir);
   if (const league::HomeFault* fault = std::get_if<league::HomeFault>(&opened)) {
@@ -70,10 +79,13 @@ int main(int argc, char** argv) {
     const league::RunLock lock(home, platform::LockWait{std::chrono::minutes(10)});
     // The clock read once the lock is ours: the run stands at this time.
     const std::time_t now = std::time(nullptr);
-    if (command == "send") return league::send_scores(home, log, now);
-    return league::toss_inbound(home, log, now);
+    const int status =
+        command == "send" ? league::send_scores(home, log, now) : league::toss_inbound(home, log, now);
+    std::printf("%s\n", log.summary(command, home.inbound).c_str());
+    return status;
   } catch (const std::exception& e) {
     log.refuse(command + " failed: " + e.what(), std::time(nullptr));
+    std::printf("%s\n", log.summary(command, home.inbound).c_str());
     return 1;
   }
 }

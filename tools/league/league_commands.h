@@ -33,6 +33,10 @@ LeagueFile held_standings(const LeagueHome& home);
 bool queue_for(const LeagueHome& home, LeagueLog& log, const FtnAddress& peer, const std::string& name,
                const std::function<void(const std::string& copy)>& place, std::time_t now);
 
+// Throws unless the outbound named in league.cfg is a folder: nothing is queued, or
+// taken to be queued, into one the mailer never reads.
+void require_outbound(const LeagueHome& home);
+
 // At the hub: the standings from every held score file, written to the home and
 // queued for every member. Returns false when a member was busy.
 bool publish_standings(const LeagueHome& home, LeagueLog& log, std::time_t now);

@@ -7,6 +7,8 @@
 #include <array>
 #include <optional>
 
+#include "tools/league/league_file.h"
+
 namespace league {
 namespace {
 
@@ -42,10 +44,16 @@ bool has_control(std::string_view text) {
   return false;
 }
 
-constexpr std::array<std::string_view, 8> league_keys = {"name",     "address", "bbs",     "hub",
-                                                         "outbound", "inbound", "players", "key"};
+constexpr std::array<std::string_view, 9> league_keys = {"name",    "address", "bbs", "hub",     "outbound",
+                                                         "inbound", "players", "key", "insecure"};
 constexpr std::size_t required_keys = 6;  // all but players and key
 constexpr std::size_t key_index = 7;
+
+// Every peer would refuse a file carrying more.
+ConfigFault too_long(int line, const std::string& what) {
+  return ConfigFault{
+      line, what + " is longer than the " + std::to_string(max_title_bytes) + " bytes a league file carries"};
+}
 
 struct Parser {
   LeagueConfig config;
@@ -58,7 +66,12 @@ struct Parser {
     for (std::size_t i = 0; i < league_keys.size(); ++i) {
       if (league_keys[i] == key) index = i;
     }
-    if (index == league_keys.size()) return ConfigFault{line, "unknown key " + key};
+    if (index == league_keys.size()) {
+      // "secret = key" has the secret where a key's name stands: it is not repeated.
+      if (lower(value) == "key")
+        return ConfigFault{line, "a line stands the wrong way round: write key = the secret"};
+      return ConfigFault{line, "unknown key " + key};
+    }
     if (seen_at[index] != 0) {
       return ConfigFault{line,
                          key + " is given again (first on line " + std::to_string(seen_at[index]) + ")"};
@@ -73,16 +86,17 @@ struct Parser {
             line, key + " is no FTN address (zone:net/node[.point][@domain]): " + std::string(value)};
       }
       (key == "address" ? config.address : config.hub) = *address;
-    } else if (key == "name") {
-      config.name = value;
-    } else if (key == "bbs") {
-      config.bbs = value;
+    } else if (key == "name" || key == "bbs") {
+      if (value.size() > max_title_bytes) return too_long(line, key);
+      (key == "name" ? config.name : config.bbs) = value;
     } else if (key == "outbound") {
       config.outbound = value;
     } else if (key == "inbound") {
       config.inbound = value;
     } else if (key == "key") {
       config.key = value;
+    } else if (key == "insecure") {
+      config.insecure = value;
     } else {
       config.players = value;
     }
@@ -138,16 +152,22 @@ std::variant<LeagueConfig, ConfigFault> parse_league_config(std::string_view tex
     } else if (section == "members") {
       if (value.empty()) return ConfigFault{line_no, "member " + key + " has no BBS name"};
       if (has_control(value)) return ConfigFault{line_no, "member " + key + " holds a control code"};
+      if (value.size() > max_title_bytes) return too_long(line_no, "the name of member " + key);
       const std::optional<FtnAddress> address = parse_ftn_address(key);
       if (!address) return ConfigFault{line_no, "member " + key + " is no FTN address"};
       parser.config.members.push_back(Member{*address, std::string(value), {}});
       member_values.emplace_back(line_no, value);
     } else if (section == "keys") {
-      // The secret itself is never part of a fault: the fault is said and logged.
+      // The secret itself is never part of a fault: the fault is said and logged. A line
+      // written the wrong way round has the secret before the "=", so only an address
+      // read from there is ever named.
+      const std::optional<FtnAddress> address = parse_ftn_address(key);
+      if (!address) {
+        return ConfigFault{line_no,
+                           "keys: what stands before the = is no FTN address (a line is address = key)"};
+      }
       if (value.empty()) return ConfigFault{line_no, "the key of " + key + " is empty"};
       if (has_control(value)) return ConfigFault{line_no, "the key of " + key + " holds a control code"};
-      const std::optional<FtnAddress> address = parse_ftn_address(key);
-      if (!address) return ConfigFault{line_no, "keys: " + key + " is no FTN address"};
       key_lines.push_back(KeyLine{line_no, *address, std::string(value)});
     } else {
       return ConfigFault{line_no, "key " + key + " stands before any section"};

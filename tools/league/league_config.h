@@ -27,6 +27,7 @@ struct LeagueConfig {
   FtnAddress hub;
   std::string outbound;  // as written; a relative path is taken from the home
   std::string inbound;
+  std::string insecure;  // the mailer's insecure inbound, only looked into; empty for none
   std::string players = "PLAYERS.DAT";
   std::vector<Member> members;  // read on the hub only
   std::string key;              // on a member, the secret it shares with the hub; empty for none

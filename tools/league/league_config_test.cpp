@@ -4,6 +4,7 @@
 
 #include "support/temp_dir.h"
 #include "tools/league/league_config.h"
+#include "tools/league/league_file.h"
 #include "tools/league/league_home.h"
 
 namespace league {
@@ -78,6 +79,11 @@ TEST(LeagueConfig, NamesTheLineAndTheFault) {
       {edit("Hub BBS", "Hub\x1b[2JBBS"), 4, "bbs holds a control code"},
       {"name = x\n[league]\n", 1, "key name stands before any section"},
       {"", 1, "there is no [league] section"},
+      // Longer than a league file carries, so that every peer would refuse the files.
+      {edit("DICEY High Rollers League", std::string(81, 'L')), 2,
+       "name is longer than the 80 bytes a league file carries"},
+      {edit("Hub BBS", std::string(81, 'H')), 4, "bbs is longer than the 80 bytes"},
+      {edit("Bravo; the best BBS", std::string(81, 'B')), 11, "the name of member 21:1/102 is longer"},
   };
   for (const Case& c : cases) {
     const auto parsed = parse_league_config(c.text);
@@ -136,6 +142,10 @@ TEST(LeagueConfig, AKeyFaultNamesTheLineButNeverTheKey) {
        "keys: 21:1/102@othernet is in another domain"},
       {edit("21:1/102 = bravo s3cret ; said once", "21:1/102 ="), 14, "the key of 21:1/102 is empty"},
       {edit("alpha-s3cret", "alpha\x01s3cret"), 13, "the key of 21:1/101@fsxnet holds a control code"},
+      {edit("21:1/101@fsxnet = alpha-s3cret", "alpha-s3cret = 21:1/101@fsxnet"), 13,
+       "keys: what stands before the = is no FTN address"},
+      {edit("21:1/101@fsxnet = alpha-s3cret", "alpha-s3cret ="), 13, "keys: what stands before the ="},
+      {edit("bbs      = Hub BBS", "bbs = Hub BBS\nhub-s3cret = key"), 5, "a line stands the wrong way round"},
   };
   for (const Case& c : cases) {
     const auto parsed = parse_league_config(c.text);
@@ -145,6 +155,25 @@ TEST(LeagueConfig, AKeyFaultNamesTheLineButNeverTheKey) {
     EXPECT_EQ(fault.what.substr(0, c.what.size()), c.what);
     EXPECT_EQ(fault.what.find("s3cret"), std::string::npos) << fault.what;
   }
+}
+
+// What league.cfg takes, a league file carries: the longest names go through both.
+TEST(LeagueConfig, TheLongestNamesTakenAreTheLongestAFileCarries) {
+  std::string text = hub_cfg;
+  text.replace(text.find("DICEY High Rollers League"), 25, std::string(80, 'L'));
+  text.replace(text.find("Alpha BBS"), 9, std::string(80, 'A'));
+  const auto parsed = parse_league_config(text);
+  ASSERT_TRUE(std::holds_alternative<LeagueConfig>(parsed)) << std::get<ConfigFault>(parsed).what;
+  const LeagueConfig& config = std::get<LeagueConfig>(parsed);
+  LeagueFile standings;
+  standings.kind = FileKind::standings;
+  standings.league = config.name;
+  standings.from = config.address;
+  standings.made = made_text(1798135200);
+  standings.bbses = {{config.members[0].address, 1, config.members[0].bbs}};
+  const auto read = read_league_file(write_league_file(standings));
+  ASSERT_TRUE(std::holds_alternative<LeagueFile>(read)) << std::get<FileFault>(read).what;
+  EXPECT_EQ(std::get<LeagueFile>(read).bbses[0].name, std::string(80, 'A'));
 }
 
 TEST(LeagueConfig, AHubNeedsMembers) {

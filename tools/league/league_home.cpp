@@ -68,6 +68,8 @@ std::variant<LeagueHome, HomeFault> open_league_home(const std::string& dir) {
   }
   home.outbound = without_trailing_slash(inside(home.home, home.config.outbound));
   home.inbound = without_trailing_slash(inside(home.home, home.config.inbound));
+  if (!home.config.insecure.empty())
+    home.insecure = without_trailing_slash(inside(home.home, home.config.insecure));
   home.players = inside(home.home, home.config.players);
   return home;
 }

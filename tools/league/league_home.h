@@ -18,7 +18,8 @@ struct LeagueHome {
   LeagueConfig config;
   std::string outbound;
   std::string inbound;
-  std::string players;  // the door's player file
+  std::string insecure;  // the mailer's insecure inbound, looked into only; empty when not named
+  std::string players;   // the door's player file
   // How long a run waits for the mailer's busy flag of one node to go.
   std::chrono::milliseconds busy_wait = std::chrono::minutes(1);
 

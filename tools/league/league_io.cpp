@@ -3,13 +3,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 
 #include "platform/files/atomic_file.h"
@@ -48,13 +51,47 @@ bool ends_with_extension(const std::string& whole_name, const std::string& exten
   return true;
 }
 
-// A dot first, so no listing of league files takes it; the pid, so nodes never share it.
+// A run writes and renames a temporary file within a second; as the platform's files,
+// one of a pid that is gone is stale after a minute (a run on another machine sharing
+// the outbound may use the same pid), any one after an hour.
+constexpr std::time_t stale_when_dead_seconds = 60;
+constexpr std::time_t stale_anyway_seconds = 3600;
+
+}  // namespace
+
+// The pid, so nodes never share it.
 std::string temp_name(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   return path.substr(0, slash + 1) + "." + path.substr(slash + 1) + "." + std::to_string(::getpid()) + ".tmp";
 }
 
-}  // namespace
+void remove_stale_temps(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = path.substr(0, slash + 1);
+  const std::string prefix = "." + path.substr(slash + 1) + ".";
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const std::time_t now = std::time(nullptr);
+  // Best effort: a run of another home sharing the outbound may sweep the same names.
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (!name.starts_with(prefix) || !name.ends_with(".tmp")) continue;
+    const std::string_view digits = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+    pid_t pid = 0;
+    const auto [end, fault] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    if (fault != std::errc{} || end != digits.data() + digits.size() || pid <= 0) continue;
+    struct stat info {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
+      continue;
+    }
+    const std::time_t age = now - info.st_mtime;
+    const bool gone = ::kill(pid, 0) != 0 && errno == ESRCH;
+    if (age > stale_anyway_seconds || (age > stale_when_dead_seconds && gone)) {
+      ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+  }
+  ::closedir(dir);
+}
 
 bool read_small_file(const std::string& path, std::size_t limit, std::string& bytes) {
   // O_NONBLOCK, so a FIFO planted under a league file's name cannot hold the tool.
@@ -104,6 +141,7 @@ void replace_file(const std::string& path, const std::string& bytes) {
 }
 
 void replace_league_file(const std::string& path, const std::string& bytes) {
+  remove_stale_temps(path);
   const std::string temp = temp_name(path);
   platform::UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   // One left by a run of this pid that was killed: no one else writes under the name.
@@ -128,6 +166,7 @@ void replace_league_file(const std::string& path, const std::string& bytes) {
 }
 
 void link_league_file(const std::string& held, const std::string& path, const std::string& bytes) {
+  remove_stale_temps(path);
   const std::string temp = temp_name(path);
   int linked = ::link(held.c_str(), temp.c_str());
   // One left by a run of this pid that was killed: no one else writes under the name.

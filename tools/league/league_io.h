@@ -16,6 +16,15 @@ bool read_small_file(const std::string& path, std::size_t limit, std::string& by
 // door's files: a mailer running as another user of the BBS's group can remove what it
 // has sent when the umask lets the group write.
 
+// The temporary name under which a league file for `path` is written before it takes
+// its name: ".<name>.<pid>.tmp" beside it, a dot first so that no listing of league
+// files or mailer takes it.
+std::string temp_name(const std::string& path);
+
+// Removes the temporary files for `path` that runs killed while writing left: those of
+// a pid no longer running, and any too old to be in use.
+void remove_stale_temps(const std::string& path);
+
 // Makes `path` and the folders above it that are missing; throws on failure.
 void make_folders(const std::string& path);
 

@@ -93,24 +93,27 @@ void LeagueRig::write_players(const RigBbs& bbs,
 namespace {
 
 template <typename Command>
-int run(const RigBbs& bbs, std::chrono::milliseconds busy_wait, Command command) {
+int run(const RigBbs& bbs, std::chrono::milliseconds busy_wait, const std::string& name, std::string& said,
+        Command command) {
   std::variant<LeagueHome, HomeFault> opened = open_league_home(bbs.home);
   if (const HomeFault* fault = std::get_if<HomeFault>(&opened)) throw std::runtime_error(fault->what);
   LeagueHome& home = std::get<LeagueHome>(opened);
   home.busy_wait = busy_wait;
   LeagueLog log(home.home);
-  return command(home, log);
+  const int status = command(home, log);
+  said = log.summary(name, home.inbound);
+  return status;
 }
 
 }  // namespace
 
 int LeagueRig::send(const RigBbs& bbs, std::time_t now) const {
-  return run(bbs, busy_wait,
+  return run(bbs, busy_wait, "send", said,
              [now](const LeagueHome& home, LeagueLog& log) { return send_scores(home, log, now); });
 }
 
 int LeagueRig::toss(const RigBbs& bbs, std::time_t now) const {
-  return run(bbs, busy_wait,
+  return run(bbs, busy_wait, "toss", said,
              [now](const LeagueHome& home, LeagueLog& log) { return toss_inbound(home, log, now); });
 }
 

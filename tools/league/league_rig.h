@@ -36,7 +36,9 @@ class LeagueRig {
   // How long send and toss wait for a mailer's busy flag; none unless a test says so.
   std::chrono::milliseconds busy_wait{0};
 
-  // The tool's commands as the program runs them, at `now`; the exit status.
+  // The tool's commands as the program runs them, at `now`; the exit status, and the
+  // line the run ended with in `said`.
+  mutable std::string said;
   int send(const RigBbs& bbs, std::time_t now) const;
   int toss(const RigBbs& bbs, std::time_t now) const;
   // What the mailer does in a session from `from` to `to`: every file the flow file

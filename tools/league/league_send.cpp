@@ -2,7 +2,10 @@
 // and the queueing that toss at the hub shares.
 #include "tools/league/league_commands.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <stdexcept>
 
 #include "tools/league/attach_queue.h"
 #include "tools/league/bso_path.h"
@@ -12,8 +15,18 @@
 
 namespace league {
 
+void require_outbound(const LeagueHome& home) {
+  // A misspelt outbound made here would be queued into and never read by the mailer.
+  struct stat outbound {};
+  if (::stat(home.outbound.c_str(), &outbound) != 0 || !S_ISDIR(outbound.st_mode)) {
+    throw std::runtime_error("the outbound " + home.outbound +
+                             " is no folder: name the mailer's outbound in league.cfg");
+  }
+}
+
 bool queue_for(const LeagueHome& home, LeagueLog& log, const FtnAddress& peer, const std::string& name,
                const std::function<void(const std::string& copy)>& place, std::time_t now) {
+  require_outbound(home);
   const BsoPaths paths = bso_paths(home.outbound, home.config.address.zone, peer);
   const std::string folder = home.out_dir(peer);
   make_folders(folder);
@@ -22,14 +35,17 @@ bool queue_for(const LeagueHome& home, LeagueLog& log, const FtnAddress& peer, c
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0 || !wait_until_gone(paths.bsy, left)) {
-      log.refuse("busy: " + address_text(peer) + " is in session; " + name + " waits for the next run", now);
+      log.note("busy: " + address_text(peer) + " is in session; " + name + " waits for the next run", now);
+      log.busy(name, peer);
       return false;
     }
   }
+  log.queued(name, peer);
   return true;
 }
 
 int send_scores(const LeagueHome& home, LeagueLog& log, std::time_t now) {
+  require_outbound(home);
   const LeagueConfig& config = home.config;
   LeagueFile scores;
   scores.kind = FileKind::scores;

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "tools/league/bso_path.h"
+#include "tools/league/insecure_inbound.h"
 #include "tools/league/league_commands.h"
 #include "tools/league/league_io.h"
 #include "tools/league/standings.h"
@@ -68,8 +69,9 @@ std::vector<Arrival> read_arrivals(const LeagueHome& home, LeagueLog& log, FileK
     Arrival arrival{home.inbound + "/" + name, name, {}, {}};
     if (!read_small_file(arrival.path, max_file_bytes, arrival.bytes)) {
       if (errno == ENOENT) continue;  // taken meanwhile by another run
-      // A link is never followed: what it points at may be anywhere.
-      if (errno == ELOOP || errno == EINVAL) {
+      // A link is never followed: what it points at may be anywhere. A socket (ENXIO)
+      // would fail every run if it stayed.
+      if (errno == ELOOP || errno == EINVAL || errno == ENXIO) {
         refuse(home, log, arrival.path, "it is no plain file but a link or a device", now);
       } else {
         log.refuse("cannot read " + name + " in the inbound: " + std::strerror(errno), now);
@@ -134,6 +136,7 @@ int toss_at_hub(const LeagueHome& home, LeagueLog& log, std::time_t now) {
       continue;
     }
     take(arrival, held_path);
+    log.took();
     taken = true;
   }
   if (taken && !publish_standings(home, log, now)) return 1;
@@ -158,6 +161,7 @@ int toss_at_member(const LeagueHome& home, LeagueLog& log, std::time_t now) {
       continue;
     }
     take(arrival, home.held_standings());
+    log.took();
     held = arrival.file;
     write_bulletins(home, arrival.file);
   }
@@ -208,12 +212,21 @@ bool publish_standings(const LeagueHome& home, LeagueLog& log, std::time_t now) 
 }
 
 int toss_inbound(const LeagueHome& home, LeagueLog& log, std::time_t now) {
+  require_outbound(home);
+  warn_of_insecure_files(home, log, now);
   return home.config.is_hub() ? toss_at_hub(home, log, now) : toss_at_member(home, log, now);
 }
 
 int show_standings(const LeagueHome& home, bool json) {
-  const LeagueFile standings = held_standings(home);
-  const std::string text = json ? league_json(standings) : league_screen(standings);
+  const std::optional<LeagueFile> held = read_held(home.held_standings());
+  if (!held) {
+    std::fprintf(stderr, "dicey-league: no standings are held yet in %s: %s\n", home.home.c_str(),
+                 home.config.is_hub() ? "they are made by the hub's first toss or send"
+                                      : "they come with the first toss after the hub's standings arrive");
+    if (json) std::fputs("[]\n", stdout);
+    return 1;
+  }
+  const std::string text = json ? league_json(*held) : league_screen(*held);
   std::fwrite(text.data(), 1, text.size(), stdout);
   return 0;
 }

@@ -13,8 +13,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/files/file_lock.h"
 #include "platform/files/file_name.h"
+#include "platform/files/whole_append.h"
 #include "platform/os/failure.h"
 #include "platform/os/fd_io.h"
 #include "platform/os/unique_dir.h"
@@ -120,24 +120,9 @@ void FileSystem::write_in_place(std::string_view name, std::size_t offset, std::
 void FileSystem::append_line(std::string_view name, std::string_view line) const {
   const std::string what(name);
   const UniqueFd fd = open_file(resolve(name), O_WRONLY | O_CREAT | O_APPEND, what);
-  // Every appender cuts back only what it wrote itself, so it holds the file alone
-  // from reading the length to the end of the cut.
-  const FileLock lock(fd.get(), LockKind::exclusive, LockWait{}, what);
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) throw_errno(errno, "append " + what);
   std::string text(line);
   text += "\r\n";
-  // One write, so a reader never sees a line in two parts; a part written before a
-  // full disk stopped it is taken back.
-  ssize_t n;
-  do {
-    n = ::write(fd.get(), text.data(), text.size());
-  } while (n < 0 && errno == EINTR);
-  if (n == static_cast<ssize_t>(text.size())) return;
-  const int err = n < 0 ? errno : ENOSPC;
-  while (::ftruncate(fd.get(), st.st_size) != 0 && errno == EINTR) {
-  }
-  throw_errno(err, "append " + what);
+  append_whole(fd.get(), text, what);
 }
 
 }  // namespace platform
