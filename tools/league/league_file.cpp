@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <optional>
+#include <stdexcept>
 
 #include "tools/league/league_sign.h"
 #include "tools/league/league_text.h"
@@ -19,11 +21,14 @@ constexpr std::string_view scores_magic = "DICEY-LEAGUE SCORES 1";
 constexpr std::string_view standings_magic = "DICEY-LEAGUE STANDINGS 1";
 constexpr std::string_view crc_key = "CRC32 ";
 constexpr std::string_view signature_key = "HMAC-SHA256 ";
+// A BBS's total is the sum of at most max_players wallets, each a single.
+constexpr double max_total = max_players * static_cast<double>(std::numeric_limits<float>::max());
 
 template <typename Number>
 std::string number_token(Number value) {
-  char text[64];
+  char text[64];  // the shortest form of any double fits
   const auto result = std::to_chars(text, text + sizeof text, value);
+  if (result.ec != std::errc()) throw std::runtime_error("a number cannot be written");
   return std::string(text, result.ptr);
 }
 
@@ -93,16 +98,22 @@ class LineReader {
  public:
   explicit LineReader(const std::vector<std::string_view>& lines) : lines_(lines) {}
 
-  bool has(std::string_view key) const {
+  bool has(std::string_view key) {
+    taken_ = false;
     return next_ < lines_.size() && lines_[next_].substr(0, key.size() + 1) == std::string(key) + " ";
   }
-  std::string_view take(std::string_view key) { return lines_[next_++].substr(key.size() + 1); }
+  std::string_view take(std::string_view key) {
+    taken_ = true;
+    return lines_[next_++].substr(key.size() + 1);
+  }
   bool done() const { return next_ == lines_.size(); }
-  std::size_t line_no() const { return next_ + 1; }
+  // The line at fault: the one just taken, or the one that was looked for and not found.
+  std::size_t line_no() const { return taken_ ? next_ : next_ + 1; }
 
  private:
   const std::vector<std::string_view>& lines_;
   std::size_t next_ = 1;  // after the magic line
+  bool taken_ = false;
 };
 
 FileFault malformed(const LineReader& reader, const std::string& what) {
@@ -145,6 +156,7 @@ std::optional<FileFault> read_bbs(LineReader& reader, LeagueFile& file) {
   if (!address) return malformed(reader, "a BBS line's address is no FTN address");
   const std::optional<double> total = read_number<double>(take_token(rest));
   if (!total) return malformed(reader, "a BBS line's total is no number");
+  if (*total > max_total) return malformed(reader, "a BBS line's total is more than its players can hold");
   const std::optional<std::string> name = clean_text(rest, max_title_bytes);
   if (!name) return malformed(reader, "a BBS line's name is empty or too long");
   for (const BbsLine& line : file.bbses) {
