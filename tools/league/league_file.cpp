@@ -166,6 +166,38 @@ std::optional<FileFault> read_bbs(LineReader& reader, LeagueFile& file) {
   return std::nullopt;
 }
 
+// The lines every file opens with, after its magic line: LEAGUE, FROM, BBS (scores
+// only) and MADE.
+std::optional<FileFault> read_header(LineReader& reader, LeagueFile& file) {
+  if (!reader.has("LEAGUE")) return malformed(reader, "LEAGUE expected");
+  const std::optional<std::string> name = clean_text(reader.take("LEAGUE"), max_title_bytes);
+  if (!name) return malformed(reader, "the league's name is empty or too long");
+  file.league = *name;
+  if (!reader.has("FROM")) return malformed(reader, "FROM expected");
+  const std::optional<FtnAddress> from = parse_ftn_address(reader.take("FROM"));
+  if (!from) return malformed(reader, "FROM is no FTN address");
+  file.from = *from;
+  if (file.kind == FileKind::scores) {
+    if (!reader.has("BBS")) return malformed(reader, "BBS expected");
+    const std::optional<std::string> bbs = clean_text(reader.take("BBS"), max_title_bytes);
+    if (!bbs) return malformed(reader, "the BBS's name is empty or too long");
+    file.bbs = *bbs;
+  }
+  if (!reader.has("MADE")) return malformed(reader, "MADE expected");
+  file.made = reader.take("MADE");
+  if (!valid_made(file.made)) return malformed(reader, "MADE is not yyyy-mm-ddThh:mm:ssZ");
+  return std::nullopt;
+}
+
+// The kind its magic line names.
+std::optional<FileKind> kind_of(std::string_view bytes) {
+  std::string_view first = bytes.substr(0, bytes.find('\n'));
+  if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
+  if (first == scores_magic) return FileKind::scores;
+  if (first == standings_magic) return FileKind::standings;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string write_league_file(const LeagueFile& file, std::string_view key) {
@@ -194,17 +226,10 @@ std::string write_league_file(const LeagueFile& file, std::string_view key) {
 }
 
 std::variant<LeagueFile, FileFault> read_league_file(std::string_view bytes) {
-  const std::size_t first_end = bytes.find('\n');
-  std::string_view first = bytes.substr(0, first_end);
-  if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
+  const std::optional<FileKind> kind = kind_of(bytes);
+  if (!kind) return FileFault{Refusal::not_ours, "it is no DICEY league file"};
   LeagueFile file;
-  if (first == scores_magic) {
-    file.kind = FileKind::scores;
-  } else if (first == standings_magic) {
-    file.kind = FileKind::standings;
-  } else {
-    return FileFault{Refusal::not_ours, "it is no DICEY league file"};
-  }
+  file.kind = *kind;
   if (bytes.size() > max_file_bytes) return FileFault{Refusal::malformed, "it is too large"};
 
   const std::optional<std::vector<std::string_view>> split = split_lines(bytes);
@@ -233,23 +258,7 @@ std::variant<LeagueFile, FileFault> read_league_file(std::string_view bytes) {
     content.pop_back();
   }
   LineReader reader(content);
-  if (!reader.has("LEAGUE")) return malformed(reader, "LEAGUE expected");
-  const std::optional<std::string> name = clean_text(reader.take("LEAGUE"), max_title_bytes);
-  if (!name) return malformed(reader, "the league's name is empty or too long");
-  file.league = *name;
-  if (!reader.has("FROM")) return malformed(reader, "FROM expected");
-  const std::optional<FtnAddress> from = parse_ftn_address(reader.take("FROM"));
-  if (!from) return malformed(reader, "FROM is no FTN address");
-  file.from = *from;
-  if (file.kind == FileKind::scores) {
-    if (!reader.has("BBS")) return malformed(reader, "BBS expected");
-    const std::optional<std::string> bbs = clean_text(reader.take("BBS"), max_title_bytes);
-    if (!bbs) return malformed(reader, "the BBS's name is empty or too long");
-    file.bbs = *bbs;
-  }
-  if (!reader.has("MADE")) return malformed(reader, "MADE expected");
-  file.made = reader.take("MADE");
-  if (!valid_made(file.made)) return malformed(reader, "MADE is not yyyy-mm-ddThh:mm:ssZ");
+  if (std::optional<FileFault> fault = read_header(reader, file)) return *fault;
   while (file.kind == FileKind::standings && reader.has("BBS")) {
     if (file.bbses.size() == max_bbses) return malformed(reader, "too many BBS lines");
     if (std::optional<FileFault> fault = read_bbs(reader, file)) return *fault;
@@ -259,6 +268,26 @@ std::variant<LeagueFile, FileFault> read_league_file(std::string_view bytes) {
     if (std::optional<FileFault> fault = read_player(reader, file.kind, file)) return *fault;
   }
   if (!reader.done()) return malformed(reader, "a line that does not belong here");
+  return file;
+}
+
+std::variant<LeagueFile, FileFault> read_league_header(std::string_view head) {
+  const std::optional<FileKind> kind = kind_of(head);
+  if (!kind) return FileFault{Refusal::not_ours, "it is no DICEY league file"};
+  LeagueFile file;
+  file.kind = *kind;
+  // Whole lines only: a header line cut by the end of `head` is as good as missing.
+  std::vector<std::string_view> lines;
+  while (lines.size() < 6) {
+    const std::size_t end = head.find('\n');
+    if (end == std::string_view::npos) break;
+    std::string_view line = head.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    head.remove_prefix(end + 1);
+  }
+  LineReader reader(lines);
+  if (std::optional<FileFault> fault = read_header(reader, file)) return *fault;
   return file;
 }
 
