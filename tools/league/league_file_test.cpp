@@ -178,6 +178,25 @@ TEST(LeagueFile, RefusesDamageAndStrangers) {
   }
 }
 
+// The header alone says what a file is, from its first bytes; one cut short of its
+// MADE line says nothing.
+TEST(LeagueFile, ItsHeaderReadsFromItsFirstBytes) {
+  for (const LeagueFile& file : {sample_scores(), sample_standings()}) {
+    const std::string text = write_league_file(file);
+    const auto read = read_league_header(text.substr(0, text.find("MADE ") + 27));
+    ASSERT_TRUE(std::holds_alternative<LeagueFile>(read)) << std::get<FileFault>(read).what;
+    const LeagueFile& header = std::get<LeagueFile>(read);
+    EXPECT_EQ(header.kind, file.kind);
+    EXPECT_EQ(header.league, file.league);
+    EXPECT_EQ(header.from, file.from);
+    EXPECT_EQ(header.bbs, file.bbs);
+    EXPECT_EQ(header.made, file.made);
+    EXPECT_TRUE(
+        std::holds_alternative<FileFault>(read_league_header(text.substr(0, text.find("MADE ") + 20))));
+  }
+  EXPECT_EQ(std::get<FileFault>(read_league_header("PK\x03\x04")).refusal, Refusal::not_ours);
+}
+
 // The sysop is told the line that is wrong, counting the first line as 1.
 TEST(LeagueFile, NamesTheLineAtFault) {
   const std::string scores = write_league_file(sample_scores());
