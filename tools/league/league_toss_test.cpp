@@ -19,6 +19,7 @@
 
 #include "tools/league/bso_path.h"
 #include "tools/league/flag_wait.h"
+#include "tools/league/inbound_file.h"
 #include "tools/league/league_file.h"
 #include "tools/league/league_rig.h"
 #include "tools/league/league_text.h"
@@ -198,6 +199,21 @@ TEST(FlagWait, EndsWhenTheFlagGoesOrAtItsLimit) {
   EXPECT_TRUE(wait_until_gone(dir.file("00010064.bsy"), std::chrono::minutes(2)));
   mailer.join();
   EXPECT_TRUE(wait_until_gone(dir.file("00010064.bsy"), std::chrono::milliseconds(0)));
+}
+
+// A file is read whole only when it stood still from its opening to the end of the
+// read: one that a writer grows meanwhile is left for the next run, not refused as cut.
+TEST(InboundFile, ReadsAFileWholeOnlyWhenNoWriterIsAtIt) {
+  const fakes::TempDir dir;
+  dir.write("00010065.DLS", "DICEY-LEAGUE SCORES 1\r\n");
+  std::string bytes;
+  EXPECT_EQ(InboundFile(dir.file("00010065.DLS")).read_whole(max_file_bytes, bytes),
+            InboundFile::Whole::read);
+  EXPECT_EQ(bytes, "DICEY-LEAGUE SCORES 1\r\n");
+  const InboundFile growing(dir.file("00010065.DLS"));
+  std::ofstream(dir.file("00010065.DLS"), std::ios::app) << "LEAGUE DICEY";
+  EXPECT_EQ(growing.read_whole(max_file_bytes, bytes), InboundFile::Whole::growing);
+  EXPECT_EQ(InboundFile(dir.file("00010065.DLS")).read_whole(10, bytes), InboundFile::Whole::too_large);
 }
 
 TEST_F(LeagueFlow, TheUmaskDecidesWhoMayRemoveWhatWaits) {
