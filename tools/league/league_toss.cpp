@@ -48,8 +48,9 @@ std::string name_of(const std::string& path) {
 }
 
 // A file that is no plain file (a link, never followed, or a device) is moved aside as
-// it is; any other is kept aside as the bytes read from it, at most max_file_bytes.
-void refuse(const LeagueHome& home, LeagueLog& log, const InboundFile& file, const std::string* bytes,
+// it is; any other is kept aside as the bytes judged: its header when that was enough
+// to refuse it, else the whole file. A flood of big files so costs league/bad/ little.
+void refuse(const LeagueHome& home, LeagueLog& log, const InboundFile& file, std::string_view judged,
             const std::string& why, std::time_t now) {
   const std::string name = name_of(file.path());
   std::string where;
@@ -57,15 +58,9 @@ void refuse(const LeagueHome& home, LeagueLog& log, const InboundFile& file, con
     if (!file.is_open() || !file.is_regular()) {
       where = "; moved to " + move_into(file.path(), home.bad_dir()).substr(home.home.size() + 1);
     } else {
-      std::string read;
-      if (bytes == nullptr) {
-        if (!file.read_start(max_file_bytes, read)) throw std::runtime_error("cannot read " + name);
-        bytes = &read;
-      }
-      const std::string kept =
-          keep_refused(home.bad_dir(), name, std::string_view(*bytes).substr(0, max_file_bytes));
+      const std::string kept = keep_refused(home.bad_dir(), name, judged.substr(0, max_file_bytes));
       remove_if_same(file.path(), file.identity());
-      where = file.size() > max_file_bytes ? "; its first " + std::to_string(max_file_bytes) + " bytes" : "";
+      where = judged.size() < file.size() ? "; its first " + std::to_string(judged.size()) + " bytes" : "";
       where += "; moved to " + kept.substr(home.home.size() + 1);
     }
   } catch (const std::exception& e) {
@@ -173,14 +168,14 @@ std::map<std::string, std::vector<Candidate>> judge_headers(const LeagueHome& ho
       if (errno == ENOENT) continue;  // taken meanwhile by another run
       // A link is never followed: what it points at may be anywhere.
       if (errno == ELOOP) {
-        refuse(home, log, file, nullptr, "it is no plain file but a link or a device", now);
+        refuse(home, log, file, {}, "it is no plain file but a link or a device", now);
       } else {
         log.refuse("cannot read " + name + " in the inbound: " + std::strerror(errno), now);
       }
       continue;
     }
     if (!file.is_regular()) {
-      refuse(home, log, file, nullptr, "it is no plain file but a link or a device", now);
+      refuse(home, log, file, {}, "it is no plain file but a link or a device", now);
       continue;
     }
     std::string head;
@@ -190,15 +185,15 @@ std::map<std::string, std::vector<Candidate>> judge_headers(const LeagueHome& ho
     }
     std::variant<LeagueFile, FileFault> read = read_league_header(head);
     if (const FileFault* fault = std::get_if<FileFault>(&read)) {
-      refuse(home, log, file, nullptr, fault->what, now);
+      refuse(home, log, file, head, fault->what, now);
       continue;
     }
     LeagueFile& header = std::get<LeagueFile>(read);
     header.from = in_domain(header.from, home.config);
     if (std::optional<std::string> why = judge.refusal(header)) {
-      refuse(home, log, file, nullptr, *why, now);
+      refuse(home, log, file, head, *why, now);
     } else if (file.size() > max_file_bytes) {
-      refuse(home, log, file, nullptr, "it is too large", now);
+      refuse(home, log, file, head, "it is too large", now);
     } else {
       by_sender[judge.held_path(header)].push_back(Candidate{file.path(), header.made, file.identity()});
     }
@@ -218,6 +213,9 @@ std::optional<LeagueFile> take_newest(const LeagueHome& home, LeagueLog& log, Ju
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     const InboundFile file(candidates[i].path);
     if (!file.is_open()) continue;  // gone meanwhile; whatever comes is for the next run
+    // Another file under the name since its header was judged waits for the next run,
+    // to be judged as it is.
+    if (file.identity() != candidates[i].identity) continue;
     std::string bytes;
     switch (file.read_whole(max_file_bytes, bytes)) {
       case InboundFile::Whole::read:
@@ -225,30 +223,27 @@ std::optional<LeagueFile> take_newest(const LeagueHome& home, LeagueLog& log, Ju
       case InboundFile::Whole::growing:
         continue;  // still being written: the next run reads it whole
       case InboundFile::Whole::too_large:
-        refuse(home, log, file, nullptr, "it is too large", now);
+        if (!file.read_start(max_header_bytes, bytes)) bytes.clear();
+        refuse(home, log, file, bytes, "it is too large", now);
         continue;
       case InboundFile::Whole::failed:
         log.refuse("cannot read " + name_of(file.path()) + " in the inbound: " + std::strerror(errno), now);
         continue;
     }
-    if (!file.is_regular()) {
-      refuse(home, log, file, nullptr, "it is no plain file but a link or a device", now);
-      continue;
-    }
     std::variant<LeagueFile, FileFault> read = read_league_file(bytes);
     if (const FileFault* fault = std::get_if<FileFault>(&read)) {
-      refuse(home, log, file, &bytes, fault->what, now);
+      refuse(home, log, file, bytes, fault->what, now);
       continue;
     }
     LeagueFile& whole = std::get<LeagueFile>(read);
     whole.from = in_domain(whole.from, home.config);
     std::optional<std::string> why = judge.refusal(whole);
     if (!why) why = judge.signature_refusal(bytes, whole);
-    // Another file under the name since its header was judged, or this one rewritten to
-    // name another sender: it waits for the next run, to be judged as it now is.
-    if (!why && (file.identity() != candidates[i].identity || judge.held_path(whole) != held_path)) continue;
+    // Rewritten in place since its header was judged, to name another sender: it waits
+    // for the next run, to be judged as it now is.
+    if (!why && judge.held_path(whole) != held_path) continue;
     if (why) {
-      refuse(home, log, file, &bytes, *why, now);
+      refuse(home, log, file, bytes, *why, now);
       continue;
     }
     replace_league_file(held_path, bytes);
