@@ -38,6 +38,19 @@ void check_reader(const std::string& bytes) {
   if (file == nullptr) return;
   fuzz::check(file->signed_length <= bytes.size(), "a signature covers only the file's own bytes");
   if (!file->signature.empty()) (void)league::signed_with(bytes, *file, "a key the file was not made with");
+  // toss judges a file by its header first: what the whole reader takes, the header
+  // reader takes from the file's first bytes, when its header lines fit in them.
+  std::size_t header_end = 0;
+  for (int line = 0; line < (file->kind == league::FileKind::scores ? 5 : 4); ++line) {
+    header_end = bytes.find('\n', header_end) + 1;
+  }
+  if (header_end <= league::max_header_bytes) {
+    const auto head = league::read_league_header(std::string_view(bytes).substr(0, league::max_header_bytes));
+    const league::LeagueFile* header = std::get_if<league::LeagueFile>(&head);
+    fuzz::check(header != nullptr && header->league == file->league && header->from == file->from &&
+                    header->made == file->made && header->kind == file->kind,
+                "the header reads as the whole file does");
+  }
   const std::string written = league::write_league_file(*file);
   const auto again = league::read_league_file(written);
   const league::LeagueFile* reread = std::get_if<league::LeagueFile>(&again);

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "e2e/door_process.h"
 #include "e2e/json_reader.h"
@@ -451,6 +453,57 @@ TEST_F(LeagueOverBinkdWithKeys, AMemberCannotPassForAnother) {
   const std::string screen = alpha.home.dir().read("league.scr");
   EXPECT_NE(screen.find("JANE Roe"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("MALLORY"), std::string::npos) << screen;
+}
+
+// Alpha's signed file has come over binkd; while the hub's toss runs, something that
+// writes the inbound (binkd's overwrite, or anyone) keeps putting Bravo's file posing
+// as Alpha under its name. Whatever the hub holds, shows or queues is a file it checked.
+TEST_F(LeagueOverBinkdWithKeys, AFileSwappedInWhileTheHubTossesIsNeverTaken) {
+  alpha.home.dir().write("PLAYERS.DAT", record("JANE Roe", 7000));
+  league(alpha, "send");
+  poll(alpha, {&hub});
+  ASSERT_TRUE(arrived(hub, "00010065.DLS"));
+  const std::string arrival = hub.inbound() + "/00010065.DLS";
+  const std::string checked = read_text(arrival);
+  bravo.home.dir().write("PLAYERS.DAT", record("MALLORY Fake", 1e9f));
+  const std::string genuine = bravo.home.dir().read("league.cfg");
+  const auto posing_as = [&](const std::string& address) {
+    std::string posing = genuine;
+    posing.replace(posing.find(bravo.address), bravo.address.size(), address);
+    bravo.home.dir().write("league.cfg", posing);
+    league(bravo, "send");
+    const std::string number = address == alpha.address ? "00010065" : "00010077";
+    return read_text(bravo.home.dir().file("league/out/21-1-100-0/" + number + ".DLS"));
+  };
+  const std::string forged = posing_as(alpha.address);
+  const std::string stranger = posing_as("21:1/119@fsxnet");
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    // Files the hub reads and refuses too, so that its run lasts.
+    for (int i = 0; i < 30; ++i)
+      write_text(hub.inbound() + "/0001" + std::to_string(7000 + i) + ".DLS", stranger);
+    write_text(arrival, checked);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+      for (bool swap = true; !done; swap = !swap) {
+        write_text(hub.inbound() + "/.swap", swap ? forged : checked);
+        fs::rename(hub.inbound() + "/.swap", arrival);
+      }
+    });
+    run({DICEY_LEAGUE_PATH, "--home", hub.home.path(), "toss"}, scratch);
+    done = true;
+    writer.join();
+    for (const auto& entry : fs::recursive_directory_iterator(hub.home.path())) {
+      const std::string path = entry.path().string();
+      if (!entry.is_regular_file() || path.find("/league/bad/") != std::string::npos ||
+          path.ends_with("/DICEY.LOG")) {
+        continue;
+      }
+      EXPECT_EQ(read_text(path).find("MALLORY"), std::string::npos) << path;
+    }
+    fs::remove_all(hub.inbound());
+    fs::create_directories(hub.inbound());
+  }
 }
 
 class LeagueOverAnUnprotectedLink : public LeagueOverBinkd {

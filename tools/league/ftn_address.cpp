@@ -14,7 +14,8 @@ constexpr std::size_t max_domain = 8;  // a domain is a mailer's folder name, 8.
 bool take_number(std::string_view& text, unsigned max, unsigned& value) {
   std::size_t digits = 0;
   while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
-  if (digits == 0 || digits > 5) return false;
+  // 021 is not 21: a zero dropped here would make the text name another address.
+  if (digits == 0 || digits > 5 || (digits > 1 && text[0] == '0')) return false;
   unsigned long parsed = 0;
   std::from_chars(text.data(), text.data() + digits, parsed);
   if (parsed > max) return false;

@@ -21,7 +21,9 @@ TEST(FtnAddress, ReadsWhatMailersWrite) {
 TEST(FtnAddress, RefusesAnythingElse) {
   for (const char* text : {"", "21", "21:1", "21:1/", "0:1/1", "21:1/101 ", " 21:1/101", "21:-1/101",
                            "21:1/70000", "4096:1/1", "21:1/101@", "21:1/101@../x", "21:1/101@a/b",
-                           "21:1/101@toolongdomain", "21:1/101.x", "21:1/101.1.2", "+21:1/101"}) {
+                           "21:1/101@toolongdomain", "21:1/101.x", "21:1/101.1.2", "+21:1/101",
+                           // a leading zero would be dropped on the way out, naming another text
+                           "021:1/101", "21:01/101", "21:1/0101", "21:1/101.07", "021:01/0100.0"}) {
     EXPECT_FALSE(parse_ftn_address(text)) << text;
   }
 }

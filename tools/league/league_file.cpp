@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <optional>
+#include <stdexcept>
 
 #include "tools/league/league_sign.h"
 #include "tools/league/league_text.h"
@@ -19,11 +21,14 @@ constexpr std::string_view scores_magic = "DICEY-LEAGUE SCORES 1";
 constexpr std::string_view standings_magic = "DICEY-LEAGUE STANDINGS 1";
 constexpr std::string_view crc_key = "CRC32 ";
 constexpr std::string_view signature_key = "HMAC-SHA256 ";
+// A BBS's total is the sum of at most max_players wallets, each a single.
+constexpr double max_total = max_players * static_cast<double>(std::numeric_limits<float>::max());
 
 template <typename Number>
 std::string number_token(Number value) {
-  char text[64];
+  char text[64];  // the shortest form of any double fits
   const auto result = std::to_chars(text, text + sizeof text, value);
+  if (result.ec != std::errc()) throw std::runtime_error("a number cannot be written");
   return std::string(text, result.ptr);
 }
 
@@ -93,16 +98,22 @@ class LineReader {
  public:
   explicit LineReader(const std::vector<std::string_view>& lines) : lines_(lines) {}
 
-  bool has(std::string_view key) const {
+  bool has(std::string_view key) {
+    taken_ = false;
     return next_ < lines_.size() && lines_[next_].substr(0, key.size() + 1) == std::string(key) + " ";
   }
-  std::string_view take(std::string_view key) { return lines_[next_++].substr(key.size() + 1); }
+  std::string_view take(std::string_view key) {
+    taken_ = true;
+    return lines_[next_++].substr(key.size() + 1);
+  }
   bool done() const { return next_ == lines_.size(); }
-  std::size_t line_no() const { return next_ + 1; }
+  // The line at fault: the one just taken, or the one that was looked for and not found.
+  std::size_t line_no() const { return taken_ ? next_ : next_ + 1; }
 
  private:
   const std::vector<std::string_view>& lines_;
   std::size_t next_ = 1;  // after the magic line
+  bool taken_ = false;
 };
 
 FileFault malformed(const LineReader& reader, const std::string& what) {
@@ -145,12 +156,45 @@ std::optional<FileFault> read_bbs(LineReader& reader, LeagueFile& file) {
   if (!address) return malformed(reader, "a BBS line's address is no FTN address");
   const std::optional<double> total = read_number<double>(take_token(rest));
   if (!total) return malformed(reader, "a BBS line's total is no number");
+  if (*total > max_total) return malformed(reader, "a BBS line's total is more than its players can hold");
   const std::optional<std::string> name = clean_text(rest, max_title_bytes);
   if (!name) return malformed(reader, "a BBS line's name is empty or too long");
   for (const BbsLine& line : file.bbses) {
     if (line.address == *address) return malformed(reader, "a BBS is listed twice");
   }
   file.bbses.push_back(BbsLine{*address, *total, *name});
+  return std::nullopt;
+}
+
+// The lines every file opens with, after its magic line: LEAGUE, FROM, BBS (scores
+// only) and MADE.
+std::optional<FileFault> read_header(LineReader& reader, LeagueFile& file) {
+  if (!reader.has("LEAGUE")) return malformed(reader, "LEAGUE expected");
+  const std::optional<std::string> name = clean_text(reader.take("LEAGUE"), max_title_bytes);
+  if (!name) return malformed(reader, "the league's name is empty or too long");
+  file.league = *name;
+  if (!reader.has("FROM")) return malformed(reader, "FROM expected");
+  const std::optional<FtnAddress> from = parse_ftn_address(reader.take("FROM"));
+  if (!from) return malformed(reader, "FROM is no FTN address");
+  file.from = *from;
+  if (file.kind == FileKind::scores) {
+    if (!reader.has("BBS")) return malformed(reader, "BBS expected");
+    const std::optional<std::string> bbs = clean_text(reader.take("BBS"), max_title_bytes);
+    if (!bbs) return malformed(reader, "the BBS's name is empty or too long");
+    file.bbs = *bbs;
+  }
+  if (!reader.has("MADE")) return malformed(reader, "MADE expected");
+  file.made = reader.take("MADE");
+  if (!valid_made(file.made)) return malformed(reader, "MADE is not yyyy-mm-ddThh:mm:ssZ");
+  return std::nullopt;
+}
+
+// The kind its magic line names.
+std::optional<FileKind> kind_of(std::string_view bytes) {
+  std::string_view first = bytes.substr(0, bytes.find('\n'));
+  if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
+  if (first == scores_magic) return FileKind::scores;
+  if (first == standings_magic) return FileKind::standings;
   return std::nullopt;
 }
 
@@ -182,17 +226,10 @@ std::string write_league_file(const LeagueFile& file, std::string_view key) {
 }
 
 std::variant<LeagueFile, FileFault> read_league_file(std::string_view bytes) {
-  const std::size_t first_end = bytes.find('\n');
-  std::string_view first = bytes.substr(0, first_end);
-  if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
+  const std::optional<FileKind> kind = kind_of(bytes);
+  if (!kind) return FileFault{Refusal::not_ours, "it is no DICEY league file"};
   LeagueFile file;
-  if (first == scores_magic) {
-    file.kind = FileKind::scores;
-  } else if (first == standings_magic) {
-    file.kind = FileKind::standings;
-  } else {
-    return FileFault{Refusal::not_ours, "it is no DICEY league file"};
-  }
+  file.kind = *kind;
   if (bytes.size() > max_file_bytes) return FileFault{Refusal::malformed, "it is too large"};
 
   const std::optional<std::vector<std::string_view>> split = split_lines(bytes);
@@ -221,23 +258,7 @@ std::variant<LeagueFile, FileFault> read_league_file(std::string_view bytes) {
     content.pop_back();
   }
   LineReader reader(content);
-  if (!reader.has("LEAGUE")) return malformed(reader, "LEAGUE expected");
-  const std::optional<std::string> name = clean_text(reader.take("LEAGUE"), max_title_bytes);
-  if (!name) return malformed(reader, "the league's name is empty or too long");
-  file.league = *name;
-  if (!reader.has("FROM")) return malformed(reader, "FROM expected");
-  const std::optional<FtnAddress> from = parse_ftn_address(reader.take("FROM"));
-  if (!from) return malformed(reader, "FROM is no FTN address");
-  file.from = *from;
-  if (file.kind == FileKind::scores) {
-    if (!reader.has("BBS")) return malformed(reader, "BBS expected");
-    const std::optional<std::string> bbs = clean_text(reader.take("BBS"), max_title_bytes);
-    if (!bbs) return malformed(reader, "the BBS's name is empty or too long");
-    file.bbs = *bbs;
-  }
-  if (!reader.has("MADE")) return malformed(reader, "MADE expected");
-  file.made = reader.take("MADE");
-  if (!valid_made(file.made)) return malformed(reader, "MADE is not yyyy-mm-ddThh:mm:ssZ");
+  if (std::optional<FileFault> fault = read_header(reader, file)) return *fault;
   while (file.kind == FileKind::standings && reader.has("BBS")) {
     if (file.bbses.size() == max_bbses) return malformed(reader, "too many BBS lines");
     if (std::optional<FileFault> fault = read_bbs(reader, file)) return *fault;
@@ -247,6 +268,26 @@ std::variant<LeagueFile, FileFault> read_league_file(std::string_view bytes) {
     if (std::optional<FileFault> fault = read_player(reader, file.kind, file)) return *fault;
   }
   if (!reader.done()) return malformed(reader, "a line that does not belong here");
+  return file;
+}
+
+std::variant<LeagueFile, FileFault> read_league_header(std::string_view head) {
+  const std::optional<FileKind> kind = kind_of(head);
+  if (!kind) return FileFault{Refusal::not_ours, "it is no DICEY league file"};
+  LeagueFile file;
+  file.kind = *kind;
+  // Whole lines only: a header line cut by the end of `head` is as good as missing.
+  std::vector<std::string_view> lines;
+  while (lines.size() < 6) {
+    const std::size_t end = head.find('\n');
+    if (end == std::string_view::npos) break;
+    std::string_view line = head.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    head.remove_prefix(end + 1);
+  }
+  LineReader reader(lines);
+  if (std::optional<FileFault> fault = read_header(reader, file)) return *fault;
   return file;
 }
 

@@ -71,6 +71,12 @@ struct FileFault {
 std::string write_league_file(const LeagueFile& file, std::string_view key = {});
 std::variant<LeagueFile, FileFault> read_league_file(std::string_view bytes);
 
+// The lines a file opens with, up to MADE, read from the first bytes of a file: enough
+// to judge its kind, league, sender and age before the rest is read. Whatever passes
+// here is checked again, and the rest with it, by read_league_file.
+inline constexpr std::size_t max_header_bytes = 4096;
+std::variant<LeagueFile, FileFault> read_league_header(std::string_view head);
+
 // Whether `file`, read from `bytes`, bears a true signature under `key`.
 bool signed_with(std::string_view bytes, const LeagueFile& file, std::string_view key);
 

@@ -166,12 +166,57 @@ TEST(LeagueFile, RefusesDamageAndStrangers) {
       {resealed(edited(standings, "BBS 21:1/101@fsxnet 15500.5 Alpha BBS\r\n",
                        "BBS 21:1/101@fsxnet 1 A\r\nBBS 21:1/101@fsxnet 2 B\r\n")),
        Refusal::malformed, "a BBS twice"},
+      {resealed(edited(standings, " 15500.5 Alpha", " 1e300 Alpha")), Refusal::malformed,
+       "a total no sum of wallets reaches"},
+      {resealed(edited(scores, "12500.5", "1e39")), Refusal::malformed, "a wallet past a single"},
   };
   for (const Case& c : cases) {
     const auto read = read_league_file(c.text);
     ASSERT_TRUE(std::holds_alternative<FileFault>(read)) << c.why;
     EXPECT_EQ(std::get<FileFault>(read).refusal, c.refusal)
         << c.why << ": " << std::get<FileFault>(read).what;
+  }
+}
+
+// The header alone says what a file is, from its first bytes; one cut short of its
+// MADE line says nothing.
+TEST(LeagueFile, ItsHeaderReadsFromItsFirstBytes) {
+  for (const LeagueFile& file : {sample_scores(), sample_standings()}) {
+    const std::string text = write_league_file(file);
+    const auto read = read_league_header(text.substr(0, text.find("MADE ") + 27));
+    ASSERT_TRUE(std::holds_alternative<LeagueFile>(read)) << std::get<FileFault>(read).what;
+    const LeagueFile& header = std::get<LeagueFile>(read);
+    EXPECT_EQ(header.kind, file.kind);
+    EXPECT_EQ(header.league, file.league);
+    EXPECT_EQ(header.from, file.from);
+    EXPECT_EQ(header.bbs, file.bbs);
+    EXPECT_EQ(header.made, file.made);
+    EXPECT_TRUE(
+        std::holds_alternative<FileFault>(read_league_header(text.substr(0, text.find("MADE ") + 20))));
+  }
+  EXPECT_EQ(std::get<FileFault>(read_league_header("PK\x03\x04")).refusal, Refusal::not_ours);
+}
+
+// The sysop is told the line that is wrong, counting the first line as 1.
+TEST(LeagueFile, NamesTheLineAtFault) {
+  const std::string scores = write_league_file(sample_scores());
+  const std::string standings = write_league_file(sample_standings());
+  struct Case {
+    std::string text;
+    const char* line;
+  } cases[] = {
+      {resealed(edited(scores, "PLAYER 12500.5", "PLAYER x")), "line 6: "},
+      {resealed(edited(scores, "01-02-2026", "1-2-2026")), "line 7: "},
+      {resealed(edited(scores, "\r\nLEAGUE ", "\r\nLEEGUE ")), "line 2: "},
+      {resealed(edited(scores, "FROM 21:1/101@fsxnet", "FROM x")), "line 3: "},
+      {resealed(edited(scores, "PLAYER 3000", "PLAYOR 3000")), "line 7: "},
+      {resealed(edited(standings, " 15500.5 ", " y ")), "line 5: "},
+      {resealed(edited(scores, "CRC32 ", "HMAC-SHA256 x\r\nCRC32 ")), "line 8: "},
+  };
+  for (const Case& c : cases) {
+    const auto read = read_league_file(c.text);
+    ASSERT_TRUE(std::holds_alternative<FileFault>(read)) << c.text;
+    EXPECT_TRUE(std::get<FileFault>(read).what.starts_with(c.line)) << std::get<FileFault>(read).what;
   }
 }
 

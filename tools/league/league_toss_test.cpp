@@ -1,9 +1,15 @@
 // send and toss between a hub and its members in one scratch folder, the mailer's part
 // played by the rig: the standings reach every member, and a file that deceives or
 // is damaged is refused, moved aside, said, and changes nothing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <fstream>
 
 #include <filesystem>
 #include <map>
@@ -13,9 +19,11 @@
 
 #include "tools/league/bso_path.h"
 #include "tools/league/flag_wait.h"
+#include "tools/league/inbound_file.h"
 #include "tools/league/league_file.h"
 #include "tools/league/league_rig.h"
 #include "tools/league/league_text.h"
+#include "tools/league/refused_files.h"
 #include "tools/league/run_lock.h"
 
 namespace league {
@@ -191,6 +199,21 @@ TEST(FlagWait, EndsWhenTheFlagGoesOrAtItsLimit) {
   EXPECT_TRUE(wait_until_gone(dir.file("00010064.bsy"), std::chrono::minutes(2)));
   mailer.join();
   EXPECT_TRUE(wait_until_gone(dir.file("00010064.bsy"), std::chrono::milliseconds(0)));
+}
+
+// A file is read whole only when it stood still from its opening to the end of the
+// read: one that a writer grows meanwhile is left for the next run, not refused as cut.
+TEST(InboundFile, ReadsAFileWholeOnlyWhenNoWriterIsAtIt) {
+  const fakes::TempDir dir;
+  dir.write("00010065.DLS", "DICEY-LEAGUE SCORES 1\r\n");
+  std::string bytes;
+  EXPECT_EQ(InboundFile(dir.file("00010065.DLS")).read_whole(max_file_bytes, bytes),
+            InboundFile::Whole::read);
+  EXPECT_EQ(bytes, "DICEY-LEAGUE SCORES 1\r\n");
+  const InboundFile growing(dir.file("00010065.DLS"));
+  std::ofstream(dir.file("00010065.DLS"), std::ios::app) << "LEAGUE DICEY";
+  EXPECT_EQ(growing.read_whole(max_file_bytes, bytes), InboundFile::Whole::growing);
+  EXPECT_EQ(InboundFile(dir.file("00010065.DLS")).read_whole(10, bytes), InboundFile::Whole::too_large);
 }
 
 TEST_F(LeagueFlow, TheUmaskDecidesWhoMayRemoveWhatWaits) {
@@ -422,6 +445,154 @@ TEST_F(LeagueFlow, NothingAFileSaysWritesOutsideTheHomeAndOutbound) {
   EXPECT_EQ(rig.deliver(hub, alpha), std::vector<std::string>{"00010064.DLT"});
   EXPECT_EQ(rig.toss(alpha, t0 + 700), 0);
   EXPECT_NE(read_file_text(alpha.home + "/league.scr").find("/tmp/x"), std::string::npos);
+}
+
+// Whatever is put under an arrival's name while the hub's run goes on (a mailer that
+// overwrites, or anyone who writes the inbound), what is held, shown and queued (the
+// copies in league/out/) is a file that was checked: never the forgery that came after
+// the true file was read. Whether the true file is taken in a round is the race's.
+TEST_F(SignedLeague, AFileSwappedInDuringTheRunIsNeverTaken) {
+  play_a_day(t0);
+  const std::vector<PlayerLine> forged_players = {{1e9f, "12-24-2026", "MALLORY Fake", {}}};
+  const std::vector<PlayerLine> true_players = {{7000, "12-24-2026", "JOHN Doe", {}}};
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    const std::time_t made = t0 + 300 + round * 60;
+    const std::string checked =
+        write_league_file(scores_from(alpha.address, made, true_players), "alpha-s3cret");
+    const std::string forged = write_league_file(scores_from(alpha.address, made, forged_players));
+    // Strangers' files the hub reads and refuses first, so that the run lasts.
+    for (int i = 0; i < 30; ++i) {
+      write_file_text(hub.inbound + "/0001" + std::to_string(7000 + i) + ".DLS",
+                      write_league_file(scores_from({21, 1, 900, 0, "fsxnet"}, made - 100, forged_players)));
+    }
+    const std::string arrival = hub.inbound + "/00010065.DLS";
+    write_file_text(arrival, checked);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+      for (bool swap = true; !done; swap = !swap) {
+        write_file_text(hub.inbound + "/.swap", swap ? forged : checked);
+        std::filesystem::rename(hub.inbound + "/.swap", arrival);
+      }
+    });
+    ::testing::internal::CaptureStderr();
+    rig.toss(hub, made + 60);
+    done = true;
+    writer.join();
+    ::testing::internal::GetCapturedStderr();
+    for (const auto& [path, bytes] : tree(hub.home)) {
+      if (!path.starts_with("league/bad/") && path != "DICEY.LOG") {
+        EXPECT_EQ(bytes.find("MALLORY"), std::string::npos) << path;
+      }
+    }
+    std::filesystem::remove_all(hub.inbound);
+    std::filesystem::create_directories(hub.inbound);
+  }
+}
+
+// A name in the inbound that is a second link of the file held is taken like any file,
+// and leaves the inbound.
+TEST_F(LeagueFlow, ASecondLinkOfAHeldFileLeavesTheInbound) {
+  play_a_day(t0);
+  std::filesystem::create_hard_link(hub.home + "/league/members/21-1-101-0.DLS",
+                                    hub.inbound + "/00010065.DLS");
+  std::filesystem::create_hard_link(alpha.home + "/league/STANDING.DLT", alpha.inbound + "/00010064.DLT");
+  EXPECT_EQ(rig.toss(hub, t0 + 600), 0);
+  EXPECT_EQ(rig.toss(alpha, t0 + 600), 0);
+  EXPECT_TRUE(names_in(hub.inbound).empty());
+  EXPECT_TRUE(names_in(alpha.inbound).empty());
+}
+
+// A run cut short after the standings (killed, or the disk full between the two
+// bulletins) leaves a bulletin behind them; the next run mends both, with nothing new.
+TEST_F(LeagueFlow, EveryTossMakesBothBulletinsAgreeWithTheStandingsHeld) {
+  play_a_day(t0);
+  for (const RigBbs* bbs : {&hub, &alpha}) {
+    const std::string screen = read_file_text(bbs->home + "/league.scr");
+    const std::string json = read_file_text(bbs->home + "/league.json");
+    std::filesystem::remove(bbs->home + "/league.scr");
+    write_file_text(bbs->home + "/league.json", "[]\n");
+    EXPECT_EQ(rig.toss(*bbs, t0 + 600), 0) << bbs->name;
+    EXPECT_EQ(read_file_text(bbs->home + "/league.scr"), screen) << bbs->name;
+    EXPECT_EQ(read_file_text(bbs->home + "/league.json"), json) << bbs->name;
+  }
+}
+
+// The hub killed between taking a member's file and making the standings from it: the
+// next run makes them, though nothing new came.
+TEST_F(LeagueFlow, TheHubMakesTheStandingsAFileTakenWasNotYetIn) {
+  play_a_day(t0);
+  write_file_text(
+      hub.home + "/league/members/21-1-101-0.DLS",
+      write_league_file(scores_from(alpha.address, t0 + 300, {{7777, "12-24-2026", "NEW One", {}}})));
+  EXPECT_EQ(rig.toss(hub, t0 + 600), 0);
+  EXPECT_NE(read_file_text(hub.home + "/league/STANDING.DLT").find("NEW One"), std::string::npos);
+  EXPECT_NE(read_file_text(hub.home + "/league.scr").find("NEW One"), std::string::npos);
+}
+
+// A score file of ~500 KiB: sound, its bulk control codes in the BBS's name that the
+// reader drops.
+std::string bulky_scores(const FtnAddress& from, std::time_t made) {
+  LeagueFile file = scores_from(from, made, {{1e9f, "12-24-2026", "MALLORY Fake", {}}});
+  file.bbs = "Big" + std::string(500 * 1024, '\x01') + "BBS";
+  return write_league_file(file);
+}
+
+// A run over many big files of a stranger judges each by its header and holds one
+// file at a time: in an address space far smaller than all of them, it refuses every
+// one, takes the member's file among them, and keeps only so many aside.
+TEST_F(LeagueFlow, ATossHoldsOneFileAtATimeAndKeepsSoManyAside) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer reserves more address space than the bound";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer reserves more address space than the bound";
+#endif
+#endif
+  play_a_day(t0);
+  constexpr int strangers = 100;  // 50 MB, twice the bound
+  for (int i = 0; i < strangers; ++i) {
+    write_file_text(hub.inbound + "/0001" + std::to_string(7000 + i) + ".DLS",
+                    bulky_scores({21, 1, 900, 0, "fsxnet"}, t0 + 300));
+  }
+  // Two days of alpha's own waiting: only the newer is read whole and taken.
+  write_file_text(
+      hub.inbound + "/00010065.DLS",
+      write_league_file(scores_from(alpha.address, t0 + 300, {{7000, "12-24-2026", "OLD Day", {}}})));
+  write_file_text(
+      hub.inbound + "/00010065.DLS.1",
+      write_league_file(scores_from(alpha.address, t0 + 400, {{8000, "12-24-2026", "NEW Day", {}}})));
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    std::ifstream statm("/proc/self/statm");
+    unsigned long pages = 0;
+    statm >> pages;
+    const rlim_t bound = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + 24 * 1024 * 1024;
+    const rlimit limit{bound, bound};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 2);
+    try {
+      ::_exit(rig.toss(hub, t0 + 600) == 1 ? 0 : 4);
+    } catch (...) {
+      ::_exit(5);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: no bound, 4: not one refusal, 5: the run failed";
+  EXPECT_TRUE(names_in(hub.inbound).empty());
+  const std::string screen = read_file_text(hub.home + "/league.scr");
+  EXPECT_NE(screen.find("NEW Day"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("MALLORY"), std::string::npos) << screen;
+  const std::vector<std::string> kept = names_in(hub.home + "/league/bad");
+  EXPECT_EQ(kept.size(), max_refused_kept);
+  for (const std::string& name : kept) {
+    EXPECT_LE(std::filesystem::file_size(hub.home + "/league/bad/" + name), max_file_bytes) << name;
+  }
 }
 
 }  // namespace

@@ -44,9 +44,10 @@ std::string row(std::size_t n, const std::string& name, const std::string& amoun
 
 // Totals can pass what a single holds; they are shown whole, with a leading blank.
 std::string total_text(double total) {
-  char digits[64];
+  char digits[400];  // the largest double has 309 digits
   const auto result =
       std::to_chars(digits, digits + sizeof digits, std::floor(total), std::chars_format::fixed);
+  if (result.ec != std::errc()) return " ?";
   return " " + std::string(digits, result.ptr);
 }
 
@@ -113,12 +114,14 @@ std::string league_json(const LeagueFile& standings) {
   for (const PlayerLine& player : standings.players) {
     char wallet[64];
     const auto result = std::to_chars(wallet, wallet + sizeof wallet, player.wallet);
+    const std::string_view wallet_text =
+        result.ec == std::errc() ? std::string_view(wallet, result.ptr) : std::string_view("null");
     text += n == 0 ? "\n" : ",\n";
     text += "  {\"rank\": " + std::to_string(++n) +
             ", \"name\": " + platform::json_string(cleaned(player.name)) +
             ", \"bbs\": " + platform::json_string(cleaned(bbs_name(standings, player.bbs))) +
             ", \"address\": " + platform::json_string(address_text(player.bbs)) +
-            ", \"wallet\": " + std::string(wallet, result.ptr) +
+            ", \"wallet\": " + std::string(wallet_text) +
             ", \"date\": " + platform::json_string(cleaned(player.date)) + "}";
   }
   return text + (n == 0 ? "]\n" : "\n]\n");

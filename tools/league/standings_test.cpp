@@ -1,6 +1,8 @@
 // The standings the hub makes from the held score files, and the two views of them.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "tools/league/standings.h"
 
 namespace league {
@@ -86,6 +88,22 @@ TEST(Standings, TheBulletinSpeaksNoHostsDisplayCodes) {
   const std::string json = league_json(standings);
   EXPECT_NE(json.find("\"name\": \"@INCLUDE:/etc/passwd@\", \"bbs\": \"Alpha|04 BBS\""), std::string::npos)
       << json;
+}
+
+// A total is shown whole however large: never a buffer its conversion did not fill.
+TEST(Standings, ShowsEveryTotalAsDigits) {
+  LeagueFile standings;
+  standings.kind = FileKind::standings;
+  standings.league = "L";
+  standings.bbses = {
+      {alpha, 1e300, "Alpha"}, {bravo, max_players * 3.4028235e38, "Bravo"}, {hub, 0.5, "Hub"}};
+  const std::string screen = league_screen(standings);
+  const std::string totals = screen.substr(screen.find("BBS TOTALS\r\n"));
+  EXPECT_TRUE(std::regex_match(totals, std::regex("BBS TOTALS\r\n-{40}\r\n"
+                                                  "  1- Alpha +\\$ 1\\d{300}\r\n"
+                                                  "  2- Bravo +\\$ 1\\d{40}\r\n"
+                                                  "  3- Hub +\\$ 0\r\n")))
+      << totals;
 }
 
 TEST(Standings, TheJsonListsEveryPlayerRichestFirst) {
