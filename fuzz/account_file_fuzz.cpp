@@ -101,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const float wallet = static_cast<float>(in.ConsumeIntegralInRange<int>(-100, 2000000)) / 4;
     file.save_account(wallet, today);
-    put(model, record_no, record(key, wallet));
+    // A wallet is never stored below 0.
+    put(model, record_no, record(key, std::max(wallet, 0.0f)));
     fuzz::check(dir.read("PLAYERS.DAT") == model, "saving rewrites only the caller's record");
 
     file.update_high_rollers(dir.file("hicard.scr"), [] {});
