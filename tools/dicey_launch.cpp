@@ -27,6 +27,7 @@
 #include "platform/line/connect_line.h"
 #include "platform/line/tty_settings.h"
 #include "platform/os/unique_fd.h"
+#include "platform/text/utf8_text.h"
 #include "tools/bbsdev_drop.h"
 #include "tools/door_files.h"
 #include "tools/drop_file.h"
@@ -434,8 +435,10 @@ Plan make_plan(const Options& o) {
 
 int check(const Plan& plan) {
   const bridge::DropCaller& c = plan.caller;
-  std::cout << "caller:  " << c.full_name << " (first name " << c.first_name << "), "
-            << (c.ansi ? "ANSI colour" : "no colour") << (plan.utf8 ? ", UTF-8" : "") << "\n"
+  // The names are in code page 437, which the sysop's terminal may take for controls.
+  std::cout << "caller:  " << platform::cp437_to_utf8(c.full_name) << " (first name "
+            << platform::cp437_to_utf8(c.first_name) << "), " << (c.ansi ? "ANSI colour" : "no colour")
+            << (plan.utf8 ? ", UTF-8" : "") << "\n"
             << "time:    " << std::clamp(c.minutes_left, 0, 1440) << " minute(s)"
             << (c.deadline ? ", ends by " + bridge::utc_text(*c.deadline) : "") << "\n"
             << "line:    " << c.line << (c.speed.empty() ? "" : ", " + c.speed + " bps")

@@ -203,6 +203,25 @@ TEST(BbsdevVisit, TheHostsDisplayWishGivesWayToTheSysopsOption) {
   }
 }
 
+TEST(BbsdevVisit, CheckShowsWhatTheFileGave) {
+  e2e::DoorHome home;
+  Drop drop;
+  drop.alias = "Zo\u00eb \u00a2ent";  // code page 437's 0x89 and 0x9B, a CSI to an 8-bit terminal
+  drop.deadline = "2030-01-02T03:04:05+01:00";
+  home.dir().write("BBSDEV.DRP", drop.text());
+  e2e::LaunchedDoor door;
+  door.start({"--home", home.path(), "--check", home.dir().file("BBSDEV.DRP")}, {});
+  EXPECT_EQ(door.wait_exit(), 0) << door.errors();
+  const std::string shown = door.output();
+  EXPECT_NE(shown.find("caller:  ZO\u00eb \u00a2ENT (first name ZO\u00eb), ANSI colour, UTF-8\n"),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("ends by 2030-01-02T02:04:05Z\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("line:    stdio\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("node:    3 in "), std::string::npos) << shown;
+  EXPECT_EQ(shown.find('\x9b'), std::string::npos) << shown;
+}
+
 TEST(BbsdevVisit, AFileTheDoorCannotServeStartsNoDoor) {
   e2e::DoorHome home;
   Drop fossil;
