@@ -187,18 +187,6 @@ bool same_name(std::string_view a, std::string_view b) {
          });
 }
 
-// IANA names and aliases, matched without regard to case.
-bool utf8_wanted(const DropLines& lines) {
-  const std::string name = lines.text(charset);
-  for (const char* cp437 : {"IBM437", "cp437", "437", "csPC8CodePage437"}) {
-    if (same_name(name, cp437)) return false;
-  }
-  for (const char* utf8 : {"UTF-8", "csUTF8"}) {
-    if (same_name(name, utf8)) return true;
-  }
-  lines.refuse(charset, "character set \"" + name + "\" is not one the door writes (IBM437 or UTF-8)");
-}
-
 std::int64_t days_from_civil(std::int64_t y, int m, int d) {
   y -= m <= 2;
   const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -209,6 +197,26 @@ std::int64_t days_from_civil(std::int64_t y, int m, int d) {
 }
 
 }  // namespace
+
+std::optional<std::string> charset_named(std::string_view name) {
+  // IANA names and aliases.
+  static const struct {
+    const char* name;
+    const char* charset;
+  } names[] = {
+      {"IBM437", "ibm437"},     {"cp437", "ibm437"},
+      {"437", "ibm437"},        {"csPC8CodePage437", "ibm437"},
+      {"UTF-8", "utf-8"},       {"csUTF8", "utf-8"},
+      {"US-ASCII", "us-ascii"}, {"ANSI_X3.4-1968", "us-ascii"},
+      {"us", "us-ascii"},       {"ISO646-US", "us-ascii"},
+      {"IBM367", "us-ascii"},   {"cp367", "us-ascii"},
+      {"csASCII", "us-ascii"},
+  };
+  for (const auto& n : names) {
+    if (same_name(name, n.name)) return n.charset;
+  }
+  return std::nullopt;
+}
 
 std::optional<std::int64_t> rfc3339_seconds(std::string_view t) {
   const auto digits = [&](std::size_t at, std::size_t count) -> std::optional<int> {
@@ -303,7 +311,11 @@ DropCaller parse_bbsdev(std::string_view text, const std::string& name, std::int
     const std::int64_t left = std::clamp<std::int64_t>(*at - now, 0, std::int64_t{most_minutes_left} * 60);
     caller.minutes_left = static_cast<int>((left + 59) / 60);
   }
-  caller.utf8 = utf8_wanted(lines);
+  const auto shown = charset_named(lines.text(charset));
+  if (!shown)
+    lines.refuse(charset, "character set \"" + lines.text(charset) +
+                              "\" is not one the door writes (IBM437, UTF-8 or US-ASCII)");
+  caller.charset = *shown;
 
   const std::string level = lines.text(access_level);
   if (level != "sysop" && level != "cosysop" &&

@@ -27,6 +27,10 @@ DropCaller parse_bbsdev(std::string_view text, const std::string& name, std::int
 // text is no such time.
 std::optional<std::int64_t> rfc3339_seconds(std::string_view text);
 
+// The character set an IANA name or alias (any case) stands for, of those the door
+// writes: "ibm437", "utf-8" or "us-ascii"; nothing for any other.
+std::optional<std::string> charset_named(std::string_view name);
+
 // "2026-09-21T23:30:00Z" for Unix seconds.
 std::string utc_text(std::int64_t seconds);
 

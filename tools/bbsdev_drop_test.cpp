@@ -56,7 +56,7 @@ TEST(BbsdevDrop, AFileAsEnigmaWritesItGivesTheCaller) {
   EXPECT_TRUE(caller.ansi);
   EXPECT_EQ(caller.deadline, deadline);
   EXPECT_EQ(caller.minutes_left, 10);
-  EXPECT_EQ(caller.utf8, true);
+  EXPECT_EQ(caller.charset, "utf-8");
   EXPECT_EQ(caller.node, 3);
   EXPECT_EQ(caller.display, false);
   // Line ends of LF alone, and a last line without one, read the same.
@@ -88,8 +88,10 @@ TEST(BbsdevDrop, TheFieldsAsTheDoorServesThem) {
          EXPECT_EQ(c.deadline, std::nullopt);
          EXPECT_EQ(c.minutes_left, 1440);
        }},
-      {12, "IBM437", [](const DropCaller& c) { EXPECT_EQ(c.utf8, false); }},
-      {12, "utf-8", [](const DropCaller& c) { EXPECT_EQ(c.utf8, true); }},
+      {12, "IBM437", [](const DropCaller& c) { EXPECT_EQ(c.charset, "ibm437"); }},
+      {12, "utf-8", [](const DropCaller& c) { EXPECT_EQ(c.charset, "utf-8"); }},
+      {12, "US-ASCII", [](const DropCaller& c) { EXPECT_EQ(c.charset, "us-ascii"); }},
+      {12, "csASCII", [](const DropCaller& c) { EXPECT_EQ(c.charset, "us-ascii"); }},
       {17, "sysop", [](const DropCaller& c) { EXPECT_EQ(c.node, 3); }},
       {19, "Y", [](const DropCaller& c) { EXPECT_EQ(c.display, true); }},
   };
@@ -184,7 +186,6 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"a deadline that is no time", 11, "tomorrow", 11, "no RFC 3339 time"},
         Malformed{"a deadline on a day that is not", 11, "2026-02-29T10:00:00Z", 11, "no RFC 3339 time"},
         Malformed{"a deadline without its offset", 11, "2026-09-21T23:30:00", 11, "no RFC 3339 time"},
-        Malformed{"a US-ASCII caller", 12, "US-ASCII", 12, "\"US-ASCII\" is not one the door writes"},
         Malformed{"a Latin-1 caller", 12, "ISO-8859-1", 12, "\"ISO-8859-1\" is not one the door writes"},
         Malformed{"an access level of words", 17, "admin", 17, "access level \"admin\""},
         Malformed{"node 0", 18, "0", 18, "node 0 is not from 1 to 9999"},

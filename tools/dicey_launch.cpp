@@ -38,7 +38,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* usage_text =
-    "usage: dicey-launch [--home DIR] [--node N] [--stdio | --connect HOST:PORT] [--utf8]\n"
+    "usage: dicey-launch [--home DIR] [--node N] [--stdio | --connect HOST:PORT]\n"
+    "                    [--utf8 | --charset NAME]\n"
     "                    [--display | --no-display] [--type KIND] [--check] [DROPFILE]\n"
     "   or: dicey-launch --init DIR\n"
     "Runs one visit of the DICEY door for the caller of a host's DOOR32.SYS, DOOR.SYS,\n"
@@ -51,6 +52,8 @@ constexpr const char* usage_text =
     "  --stdio             the caller is on the standard streams, whatever the drop file says\n"
     "  --connect HOST:PORT the door connects to a TCP port the host opened for the caller\n"
     "  --utf8              send the caller UTF-8 in place of code page 437\n"
+    "  --charset NAME      send the caller IBM437 (code page 437), UTF-8 or US-ASCII\n"
+    "                      (default: a BBSDEV.DRP's, else IBM437)\n"
     "  --display, --no-display\n"
     "                      the sysop's screen shows the visit from the start (default: the\n"
     "                      drop file's wish, else on)\n"
@@ -70,7 +73,7 @@ struct Options {
   int node = 0;  // 0: from the drop file
   bool stdio = false;
   std::string connect;
-  bool utf8 = false;
+  std::string charset;          // empty: the drop file's, else code page 437
   std::optional<bool> display;  // empty: the drop file's wish, else on
   std::string init;
   std::string drop_file;
@@ -87,13 +90,14 @@ int node_number(const std::string& text) {
 }
 
 Options parse(int argc, char** argv) {
-  enum Opt { home = 1, node, stdio, connect, utf8, display, no_display, init, type, check, help };
+  enum Opt { home = 1, node, stdio, connect, utf8, charset, display, no_display, init, type, check, help };
   static const option options[] = {
       {"home", required_argument, nullptr, home},
       {"node", required_argument, nullptr, node},
       {"stdio", no_argument, nullptr, stdio},
       {"connect", required_argument, nullptr, connect},
       {"utf8", no_argument, nullptr, utf8},
+      {"charset", required_argument, nullptr, charset},
       {"display", no_argument, nullptr, display},
       {"no-display", no_argument, nullptr, no_display},
       {"init", required_argument, nullptr, init},
@@ -120,7 +124,14 @@ Options parse(int argc, char** argv) {
         o.connect = arg;
         break;
       case utf8:
-        o.utf8 = true;
+        o.charset = "utf-8";
+        break;
+      case charset:
+        if (const auto named = bridge::charset_named(arg)) {
+          o.charset = *named;
+        } else {
+          throw UsageError("--charset is IBM437, UTF-8 or US-ASCII, not '" + bridge::visible_text(arg) + "'");
+        }
         break;
       case display:
         o.display = true;
@@ -262,7 +273,7 @@ struct Plan {
   std::vector<std::string> screens_found;
   std::vector<std::string> problems;
   bool display = true;
-  bool utf8 = false;
+  std::string charset;  // "ibm437", "utf-8" or "us-ascii"; empty: code page 437 as always
 };
 
 // The descriptor a line inherited from the host names ("telnet:5", "fd:5"), if any.
@@ -423,7 +434,7 @@ Plan make_plan(const Options& o) {
   plan.node = o.node != 0 ? o.node : plan.caller.node > 0 ? plan.caller.node : 1;
   // The sysop's option outweighs the host's wish.
   plan.display = o.display.value_or(plan.caller.display.value_or(true));
-  plan.utf8 = o.utf8 || plan.caller.utf8.value_or(false);
+  plan.charset = o.charset.empty() ? plan.caller.charset : o.charset;
   plan.node_name = "node" + std::to_string(plan.node);
 
   const std::string user = door_user();
@@ -438,7 +449,10 @@ int check(const Plan& plan) {
   // The names are in code page 437, which the sysop's terminal may take for controls.
   std::cout << "caller:  " << platform::cp437_to_utf8(c.full_name) << " (first name "
             << platform::cp437_to_utf8(c.first_name) << "), " << (c.ansi ? "ANSI colour" : "no colour")
-            << (plan.utf8 ? ", UTF-8" : "") << "\n"
+            << (plan.charset == "utf-8"      ? ", UTF-8"
+                : plan.charset == "us-ascii" ? ", US-ASCII"
+                                             : "")
+            << "\n"
             << "time:    " << std::clamp(c.minutes_left, 0, 1440) << " minute(s)"
             << (c.deadline ? ", ends by " + bridge::utc_text(*c.deadline) : "") << "\n"
             << "line:    " << c.line << (c.speed.empty() ? "" : ", " + c.speed + " bps")
@@ -493,10 +507,11 @@ int launch(const Options& o) {
   }
   // The door opens the line at PCBOARD.DAT's speed, which the record asks for.
   ::setenv("PCB", bridge::fixed_speed_option, 1);
-  if (plan.utf8) {
-    ::setenv("DICEY_CHARSET", "utf-8", 1);
-  } else if (plan.caller.utf8) {
-    // A BBSDEV.DRP names the character set itself.
+  // Code page 437 is the door's own; a BBSDEV.DRP that asks for it is heeded whatever
+  // the host's environment says.
+  if (plan.charset == "utf-8" || plan.charset == "us-ascii") {
+    ::setenv("DICEY_CHARSET", plan.charset.c_str(), 1);
+  } else if (plan.charset == "ibm437") {
     ::unsetenv("DICEY_CHARSET");
   }
   // The door counts its time to the second from the host's deadline.

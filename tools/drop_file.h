@@ -28,10 +28,11 @@ struct DropCaller {
   // the file does not say
   std::string locked_speed;
   // What only a BBSDEV.DRP tells: the host's forced log-off in Unix seconds, the
-  // character set (true: UTF-8, false: code page 437), and the host's wish for the
-  // sysop's display. Empty where the file does not say.
+  // character set the caller is sent ("ibm437", "utf-8" or "us-ascii", as charset_named
+  // gives it), and the host's wish for the sysop's display. Empty where the file does
+  // not say.
   std::optional<std::int64_t> deadline = std::nullopt;
-  std::optional<bool> utf8 = std::nullopt;
+  std::string charset = {};
   std::optional<bool> display = std::nullopt;
   bool operator==(const DropCaller&) const = default;
   bool local() const { return line == "local"; }

@@ -180,6 +180,50 @@ TEST(BbsdevVisit, TheVisitEndsBeforeTheHostsDeadlineWithTheWalletSaved) {
   EXPECT_EQ(home.dir().read("PLAYERS.DAT").substr(25, 4), std::string("\x00\xe0\x3a\x45", 4));  // 2990
 }
 
+// A caller whose terminal shows neither code page 437 nor UTF-8: from a BBSDEV.DRP's
+// US-ASCII, or for any drop file by --charset.
+TEST(BbsdevVisit, AnAsciiCallerSeesTheDiceInAscii) {
+  struct Case {
+    const char* file;
+    std::string text;
+    std::vector<std::string> options;
+  };
+  Drop drop;
+  drop.connection = "socket";
+  drop.parameter = "5";
+  drop.charset = "US-ASCII";
+  const std::string door32 = "1\r\n5\r\n38400\r\nTest BBS\r\n1\r\nZo\x89 Roe\r\n\r\n20\r\n30\r\n1\r\n3\r\n";
+  for (const Case& c :
+       {Case{"BBSDEV.DRP", drop.text(), {}}, Case{"DOOR32.SYS", door32, {"--charset", "us-ascii"}}}) {
+    SCOPED_TRACE(c.file);
+    e2e::DoorHome home;
+    home.dir().write(c.file, c.text);
+    SocketPair line;
+    e2e::LaunchedDoor door;
+    std::vector<std::string> args = {"--home", home.path()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(home.dir().file(c.file));
+    door.start(args, {line.door.get()});
+    line.door.reset();
+    std::string seen = e2e::read_until(line.caller.get(), prompt);
+    e2e::send(line.caller.get(), "t\r");
+    seen += e2e::read_until(line.caller.get(), prompt);
+    e2e::send(line.caller.get(), "q\r");
+    seen += e2e::read_until(line.caller.get(), leaving);
+    EXPECT_EQ(door.wait_exit(), 0) << door.errors();
+    for (const char ch : seen) {
+      if (static_cast<unsigned char>(ch) > 127) {
+        ADD_FAILURE() << "byte " << (static_cast<unsigned char>(ch) + 0) << " in " << seen;
+        break;
+      }
+    }
+    // A die's top and bottom edges, and its sides.
+    EXPECT_NE(seen.find(" +-------+"), std::string::npos) << seen;
+    EXPECT_NE(seen.find(" |"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("\x1b[1;33;40m"), std::string::npos);  // ANSI untouched
+  }
+}
+
 TEST(BbsdevVisit, TheHostsDisplayWishGivesWayToTheSysopsOption) {
   e2e::DoorHome home;
   struct Case {
@@ -229,9 +273,9 @@ TEST(BbsdevVisit, AFileTheDoorCannotServeStartsNoDoor) {
   fossil.parameter = "1";
   for (const char* dir : {"fossil", "ascii"}) std::filesystem::create_directory(home.dir().file(dir));
   home.dir().write("fossil/BBSDEV.DRP", fossil.text());
-  Drop ascii;
-  ascii.charset = "US-ASCII";
-  home.dir().write("ascii/BBSDEV.DRP", ascii.text());
+  Drop latin;
+  latin.charset = "ISO-8859-1";
+  home.dir().write("ascii/BBSDEV.DRP", latin.text());
   struct Case {
     std::vector<std::string> args;
     std::vector<std::string> env;
@@ -243,7 +287,7 @@ TEST(BbsdevVisit, AFileTheDoorCannotServeStartsNoDoor) {
                 "BBSDEV.DRP line 2: connection fossil is not served"},
            Case{{"--type", "bbsdev", home.dir().file("ascii/BBSDEV.DRP")},
                 {},
-                "line 12: character set \"US-ASCII\""},
+                "line 12: character set \"ISO-8859-1\""},
            Case{{}, {"BBSDEV_DRP=ascii/BBSDEV.DRP"}, "BBSDEV_DRP needs the drop file's absolute path"},
        }) {
     std::vector<std::string> args = {"--home", home.path()};
