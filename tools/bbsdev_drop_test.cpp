@@ -3,7 +3,13 @@
 #include "tools/bbsdev_drop.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -190,6 +196,47 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"an access level of words", 17, "admin", 17, "access level \"admin\""},
         Malformed{"node 0", 18, "0", 18, "node 0 is not from 1 to 9999"},
         Malformed{"a display wish of maybe", 19, "maybe", 19, "local display is Y or N"}));
+
+// pcbsetup --from: the caller's line printed, the alias and the display wish in the
+// record, the sysop's --no-display over the wish, and a refusal naming the line.
+TEST(BbsdevDrop, PcbsetupWritesTheDoorsFilesFromIt) {
+  char dir_template[] = "/tmp/bbsdev-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir_template), nullptr);
+  const std::filesystem::path dir(dir_template);
+  const auto write = [&](const std::vector<std::string>& lines) {
+    std::ofstream(dir / "BBSDEV.DRP", std::ios::binary) << joined(lines);
+  };
+  const auto run = [&](const std::string& options) {
+    const std::string command = std::string(PCBSETUP_PATH) + " --from '" + (dir / "BBSDEV.DRP").string() +
+                                "' --dir '" + (dir / "out").string() + "' " + options + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string out;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, pipe) != nullptr) out += buf;
+    const int status = ::pclose(pipe);
+    return std::pair<std::string, int>{out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+  };
+  const auto record = [&] {
+    std::ifstream in(dir / "out" / "PCBOARD.SYS", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::vector<std::string> lines = enigma_lines();
+  lines[1] = "socket";
+  lines[2] = "7";
+  lines[18] = "Y";
+  write(lines);
+  EXPECT_EQ(run(""), (std::pair<std::string, int>{"fd:7\n", 0}));
+  EXPECT_EQ(record().substr(0, 2), "-1");
+  EXPECT_EQ(record().substr(14, 10), "NIGHTSHADE");
+  EXPECT_EQ(run("--no-display"), (std::pair<std::string, int>{"fd:7\n", 0}));
+  EXPECT_EQ(record().substr(0, 2), " 0");
+  lines[1] = "uart";
+  write(lines);
+  const auto [said, status] = run("");
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(said.find("BBSDEV.DRP line 2: connection uart is not served"), std::string::npos) << said;
+  std::filesystem::remove_all(dir);
+}
 
 TEST(BbsdevDrop, Rfc3339Times) {
   EXPECT_EQ(bridge::rfc3339_seconds("1970-01-01T00:00:00Z"), 0);
