@@ -27,6 +27,8 @@
 #include "platform/line/connect_line.h"
 #include "platform/os/standard_options.h"
 #include "platform/os/unique_fd.h"
+#include "platform/text/utf8_text.h"
+#include "tools/bbsdev_drop.h"
 #include "tools/door_files.h"
 #include "tools/drop_file.h"
 #include "tools/node_folder.h"
@@ -36,11 +38,13 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* usage_text =
-    "usage: dicey-launch [--home DIR] [--node N] [--stdio | --connect HOST:PORT] [--utf8]\n"
-    "                    [--display | --no-display] [--type KIND] [--check] DROPFILE\n"
+    "usage: dicey-launch [--home DIR] [--node N] [--stdio | --connect HOST:PORT]\n"
+    "                    [--utf8 | --charset NAME]\n"
+    "                    [--display | --no-display] [--type KIND] [--check] [DROPFILE]\n"
     "   or: dicey-launch --init DIR\n"
-    "Runs one visit of the DICEY door for the caller of a host's DOOR32.SYS, DOOR.SYS or\n"
-    "DORINFOn.DEF, and ends with the door's exit status. A node in use is refused.\n"
+    "Runs one visit of the DICEY door for the caller of a host's DOOR32.SYS, DOOR.SYS,\n"
+    "DORINFOn.DEF or BBSDEV.DRP (without DROPFILE: the one BBSDEV_DRP names), and ends with\n"
+    "the door's exit status. A node in use is refused.\n"
     "\n"
     "  --home DIR          the door's home folder: screens, player file, hicard.scr\n"
     "                      (default: the current folder); node N works in DIR/nodeN\n"
@@ -48,9 +52,13 @@ constexpr const char* usage_text =
     "  --stdio             the caller is on the standard streams, whatever the drop file says\n"
     "  --connect HOST:PORT the door connects to a TCP port the host opened for the caller\n"
     "  --utf8              send the caller UTF-8 in place of code page 437\n"
+    "  --charset NAME      send the caller IBM437 (code page 437), UTF-8 or US-ASCII\n"
+    "                      (default: a BBSDEV.DRP's, else IBM437)\n"
     "  --display, --no-display\n"
-    "                      the sysop's screen shows the visit from the start (default: on)\n"
-    "  --type KIND         read the drop file as door32, doorsys or dorinfo whatever its name\n"
+    "                      the sysop's screen shows the visit from the start (default: the\n"
+    "                      drop file's wish, else on)\n"
+    "  --type KIND         read the drop file as door32, doorsys, dorinfo or bbsdev whatever\n"
+    "                      its name\n"
     "  --check             start no door: show what the visit would be, or why it would fail\n"
     "  --init DIR          make (or complete) a home folder from the bundled screens\n"
     "  --help, -h          show this text\n"
@@ -66,8 +74,8 @@ struct Options {
   int node = 0;  // 0: from the drop file
   bool stdio = false;
   std::string connect;
-  bool utf8 = false;
-  bool display = true;
+  std::string charset;          // empty: the drop file's, else code page 437
+  std::optional<bool> display;  // empty: the drop file's wish, else on
   std::string init;
   std::string drop_file;
   std::optional<bridge::DropKind> type;  // empty: the drop file's name or content tells
@@ -83,13 +91,14 @@ int node_number(const std::string& text) {
 }
 
 Options parse(int argc, char** argv) {
-  enum Opt { home = 1, node, stdio, connect, utf8, display, no_display, init, type, check, help };
+  enum Opt { home = 1, node, stdio, connect, utf8, charset, display, no_display, init, type, check, help };
   static const option options[] = {
       {"home", required_argument, nullptr, home},
       {"node", required_argument, nullptr, node},
       {"stdio", no_argument, nullptr, stdio},
       {"connect", required_argument, nullptr, connect},
       {"utf8", no_argument, nullptr, utf8},
+      {"charset", required_argument, nullptr, charset},
       {"display", no_argument, nullptr, display},
       {"no-display", no_argument, nullptr, no_display},
       {"init", required_argument, nullptr, init},
@@ -116,7 +125,14 @@ Options parse(int argc, char** argv) {
         o.connect = arg;
         break;
       case utf8:
-        o.utf8 = true;
+        o.charset = "utf-8";
+        break;
+      case charset:
+        if (const auto named = bridge::charset_named(arg)) {
+          o.charset = *named;
+        } else {
+          throw UsageError("--charset is IBM437, UTF-8 or US-ASCII, not '" + bridge::visible_text(arg) + "'");
+        }
         break;
       case display:
         o.display = true;
@@ -150,7 +166,16 @@ Options parse(int argc, char** argv) {
     if (!o.drop_file.empty()) throw UsageError("--init makes a home folder and starts no door");
     return o;
   }
-  if (o.drop_file.empty()) throw UsageError("which drop file?");
+  if (o.drop_file.empty()) {
+    // A host of BBSDEV.DRP names it in the environment alone.
+    const char* named = std::getenv(bridge::bbsdev_variable);
+    if (named == nullptr || *named == '\0') throw UsageError("which drop file?");
+    if (*named != '/')
+      throw UsageError(std::string(bridge::bbsdev_variable) + " needs the drop file's absolute path, not '" +
+                       bridge::visible_text(named) + "'");
+    o.drop_file = named;
+    if (!o.type) o.type = bridge::DropKind::bbsdev;
+  }
   if (o.stdio && !o.connect.empty()) throw UsageError("--stdio and --connect name two different lines");
   if (!o.connect.empty()) {
     const auto colon = o.connect.rfind(':');
@@ -248,6 +273,8 @@ struct Plan {
   bool node_exists = false;
   std::vector<std::string> screens_found;
   std::vector<std::string> problems;
+  bool display = true;
+  std::string charset;  // "ibm437", "utf-8" or "us-ascii"; empty: code page 437 as always
 };
 
 // The descriptor a line inherited from the host names ("telnet:5", "fd:5"), if any.
@@ -400,6 +427,9 @@ Plan make_plan(const Options& o) {
                              "itself: give --stdio or --connect HOST:PORT");
   handle_problems(o, plan);
   plan.node = o.node != 0 ? o.node : plan.caller.node > 0 ? plan.caller.node : 1;
+  // The sysop's option outweighs the host's wish.
+  plan.display = o.display.value_or(plan.caller.display.value_or(true));
+  plan.charset = o.charset.empty() ? plan.caller.charset : o.charset;
   plan.node_name = "node" + std::to_string(plan.node);
 
   const std::string user = door_user();
@@ -411,13 +441,20 @@ Plan make_plan(const Options& o) {
 
 int check(const Plan& plan) {
   const bridge::DropCaller& c = plan.caller;
-  std::cout << "caller:  " << c.full_name << " (first name " << c.first_name << "), "
-            << (c.ansi ? "ANSI colour" : "no colour") << "\n"
-            << "time:    " << std::clamp(c.minutes_left, 0, 1440) << " minute(s)\n"
+  // The names are in code page 437, which the sysop's terminal may take for controls.
+  std::cout << "caller:  " << platform::cp437_to_utf8(c.full_name) << " (first name "
+            << platform::cp437_to_utf8(c.first_name) << "), " << (c.ansi ? "ANSI colour" : "no colour")
+            << (plan.charset == "utf-8"      ? ", UTF-8"
+                : plan.charset == "us-ascii" ? ", US-ASCII"
+                                             : "")
+            << "\n"
+            << "time:    " << std::clamp(c.minutes_left, 0, 1440) << " minute(s)"
+            << (c.deadline ? ", ends by " + bridge::utc_text(*c.deadline) : "") << "\n"
             << "line:    " << c.line << (c.speed.empty() ? "" : ", " + c.speed + " bps")
             << (bridge::locked_rate(c).empty() ? "" : ", port locked at " + bridge::locked_rate(c)) << "\n"
             << "node:    " << plan.node << " in " << (plan.home / plan.node_name).string()
             << (plan.node_exists ? "" : " (made for the visit, removed after it)") << "\n"
+            << "display: " << (plan.display ? "on" : "off") << "\n"
             << "screens:";
   for (const std::string& screen : plan.screens_found) std::cout << " " << screen;
   std::cout << (plan.screens_found.empty() ? " none\n" : "\n");
@@ -451,7 +488,7 @@ int launch(const Options& o) {
   const bridge::NodeFolder node(plan.home, plan.node_name, plan.node);
   // The door's line opens at the locked rate, and its status row shows the caller's.
   bridge::write_door_files(plan.caller, node.fd(), {plan.node_name + "/PCBOARD.SYS", "PLAYERS.DAT"},
-                           o.display, bridge::LockedRate::in_environment);
+                           plan.display, bridge::LockedRate::in_environment);
   const std::string locked = bridge::locked_rate(plan.caller);
   if (locked.empty()) {
     ::unsetenv(bridge::locked_rate_variable);
@@ -465,7 +502,19 @@ int launch(const Options& o) {
   }
   // The door opens the line at PCBOARD.DAT's speed, which the record asks for.
   ::setenv("PCB", bridge::fixed_speed_option, 1);
-  if (o.utf8) ::setenv("DICEY_CHARSET", "utf-8", 1);
+  // Code page 437 is the door's own; a BBSDEV.DRP that asks for it is heeded whatever
+  // the host's environment says.
+  if (plan.charset == "utf-8" || plan.charset == "us-ascii") {
+    ::setenv("DICEY_CHARSET", plan.charset.c_str(), 1);
+  } else if (plan.charset == "ibm437") {
+    ::unsetenv("DICEY_CHARSET");
+  }
+  // The door counts its time to the second from the host's deadline.
+  if (plan.caller.deadline) {
+    ::setenv(bridge::deadline_variable, std::to_string(*plan.caller.deadline).c_str(), 1);
+  } else {
+    ::unsetenv(bridge::deadline_variable);
+  }
   ::setenv("DICEY_CONSOLE", (node.path() / platform::console::socket_file_name).c_str(), 0);
 
   const fs::path door = own_folder() / "dicey";

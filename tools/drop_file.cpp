@@ -12,12 +12,14 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <vector>
 
 #include "platform/files/text_reader.h"
 #include "platform/os/unique_fd.h"
+#include "tools/bbsdev_drop.h"
 
 namespace bridge {
 namespace {
@@ -273,17 +275,29 @@ DropCaller parse_dorinfo(const Lines& lines, const std::string& name) {
 
 }  // namespace
 
+bool name_caller(DropCaller& caller, std::string_view name) {
+  const std::string kept = name_text(name);
+  if (kept.empty()) return false;
+  set_names(caller, kept);
+  return true;
+}
+
+std::string visible_text(std::string_view text) {
+  return visible(text);
+}
+
 DropKind drop_kind(std::string_view file_name) {
   const std::string name = upper(std::string(file_name));
   if (name == "DOOR32.SYS") return DropKind::door32;
   if (name == "DOOR.SYS") return DropKind::door_sys;
+  if (name == "BBSDEV.DRP") return DropKind::bbsdev;
   if (name.starts_with("DORINFO") && name.ends_with(".DEF") && name.size() <= 12) {
     const bool numbered = name.size() == 11 || std::isalnum(static_cast<unsigned char>(name[7]));
     if (numbered) return DropKind::dorinfo;
   }
   throw DropFileError(std::string(file_name) +
-                      ": not a drop file this door reads (DOOR32.SYS, DOOR.SYS or "
-                      "DORINFOn.DEF)");
+                      ": not a drop file this door reads (DOOR32.SYS, DOOR.SYS, "
+                      "DORINFOn.DEF or BBSDEV.DRP)");
 }
 
 DropCaller parse_drop_file(DropKind kind, std::string_view text, const std::string& name) {
@@ -295,6 +309,8 @@ DropCaller parse_drop_file(DropKind kind, std::string_view text, const std::stri
       return parse_door_sys(lines);
     case DropKind::dorinfo:
       return parse_dorinfo(lines, name);
+    case DropKind::bbsdev:
+      return parse_bbsdev(text, name, std::time(nullptr));
   }
   throw DropFileError(name + ": unknown kind of drop file");
 }
@@ -304,7 +320,8 @@ DropKind drop_kind_named(std::string_view type) {
   if (name == "DOOR32") return DropKind::door32;
   if (name == "DOORSYS") return DropKind::door_sys;
   if (name == "DORINFO") return DropKind::dorinfo;
-  throw DropFileError("--type is door32, doorsys or dorinfo, not '" + visible(type) + "'");
+  if (name == "BBSDEV") return DropKind::bbsdev;
+  throw DropFileError("--type is door32, doorsys, dorinfo or bbsdev, not '" + visible(type) + "'");
 }
 
 DropKind drop_kind_of_text(std::string_view text, const std::string& name) {
@@ -333,7 +350,7 @@ DropKind drop_kind_of_text(std::string_view text, const std::string& name) {
     return door32 ? DropKind::door32 : door_sys ? DropKind::door_sys : DropKind::dorinfo;
   throw DropFileError(visible(name) +
                       ": not named as a drop file this door reads (DOOR32.SYS, DOOR.SYS or DORINFOn.DEF), "
-                      "and its content does not tell which: give --type door32, doorsys or dorinfo");
+                      "and its content does not tell which: give --type door32, doorsys, dorinfo or bbsdev");
 }
 
 DropCaller read_drop_file(const std::string& path, std::optional<DropKind> kind) {

@@ -4,6 +4,7 @@
 // sysop, or else by the content where only one format fits it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -26,6 +27,13 @@ struct DropCaller {
   // digits: the rate the host locked the serial port at (DOOR.SYS line 5); empty when
   // the file does not say
   std::string locked_speed;
+  // What only a BBSDEV.DRP tells: the host's forced log-off in Unix seconds, the
+  // character set the caller is sent ("ibm437", "utf-8" or "us-ascii", as charset_named
+  // gives it), and the host's wish for the sysop's display. Empty where the file does
+  // not say.
+  std::optional<std::int64_t> deadline = std::nullopt;
+  std::string charset = {};
+  std::optional<bool> display = std::nullopt;
   bool operator==(const DropCaller&) const = default;
   bool local() const { return line == "local"; }
 };
@@ -38,11 +46,11 @@ struct DropFileError : std::runtime_error {
 // The highest node the launcher serves; folders are named node1 to node9999.
 inline constexpr int most_node = 9999;
 
-enum class DropKind { door32, door_sys, dorinfo };
+enum class DropKind { door32, door_sys, dorinfo, bbsdev };
 
 // The kind of drop file `file_name` (the last path component) names, or throws.
 DropKind drop_kind(std::string_view file_name);
-// The kind a sysop names: "door32", "doorsys" or "dorinfo", in any case; or throws.
+// The kind a sysop names: "door32", "doorsys", "dorinfo" or "bbsdev", in any case; or throws.
 DropKind drop_kind_named(std::string_view type);
 // The one kind whose layout `text` fits, or throws naming `name`.
 DropKind drop_kind_of_text(std::string_view text, const std::string& name);
@@ -54,5 +62,11 @@ DropCaller parse_drop_file(DropKind kind, std::string_view text, const std::stri
 // Finds `path` (its last component matched without regard to case when not found as
 // written) and reads it as `kind`, else as its name says, else as its content says.
 DropCaller read_drop_file(const std::string& path, std::optional<DropKind> kind = std::nullopt);
+
+// Gives the caller `name` as every drop file's name is kept (capitals, no control
+// codes, PCBoard's width); false when nothing printable is in it.
+bool name_caller(DropCaller& caller, std::string_view name);
+// A host's text fit for a message: control codes shown as ^@, ^[ and so on.
+std::string visible_text(std::string_view text);
 
 }  // namespace bridge

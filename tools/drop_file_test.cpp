@@ -471,7 +471,7 @@ TEST_F(Bridge, ADropFileUnderAnotherNameIsReadByTypeOrByContent) {
        {Reading{from + "caller.txt' --type door32", 0, "telnet:7\n"},
         Reading{from + "caller.txt'", 0, "telnet:7\n"}, Reading{from + "odd.def'", 0, "local\n"},
         Reading{from + "caller.txt' --type dorinfo", 1, "line 4"},
-        Reading{from + "caller.txt' --type chain", 2, "--type is door32, doorsys or dorinfo"},
+        Reading{from + "caller.txt' --type chain", 2, "--type is door32, doorsys, dorinfo or bbsdev"},
         Reading{from + "missing.txt'", 1, "missing.txt: no such file"},
         Reading{from + "nowhere/DOOR.SYS'", 1, "DOOR.SYS: no such file"}}) {
     SCOPED_TRACE(c.options);

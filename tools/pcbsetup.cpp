@@ -33,7 +33,7 @@ struct Caller {
   std::string full_name;   // empty: the first name
   std::string speed = "local";
   bool ansi = true;
-  bool display = true;
+  std::optional<bool> display;  // empty: the drop file's wish, else on
   int minutes = 60;
   std::optional<int> extra_minutes;
   bool fixed_speed = false;
@@ -48,14 +48,15 @@ constexpr const char* usage_text =
     "usage: pcbsetup [options]\n"
     "Writes PCBOARD.SYS, PCBOARD.DAT and DOOR.CFG for one visit to the door.\n"
     "Run the door in the same folder: dicey DOOR.CFG\n"
-    "   or: pcbsetup --from DROPFILE [--type door32|doorsys|dorinfo] [--dir DIR]\n"
+    "   or: pcbsetup --from DROPFILE [--type door32|doorsys|dorinfo|bbsdev] [--dir DIR]\n"
     "                [--accounts PATH] [--no-display]\n"
-    "Writes the same files for the caller of a host's DOOR32.SYS, DOOR.SYS or DORINFOn.DEF\n"
+    "Writes the same files for the caller of a host's DOOR32.SYS, DOOR.SYS, DORINFOn.DEF or\n"
+    "BBSDEV.DRP\n"
     "and prints the caller's line for DICEY_COM1 (fd:N, telnet:N, stdio, local or a device).\n"
     "Run the door with PCB=/DTE then: it opens the line at the speed PCBOARD.DAT names.\n"
     "\n"
     "  --from DROPFILE    the drop file the host wrote for this visit\n"
-    "  --type KIND        read it as door32, doorsys or dorinfo whatever its name\n"
+    "  --type KIND        read it as door32, doorsys, dorinfo or bbsdev whatever its name\n"
     "  --dir DIR          folder to write into (default: the current one)\n"
     "  --first NAME       caller's first name (default: first word of --name, or SYSOP)\n"
     "  --name NAME        caller's full name, e.g. \"JOHN DOE\" (default: the first name)\n"
@@ -235,7 +236,7 @@ door::SysRecord caller_record(const Caller& c) {
   using namespace door;
   const auto flag = [](bool on) { return on ? "-1" : " 0"; };
   SysRecord r;  // all blanks: the fields the door keeps but never reads stay harmless
-  r.set_field(sys::display, flag(c.display));
+  r.set_field(sys::display, flag(c.display.value_or(true)));
   // The field has room for four characters: 14400 is written "1440", as PCBoard does.
   r.set_field(sys::speed, c.speed == "local" ? "LOCA" : c.speed.substr(0, 4));
   r.set_field(sys::full_name, c.full_name);
@@ -281,7 +282,8 @@ int main(int argc, char** argv) {
       // The door may run in any folder, so DOOR.CFG names the record by its full path.
       const bridge::DoorFileNames names{(std::filesystem::absolute(dir) / "PCBOARD.SYS").string(),
                                         c.accounts};
-      bridge::write_door_files(caller, open_dir().get(), names, c.display);
+      bridge::write_door_files(caller, open_dir().get(), names,
+                               c.display.value_or(caller.display.value_or(true)));
       std::cout << caller.line << "\n";
       return 0;
     }

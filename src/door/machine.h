@@ -29,6 +29,9 @@ struct Machine {
   platform::LockWait account_lock_wait{};
   // Told the caller's name, door_start_time and door_time_limit once they are known.
   std::function<void(const std::string&, double, double)> time_limit_known = {};
+  // The calendar time in Unix seconds, which a host's deadline is given in; none: the
+  // door counts only the caller record's time.
+  std::function<double()> unix_time = {};
 };
 
 }  // namespace door

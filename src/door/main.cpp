@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -158,6 +159,9 @@ Ending run_door(const std::string& arguments) {
       platform::LockWait{},
       [&consoles](const std::string& name, double door_start_time, double door_time_limit) {
         consoles.caller_known(name, door_start_time, door_time_limit);
+      },
+      [] {
+        return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
       },
   };
   door::Visit visit(machine, arguments);

@@ -58,6 +58,13 @@ double door_time_limit(const SysRecord& record, double now) {
   return allowed - platform::elapsed_since(logon, now) - seconds_kept_back;
 }
 
+std::optional<double> deadline_time_limit(const std::string& deadline, double unix_now) {
+  if (deadline.empty() || deadline.size() > 15 ||
+      deadline.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  return std::stod(deadline) - unix_now - seconds_kept_before_deadline;
+}
+
 std::string dat_path_of(const std::string& sys_item) {
   return (sys_item.size() >= 3 ? sys_item.substr(0, sys_item.size() - 3) : std::string()) + "DAT";
 }

@@ -2,6 +2,7 @@
 // on which port and at what speed. Nothing here reads a file, a clock or the screen.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,14 @@ CallerNames caller_names(const SysRecord& record);
 // Seconds the caller may stay in the door, from the record's logon time, allowance and
 // extra minutes, counted at `now` (seconds since midnight).
 double door_time_limit(const SysRecord& record, double now);
+
+// What the door keeps before a host's deadline: time to save the wallet, sign off and
+// be gone before the host cuts the line.
+inline constexpr double seconds_kept_before_deadline = 10;
+
+// Seconds the caller may stay in the door before a host's deadline, given as whole Unix
+// seconds (DICEY_DEADLINE), counted at `unix_now`; nothing when the text is no such time.
+std::optional<double> deadline_time_limit(const std::string& deadline, double unix_now);
 
 // PCBOARD.DAT beside PCBOARD.SYS: the configuration's second item as read, blanks and
 // all, with its last three characters replaced by "DAT".

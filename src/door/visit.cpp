@@ -4,6 +4,7 @@
 // not reported again: the ending goes on with its next step.
 #include "door/visit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "door/command_line.h"
 #include "door/leaving.h"
 #include "door/set_up_rules.h"
+#include "platform/os/environment.h"
 #include "term/screen_geometry.h"
 #include "term/visit_end.h"
 
@@ -83,16 +85,23 @@ void Visit::read_door_files() {
   terminal.set_door_start(terminal.now());
   trap_.step(Place::configuration, [&] { config_.emplace(terminal.files(), config_path_); });
   trap_.step(Place::caller_record, [&] {
+    Machine& machine = session_.machine();
     session_.keep_caller_record(config_->sys_path(),
                                 read_caller_record(terminal.files(), config_->sys_path()));
     const SysRecord& record = *session_.caller_record();
     terminal.set_display(record.field(sys::display) == "-1");
     terminal.set_ansi(record.field(sys::graphics) == "-1");
-    terminal.set_time_limit(door_time_limit(record, terminal.now()));
+    double limit = door_time_limit(record, terminal.now());
+    // A host's deadline counts to the second, where the record holds whole minutes.
+    if (machine.unix_time) {
+      const auto by_deadline = deadline_time_limit(
+          platform::environment_value(machine.environment, "DICEY_DEADLINE"), machine.unix_time());
+      if (by_deadline) limit = std::min(limit, *by_deadline);
+    }
+    terminal.set_time_limit(limit);
     const CallerNames names = caller_names(record);
     terminal.set_caller(names.first, names.last);
     record_.caller_known(names.first, names.last);
-    Machine& machine = session_.machine();
     if (machine.time_limit_known) {
       machine.time_limit_known(names.first + " " + names.last, terminal.timers().door_start_time(),
                                terminal.timers().door_time_limit());

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include "door/door_files.h"
 #include "door/door_rig.h"
+#include "door/set_up_rules.h"
 
 #include "platform/os/failure.h"
 
@@ -80,6 +81,31 @@ TEST(StartUp, PcboardDatGivesItsSpeedLineOnlyAfterALayoutInSync) {
 
 // The caller record's graphics flag decides whether the caller gets colour sequences,
 // and its display flag whether the sysop's screen shows the game.
+// A host's deadline (DICEY_DEADLINE, Unix seconds) cuts the record's time to the second,
+// keeping back the door's time to leave; it never lengthens it, and a value that is no
+// time leaves the record's.
+TEST(StartUp, AHostsDeadlineLimitsTheTimeToTheSecond) {
+  constexpr double unix_now = 1790033400.25;
+  struct Case {
+    std::string deadline;
+    double limit;
+  };
+  for (const Case& c :
+       {Case{"1790033600", 200 - 0.25 - door::seconds_kept_before_deadline},
+        Case{"1790033405", 5 - 0.25 - door::seconds_kept_before_deadline},
+        Case{"1790043400", 3600 - door::seconds_kept_back}, Case{"", 3600 - door::seconds_kept_back},
+        Case{"soon", 3600 - door::seconds_kept_back}, Case{"-1790033600", 3600 - door::seconds_kept_back}}) {
+    DoorRig rig;
+    rig.machine.environment.push_back("DICEY_DEADLINE=" + c.deadline);
+    rig.machine.unix_time = [] { return unix_now; };
+    double limit = 0;
+    rig.machine.time_limit_known = [&](const std::string&, double, double given) { limit = given; };
+    rig.io.keyboard.type("q\r");
+    rig.run();
+    EXPECT_NEAR(limit, c.limit, 1e-3) << c.deadline;
+  }
+}
+
 TEST(StartUp, AnsiAndDisplayFlagsComeFromTheRecord) {
   for (const bool on : {true, false}) {
     DoorRig rig;

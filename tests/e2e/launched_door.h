@@ -32,6 +32,7 @@ class LaunchedDoor {
     int tty = -1;  // the launcher's controlling terminal and standard streams
     std::string launcher = DICEY_LAUNCH_PATH;
     uid_t user = 0;  // not 0: the launcher runs as this user (and its group of the same number)
+    std::vector<std::string> env = {};  // NAME=value entries added to the launcher's environment
   };
   ~LaunchedDoor();
 

@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "platform/line/ascii_line.h"
 #include "platform/line/connect_line.h"
 #include "platform/line/fd_line.h"
 #include "platform/line/stdio_line.h"
@@ -37,11 +38,11 @@ int descriptor_number(std::string_view digits, const std::string& setting) {
   return static_cast<int>(value);
 }
 
-// The caller's terminal shows UTF-8 rather than code page 437.
-bool wants_utf8(const std::vector<std::string>& environment) {
+// What the caller's terminal shows in place of code page 437, in small letters.
+std::string charset(const std::vector<std::string>& environment) {
   std::string value = environment_value(environment, "DICEY_CHARSET");
   for (char& c : value) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return value == "utf-8" || value == "utf8";
+  return value;
 }
 
 }  // namespace
@@ -103,7 +104,9 @@ std::unique_ptr<SerialLine> open_serial_line(std::string_view port, std::string_
                       choice.kind == Kind::telnet_connect;
   if (telnet) line = std::make_unique<TelnetLine>(std::move(line));
   // Outermost, so that the telnet line escapes the UTF-8 bytes, not the code page.
-  if (line && wants_utf8(environment)) line = std::make_unique<Utf8Line>(std::move(line));
+  const std::string shown = line ? charset(environment) : std::string();
+  if (shown == "utf-8" || shown == "utf8") line = std::make_unique<Utf8Line>(std::move(line));
+  if (shown == "us-ascii" || shown == "ascii") line = std::make_unique<AsciiLine>(std::move(line));
   return line;
 }
 

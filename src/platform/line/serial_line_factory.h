@@ -2,7 +2,8 @@
 // colon optional) are /dev/ttyS0 and /dev/ttyS1 unless DICEY_COM1 or DICEY_COM2 in the
 // environment names another line: a device path, fd:N, telnet:N, stdio, telnet:stdio,
 // connect:HOST:PORT or telnet-connect:HOST:PORT. The last definition in the environment
-// wins; an empty one counts as none. DICEY_CHARSET=utf-8 sends the caller UTF-8.
+// wins; an empty one counts as none. DICEY_CHARSET=utf-8 sends the caller UTF-8,
+// DICEY_CHARSET=us-ascii plain ASCII.
 // DICEY_COM1_RATE (DICEY_COM2_RATE) is the rate a device is locked at: it is opened at
 // that rate, and the door's own speed then only shows on the status row.
 #pragma once
