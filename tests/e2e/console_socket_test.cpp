@@ -15,12 +15,10 @@
 #include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e/console_watcher.h"
 #include "e2e/door_process.h"
-#include "platform/os/waiter.h"
 
 namespace {
 
@@ -135,19 +133,21 @@ TEST_F(WatchedDoor, F10FromTheWatcherOpensTheChatItsTypingReachesTheCallerAndEsc
 
 TEST_F(WatchedDoor, F10WaitingWhileTheThrowIsShownOpensTheChatOnceTheThrowIsOut) {
   auto watcher = attach();
-  // Stopped asleep at the prompt, the door finds the caller's throw and the sysop's F10
-  // both waiting when it goes on: the wait takes the caller's keys first, so the
-  // throw's first line is where the door comes upon the key.
+  // A wrong answer: the door has just looked at its inputs when it falls asleep at the
+  // prompt again.
+  door.send(caller, "x\r");
+  ASSERT_NE(read_to("Try Again. . .", prompt).find(prompt), std::string::npos);
+  // Stopped asleep there, the door finds the caller's throw and the sysop's F10 both
+  // waiting when it goes on: the wait takes the caller's keys first, so the throw's
+  // first line is where the door comes upon the key, however soon after that look.
+  // The caller's answer to the next question, typed ahead, goes into the chat.
   ASSERT_TRUE(asleep(door.pid()));
   door.signal(SIGSTOP);
   int status = 0;
   ASSERT_EQ(::waitpid(door.pid(), &status, WUNTRACED), door.pid());
   ASSERT_TRUE(WIFSTOPPED(status));
-  // Output looks at the console once a look interval has passed since the last look,
-  // which was at the prompt; stopped longer than that, the door looks at the next line.
-  std::this_thread::sleep_for(2 * platform::PollWaiter::look_interval);
   watcher->key(f10);
-  door.send(caller, "t\r");
+  door.send(caller, "t\rq\r");
   door.signal(SIGCONT);
   const std::string before_chat = door.read_until(caller, "Sysop CHAT active at");
   ASSERT_NE(before_chat.find("Sysop CHAT active at"), std::string::npos);
