@@ -1,6 +1,7 @@
-// An extended console key is NUL and its scan code. F10 is switched off for the whole
-// chat, so a press during one is lost; F8 unwinds to the visit driver, which sends the
-// caller back from wherever the door was.
+// An extended console key is NUL and its scan code. A key still has to be live when
+// its press is acted on: F10 is switched off for the whole chat, so a second press
+// that came with the first is lost, and F8 is off once the door is leaving. F8 unwinds
+// to the visit driver, which sends the caller back from wherever the door was.
 #include "term/sysop_keys.h"
 
 #include "platform/console/keyboard.h"
@@ -16,21 +17,26 @@ SysopKey SysopKeys::live_key(std::string_view key, bool local_mode) const {
   return SysopKey::none;
 }
 
-bool SysopKeys::begin_toggle() {
-  if (toggling_) {
-    held_toggle_ = true;
-    return false;
+SysopKey SysopKeys::next_press() {
+  while (!pressed_.empty()) {
+    const SysopKey key = pressed_.front();
+    pressed_.pop_front();
+    if (live(key)) return key;
   }
-  toggling_ = true;
-  return true;
+  return SysopKey::none;
 }
 
-bool SysopKeys::toggle_again() {
-  if (held_toggle_) {
-    held_toggle_ = false;
-    return true;
+bool SysopKeys::live(SysopKey key) const {
+  switch (key) {
+    case SysopKey::send_back:
+      return f8_enabled_;
+    case SysopKey::toggle_display:
+      return f9_enabled_;
+    case SysopKey::chat:
+      return f10_enabled_;
+    case SysopKey::none:
+      return false;
   }
-  toggling_ = false;
   return false;
 }
 

@@ -1,8 +1,11 @@
-// The sysop's function keys as a rule: which console key is a live sysop key now. F8
-// sends the caller back to the BBS, F9 hides and shows the local display, F10 opens
-// a chat that Esc closes. The terminal runs their handlers.
+// The sysop's function keys as a rule: which console key is a live sysop key now, and
+// the presses that wait to be acted on. F8 sends the caller back to the BBS, F9 hides
+// and shows the local display, F10 opens a chat that Esc closes. A press waits here
+// until the door is between two steps, so that no handler runs inside an output; the
+// terminal runs the handlers, one press at a time, in the order they came.
 #pragma once
 
+#include <deque>
 #include <string_view>
 
 namespace term {
@@ -21,18 +24,18 @@ class SysopKeys {
   // What `key` from the console does; F10 is never live for a local caller.
   SysopKey live_key(std::string_view key, bool local_mode) const;
 
-  // F9 pressed while its own handler runs is held back and acted on after it: false
-  // when a toggle is running already (the press is held), true when this one runs.
-  bool begin_toggle();
-  // After a toggle: true when a held press asks for one more.
-  bool toggle_again();
+  // A live key's press, to be acted on between two steps.
+  void press(SysopKey key) { pressed_.push_back(key); }
+  // The next press whose key is still live when its turn comes, or none.
+  SysopKey next_press();
 
  private:
+  bool live(SysopKey key) const;
+
   bool f8_enabled_ = false;
   bool f9_enabled_ = false;
   bool f10_enabled_ = false;
-  bool toggling_ = false;
-  bool held_toggle_ = false;
+  std::deque<SysopKey> pressed_;
 };
 
 }  // namespace term

@@ -1,8 +1,9 @@
-// The façade's own routines: each output first notices the sysop's keys, keeps the
+// The façade's own routines: each output first takes in the sysop's keys, keeps the
 // clock current and checks the carrier (the keys and the line's carrier as often as the
 // waiter finds a look due), then the output's bytes go to the line and its text to the
-// local screen; the watch's findings are turned into the lines the
-// caller sees and the ends of the visit.
+// local screen; a sysop key taken in there is acted on by the wait, once the output is
+// out. The watch's findings are turned into the lines the caller sees and the ends of
+// the visit.
 #include "term/terminal.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ void Terminal::set_program(std::string name, std::string version) {
 
 void Terminal::show_line() {
   const bool look = devices_.waiter.look_due();
-  if (look) notice_sysop_keys();
+  if (look) take_console_keys();
   update_clock();
   check_carrier(look);
   write_output_line(true);
@@ -32,7 +33,7 @@ void Terminal::show_line() {
 
 void Terminal::show_text() {
   const bool look = devices_.waiter.look_due();
-  if (look) notice_sysop_keys();
+  if (look) take_console_keys();
   check_carrier(look);
   write_output_line(false);
 }
@@ -134,23 +135,37 @@ void Terminal::check_carrier(bool ask_line) {
 }
 
 void Terminal::notice_sysop_keys() {
+  take_console_keys();
+  act_on_sysop_keys();
+}
+
+void Terminal::take_console_keys() {
   for (;;) {
     std::string key = devices_.keyboard.poll_key();
     if (key.empty()) return;
-    switch (keys_.live_key(key, local_mode())) {
-      case SysopKey::none:
-        queued_keys_.push_back(std::move(key));
-        break;
+    const SysopKey sysop_key = keys_.live_key(key, local_mode());
+    if (sysop_key == SysopKey::none) {
+      queued_keys_.push_back(std::move(key));
+    } else {
+      keys_.press(sysop_key);
+    }
+  }
+}
+
+void Terminal::act_on_sysop_keys() {
+  // A handler's output takes in keys too: a press that comes during a handler, even
+  // of the handler's own key, waits until the handler has ended.
+  for (SysopKey key = keys_.next_press(); key != SysopKey::none; key = keys_.next_press()) {
+    switch (key) {
       case SysopKey::send_back:
         throw SysopReturn{};
       case SysopKey::chat:
         start_chat();
         break;
       case SysopKey::toggle_display:
-        if (!keys_.begin_toggle()) break;
-        do {
-          toggle_display();
-        } while (keys_.toggle_again());
+        toggle_display();
+        break;
+      case SysopKey::none:
         break;
     }
   }

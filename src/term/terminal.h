@@ -86,7 +86,7 @@ class Terminal {
   void check_carrier(bool ask_line = true);
   const VisitTimers& timers() const { return timers_; }
 
-  // --- the sysop's keys: read waiting console keys, run the live ones, keep the others
+  // --- the sysop's keys: read waiting console keys, act on the live ones, keep the others
   void notice_sysop_keys();
 
   // --- state the door and the tests read
@@ -134,6 +134,13 @@ class Terminal {
   bool handle_key(const Key& key);
   void idle_wait();
   bool clock_shown() const;
+
+  // Reads waiting console keys: a live sysop key is kept as a press, any other key is
+  // queued for the wait.
+  void take_console_keys();
+  // Runs the handlers of the presses taken in, between two steps: never inside an
+  // output, so the line being shown goes out whole before a handler writes its own.
+  void act_on_sysop_keys();
 
   // The sysop's key handlers (terminal_sysop.cpp).
   void toggle_display();

@@ -65,6 +65,9 @@ void Terminal::run_wait(bool chat) {
 }
 
 std::optional<Terminal::Key> Terminal::remote_pass() {
+  // The presses that output took in are acted on between two keys, also while the
+  // caller's type-ahead leaves the console unread.
+  act_on_sysop_keys();
   const bool from_caller = sends_to_line() && line_.chars_waiting() > 0;
   check_carrier();
   // Like every look at the timers, a pass without a character draws the clock first.

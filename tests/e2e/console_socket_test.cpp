@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,22 @@ std::string make_node_folder(const e2e::DoorProcess& door) {
   const std::string folder = door.dir().file("node1");
   ::mkdir(folder.c_str(), 0700);
   return folder;
+}
+
+// Whether `pid` is asleep, waited for up to ten seconds: an idle door sleeps in poll().
+bool asleep(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto end_of_name = line.rfind(')');
+    if (end_of_name != std::string::npos && end_of_name + 2 < line.size() && line[end_of_name + 2] == 'S') {
+      return true;
+    }
+    ::usleep(1000);
+  }
+  return false;
 }
 
 struct WatchedDoor : ::testing::Test {
@@ -112,6 +129,33 @@ TEST_F(WatchedDoor, F10FromTheWatcherOpensTheChatItsTypingReachesTheCallerAndEsc
   // The wait that the chat interrupted goes on.
   quit_and_wait();
   EXPECT_TRUE(door.dir().exists("hicard.scr"));
+}
+
+TEST_F(WatchedDoor, F10WaitingWhileTheThrowIsShownOpensTheChatOnceTheThrowIsOut) {
+  auto watcher = attach();
+  // A wrong answer: the door has just looked at its inputs when it falls asleep at the
+  // prompt again.
+  door.send(caller, "x\r");
+  ASSERT_NE(read_to("Try Again. . .", prompt).find(prompt), std::string::npos);
+  // Stopped asleep there, the door finds the caller's throw and the sysop's F10 both
+  // waiting when it goes on: the wait takes the caller's keys first, so the throw's
+  // first line is where the door comes upon the key, however soon after that look.
+  // The caller's answer to the next question, typed ahead, goes into the chat.
+  ASSERT_TRUE(asleep(door.pid()));
+  door.signal(SIGSTOP);
+  int status = 0;
+  ASSERT_EQ(::waitpid(door.pid(), &status, WUNTRACED), door.pid());
+  ASSERT_TRUE(WIFSTOPPED(status));
+  watcher->key(f10);
+  door.send(caller, "t\rq\r");
+  door.signal(SIGCONT);
+  const std::string before_chat = door.read_until(caller, "Sysop CHAT active at");
+  ASSERT_NE(before_chat.find("Sysop CHAT active at"), std::string::npos);
+  EXPECT_NE(before_chat.find("\x1b[1;34;40m      Outcome ["), std::string::npos) << before_chat;
+  watcher->key("\x1b");
+  const std::string resumed = "The DOOR program has been resumed . . .";
+  EXPECT_NE(door.read_until(caller, resumed).find(resumed), std::string::npos);
+  quit_and_wait();
 }
 
 TEST_F(WatchedDoor, F8FromTheWatcherEndsTheVisitWithTheWalletSavedAndTheSocketGoes) {

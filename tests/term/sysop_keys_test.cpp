@@ -1,6 +1,10 @@
 // The sysop's F8, F9 and F10 with a scripted console, and the chat.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "support/term_rig.h"
 #include "term/visit_end.h"
 
@@ -9,6 +13,7 @@ namespace {
 const std::string yellow = "\x1b[1;33;40m";
 const std::string cyan = "\x1b[1;36;40m";
 const std::string white = "\x1b[1;37;40m";
+const std::string green = "\x1b[1;32;40m";
 
 struct SysopKeys : ::testing::Test {
   fakes::TermRig rig;
@@ -46,7 +51,7 @@ TEST_F(SysopKeys, F9TwiceBlanksThenRestoresTheLocalScreen) {
 
 TEST_F(SysopKeys, AnF9PressedWhileItsHandlerRunsIsActedOnAfterIt) {
   rig.term.set_display(false);
-  // Both presses wait together: the second is read by the output of the first handler.
+  // Both presses wait together: the second waits for the first handler to end.
   rig.keyboard.press(platform::scan_f9);
   rig.keyboard.press(platform::scan_f9);
   rig.term.notice_sysop_keys();
@@ -124,5 +129,90 @@ TEST_F(SysopKeys, AChatIsSubjectToTheInactivityTimeout) {
   EXPECT_THROW(rig.term.read_answer(), term::LeaveDoor);
   EXPECT_NEAR(rig.clock.seconds_since_midnight() - start, 400, 1.0);
 }
+
+// A sysop key pressed while a line is being shown, or at the wait after it. The line
+// goes out whole, in its colours, on both screens; the key acts once the door is
+// between two steps, where the wait takes it as it takes a key pressed there.
+enum class Pressed { at_text, at_line, at_wait };
+
+struct KeyAtALine {
+  const char* key;
+  char scan;
+  bool display_on;    // before the key
+  std::string after;  // what the caller receives from the wait, the key's effect included
+  Pressed pressed;
+};
+
+void PrintTo(const KeyAtALine& c, std::ostream* out) {
+  const char* const places[] = {"at the line's first piece", "at the line's end", "at the wait after it"};
+  *out << c.key << (c.display_on ? " with the display on " : " with the display off ")
+       << places[static_cast<int>(c.pressed)];
+}
+
+class SysopKeyAtALine : public ::testing::TestWithParam<KeyAtALine> {};
+
+TEST_P(SysopKeyAtALine, TheLineReachesBothScreensWholeThenTheKeyActs) {
+  const KeyAtALine& c = GetParam();
+  fakes::TermRig rig;
+  rig.make_remote();
+  rig.term.enable_sysop_keys();
+  rig.term.set_display(c.display_on);
+  rig.line.type("5\r");
+  rig.term.read_answer();  // an earlier question has switched F10 on
+  rig.take_sent();
+
+  rig.keyboard.press(c.scan, c.pressed == Pressed::at_wait ? 1 : 0);
+  rig.waiter.looks = c.pressed != Pressed::at_line;
+  rig.term.set_colour(term::Colour::green);
+  rig.term.set_output_line("You WIN ");
+  rig.term.show_text();
+  rig.waiter.looks = true;
+  rig.term.color_white();
+  rig.term.set_output_line("$20 on the Field");
+  rig.term.show_line();
+  EXPECT_EQ(rig.take_sent(), green + "You WIN " + white + "$20 on the Field\r\n\r");
+  EXPECT_EQ(rig.term.display_on(), c.display_on);
+  EXPECT_FALSE(rig.term.chat_active());
+  if (c.display_on) {
+    EXPECT_EQ(rig.screen_text(2, 2), "You WIN $20 on the Field\n");
+    EXPECT_EQ(rig.screen.cell(2, 1).attr, 0x0A);
+    EXPECT_EQ(rig.screen.cell(2, 9).attr, 0x0F);
+  }
+
+  rig.keyboard.type("\x1b", 2);  // closes a chat; outside one, an ignored key
+  rig.line.type("\r", 3);
+  rig.term.set_output_line("Amount  $");
+  if (c.scan == platform::scan_f8) {
+    EXPECT_THROW(rig.term.read_answer(), term::SysopReturn);
+  } else {
+    rig.term.read_answer();
+    EXPECT_EQ(rig.term.display_on(), c.display_on != (c.scan == platform::scan_f9));
+  }
+  EXPECT_EQ(rig.take_sent(), yellow + "Amount  $" + c.after);
+}
+
+const std::string answered = cyan + "\r\r\n\r";
+const std::string chat = white + "\a\r\nSysop CHAT active at 12:00\r\n\r" + yellow + "\r\n\r" + white +
+                         "\r\nSysop CHAT ended at 12:00\r\n\r" + yellow + "\r\n\r" + yellow +
+                         "The DOOR program has been resumed . . .\r\n\r" + yellow + "\r\n\r";
+
+std::vector<KeyAtALine> keys_at_a_line() {
+  const KeyAtALine keys[] = {
+      {"F8", platform::scan_f8, true, "", {}},
+      {"F9", platform::scan_f9, true, answered, {}},
+      {"F9", platform::scan_f9, false, cyan + "\f\r\n\r" + answered, {}},
+      {"F10", platform::scan_f10, true, chat + answered, {}},
+  };
+  std::vector<KeyAtALine> cases;
+  for (Pressed pressed : {Pressed::at_text, Pressed::at_line, Pressed::at_wait}) {
+    for (KeyAtALine c : keys) {
+      c.pressed = pressed;
+      cases.push_back(c);
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKey, SysopKeyAtALine, ::testing::ValuesIn(keys_at_a_line()));
 
 }  // namespace

@@ -63,6 +63,10 @@ void PollWaiter::wait(std::span<const int> fds, double timeout_seconds) {
     [[maybe_unused]] const ssize_t got = ::read(clock_set_.get(), &expiries, sizeof expiries);
     arm_clock_watch();
   }
+  // Whatever came during the wait is looked at by the first output after it, however
+  // soon after the last look: the caller's answer that ended it is read first, and a
+  // sysop's key that came with it still acts at the next question.
+  next_look_ = {};
 }
 
 bool PollWaiter::look_due() {

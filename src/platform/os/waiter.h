@@ -16,8 +16,9 @@ class Waiter {
   virtual ~Waiter() = default;
   virtual void wait(std::span<const int> fds, double timeout_seconds) = 0;
   // Whether a door busy with output should look at its inputs (the sysop's keys, the
-  // carrier) before the next line. A real waiter says so every few milliseconds, so
-  // that a line costs the caller's line its one write and nothing more.
+  // carrier) before the next line. A real waiter says so at the first line after a
+  // wait and then every few milliseconds, so that a line costs the caller's line its
+  // one write and nothing more.
   virtual bool look_due() { return true; }
 };
 
