@@ -19,6 +19,7 @@
 
 #include "platform/files/text_reader.h"
 #include "platform/os/unique_fd.h"
+#include "platform/text/outside_text.h"
 #include "tools/bbsdev_drop.h"
 
 namespace bridge {
@@ -125,34 +126,10 @@ int minutes_from(const Lines& lines, int n) {
 }
 
 // A name reaches the player file and the high rollers screen, which every caller's
-// terminal is shown: control codes are dropped from it (a tab counts as a blank), so a
-// name can neither clear nor retitle a screen. The PC's own letters above 127 stay; of
-// those only the UTF-8 form of a C1 control (0xC2 then 0x80 to 0x9F, no likely pair of
-// PC letters) goes too, since a UTF-8 terminal would read it as one. A "%" goes as
-// well: the player file marks a free record by it.
-std::string one_cleaning(std::string_view text) {
-  std::string kept;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    const auto code = static_cast<unsigned char>(c);
-    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
-    if (code == 0xC2 && next >= 0x80 && next <= 0x9F) {
-      ++i;
-    } else if (c == '\t') {
-      kept += ' ';
-    } else if (code >= 32 && code != 127 && c != '%') {
-      kept += c;
-    }
-  }
-  return kept;
-}
-
-// Dropping a byte joins its neighbours ("\xC2\x01\x9B" becomes a C1 control), so the
-// cleaning runs again on what it left until nothing more goes.
+// terminal is shown: it goes without control codes, so a name can neither clear nor
+// retitle a screen. A "%" goes as well: the player file marks a free record by it.
 std::string cleaned_name(std::string_view text) {
-  std::string kept = one_cleaning(text);
-  for (std::string again = one_cleaning(kept); again != kept; again = one_cleaning(kept)) kept = again;
-  return kept;
+  return platform::without_controls(text, "%");
 }
 
 // The name as the door keeps it; empty when nothing printable was in it.

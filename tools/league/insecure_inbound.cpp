@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "platform/text/outside_text.h"
 #include "tools/league/league_io.h"
 
 namespace league {
@@ -19,7 +20,7 @@ void warn_of_insecure_files(const LeagueHome& home, LeagueLog& log, std::time_t 
   }
   if (names.empty()) return;
   std::string listed;
-  for (const std::string& name : names) listed += (listed.empty() ? "" : ", ") + name;
+  for (const std::string& name : names) listed += (listed.empty() ? "" : ", ") + platform::quoted_bytes(name);
   log.warn(std::to_string(names.size()) + (names.size() == 1 ? " league file waits" : " league files wait") +
                " in the insecure inbound " + home.insecure + " (" + listed +
                "), never read: they came over a link without a session password; give the link "

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "platform/text/outside_text.h"
+
 namespace league {
 namespace {
 
@@ -21,10 +23,7 @@ constexpr std::array<std::uint32_t, 256> crc_entries = crc_table();
 }  // namespace
 
 std::string cleaned(std::string_view text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c >= 32 && c != 127) out += static_cast<char>(c);
-  }
+  const std::string out = platform::without_controls(text);
   const std::size_t first = out.find_first_not_of(' ');
   if (first == std::string::npos) return {};
   return out.substr(first, out.find_last_not_of(' ') - first + 1);

@@ -8,7 +8,8 @@
 
 namespace league {
 
-// `text` without its control codes (0-31 and 127), blanks at either end trimmed.
+// `text` without its control codes, by the rule every text from outside follows (the
+// UTF-8 form of a C1 control goes too), blanks at either end trimmed.
 std::string cleaned(std::string_view text);
 
 // The CRC-32 of ISO-HDLC (zip's), of `bytes`.

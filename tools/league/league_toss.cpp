@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/text/outside_text.h"
 #include "tools/league/bso_path.h"
 #include "tools/league/inbound_file.h"
 #include "tools/league/insecure_inbound.h"
@@ -55,19 +56,23 @@ void refuse(const LeagueHome& home, LeagueLog& log, const InboundFile& file, std
             const std::string& why, std::time_t now) {
   const std::string name = name_of(file.path());
   std::string where;
+  // A name as the log shows it: the mailer takes any name a peer sends.
+  const auto moved_to = [&](const std::string& path) {
+    return "; moved to " + platform::quoted_bytes(path.substr(home.home.size() + 1));
+  };
   try {
     if (!file.is_open() || !file.is_regular()) {
-      where = "; moved to " + move_into(file.path(), home.bad_dir()).substr(home.home.size() + 1);
+      where = moved_to(move_into(file.path(), home.bad_dir()));
     } else {
       const std::string kept = keep_refused(home.bad_dir(), name, judged.substr(0, max_file_bytes));
       remove_if_same(file.path(), file.identity());
       where = judged.size() < file.size() ? "; its first " + std::to_string(judged.size()) + " bytes" : "";
-      where += "; moved to " + kept.substr(home.home.size() + 1);
+      where += moved_to(kept);
     }
   } catch (const std::exception& e) {
     where = std::string("; ") + e.what();
   }
-  log.refuse("refused " + name + " from the inbound: " + why + where, now);
+  log.refuse("refused " + platform::quoted_bytes(name) + " from the inbound: " + why + where, now);
 }
 
 // A file made further ahead than this by the sender's clock would stand as newer than
@@ -172,7 +177,8 @@ std::map<std::string, std::vector<Candidate>> judge_headers(const LeagueHome& ho
       if (errno == ELOOP || errno == ENXIO) {
         refuse(home, log, file, {}, "it is no plain file but a link or a device", now);
       } else {
-        log.refuse("cannot read " + name + " in the inbound: " + std::strerror(errno), now);
+        log.refuse("cannot read " + platform::quoted_bytes(name) + " in the inbound: " + std::strerror(errno),
+                   now);
       }
       continue;
     }
@@ -182,7 +188,8 @@ std::map<std::string, std::vector<Candidate>> judge_headers(const LeagueHome& ho
     }
     std::string head;
     if (!file.read_start(max_header_bytes, head)) {
-      log.refuse("cannot read " + name + " in the inbound: " + std::strerror(errno), now);
+      log.refuse("cannot read " + platform::quoted_bytes(name) + " in the inbound: " + std::strerror(errno),
+                 now);
       continue;
     }
     std::variant<LeagueFile, FileFault> read = read_league_header(head);
@@ -233,7 +240,9 @@ std::optional<LeagueFile> take_newest(const LeagueHome& home, LeagueLog& log, Ju
         refuse(home, log, file, bytes, "it is too large", now);
         continue;
       case InboundFile::Whole::failed:
-        log.refuse("cannot read " + name_of(file.path()) + " in the inbound: " + std::strerror(errno), now);
+        log.refuse("cannot read " + platform::quoted_bytes(name_of(file.path())) +
+                       " in the inbound: " + std::strerror(errno),
+                   now);
         continue;
     }
     std::variant<LeagueFile, FileFault> read = read_league_file(bytes);

@@ -299,6 +299,41 @@ TEST_F(LeagueFlow, TheHubRefusesDeceitAndDamage) {
   EXPECT_TRUE(rig.deliver(hub, alpha).empty());  // no standings were queued
 }
 
+// Names from another BBS follow the rule the bridge keeps for a host's names: the UTF-8
+// form of a C1 control never reaches a bulletin, and a name the mailer was given never
+// reaches the log raw.
+TEST_F(LeagueFlow, NoControlFromAnotherBbsReachesABulletinOrTheLog) {
+  play_a_day(t0);
+  const std::string csi = "\xC2\x9B";
+  write_file_text(hub.inbound + "/00010065.DLS",
+                  write_league_file(scores_from(alpha.address, t0 + 300,
+                                                {{7000, "12-24-2026", "EVIL" + csi + "2J Guy", {}}})));
+  ASSERT_EQ(rig.toss(hub, t0 + 600), 0);
+  for (const RigBbs* bbs : {&alpha, &bravo}) {
+    ASSERT_EQ(rig.deliver(hub, *bbs), std::vector<std::string>{"00010064.DLT"});
+    ASSERT_EQ(rig.toss(*bbs, t0 + 700), 0);
+  }
+  for (const RigBbs* bbs : {&hub, &alpha, &bravo}) {
+    for (const char* bulletin : {"league.scr", "league.json"}) {
+      const std::string shown = read_file_text(bbs->home + "/" + bulletin);
+      EXPECT_NE(shown.find("EVIL2J Guy"), std::string::npos) << bbs->name << " " << bulletin << ": " << shown;
+      EXPECT_EQ(shown.find(csi), std::string::npos) << bbs->name << " " << bulletin;
+    }
+  }
+
+  const std::string odd_name =
+      "\x9B"
+      "2J\x1B.DLS";
+  write_file_text(hub.inbound + "/" + odd_name, "PK\x03\x04 an archive");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(rig.toss(hub, t0 + 900), 1);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  for (const std::string& text : {said, log_of(hub)}) {
+    EXPECT_NE(text.find("refused \\x9B2J\\x1B.DLS from the inbound"), std::string::npos) << text;
+    EXPECT_EQ(text.find_first_of("\x9B\x1B"), std::string::npos) << text;
+  }
+}
+
 TEST_F(LeagueFlow, AMemberTakesStandingsOnlyFromTheHub) {
   play_a_day(t0);
   LeagueFile other_league = standings_from(hub.address, t0 + 300);
