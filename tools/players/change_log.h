@@ -1,7 +1,7 @@
 // What the tool changed, one line each in the visit log DICEY.LOG of the home beside
 // the visits' lines: "MM-DD-YYYY HH:MM:SS dicey-players: " and what was done, for whom,
 // with the wallet before and after. Each line is appended whole under the lock the
-// door's nodes take, as the door appends its own, so lines never mix or tear.
+// door's nodes take on the log, as the door appends its own, so lines never mix or tear.
 #pragma once
 
 #include <string>

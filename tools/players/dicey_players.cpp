@@ -36,26 +36,23 @@ constexpr const char* usage_text =
     "Looks after the door's player file (DIR/PLAYERS.DAT, or PATH), beside running nodes.\n"
     "\n"
     "  list [--json]               every player, richest first: name, wallet, last visit\n"
-    "  show \"FIRST LAST\"           the player's record: number, wallet, last visit\n"
+    "  show \"FIRST LAST\"           the player's record number, wallet and last visit\n"
     "  set \"FIRST LAST\" AMOUNT     set the player's wallet to AMOUNT dollars\n"
-    "  give \"FIRST LAST\" [-]AMOUNT add AMOUNT dollars to the wallet, or take them (never below 0)\n"
-    "  rename \"OLD NAME\" \"NEW NAME\" give the player's record the new name\n"
-    "  remove \"FIRST LAST\" [--dry-run]\n"
-    "                              free the player's record for a new player\n"
-    "  purge --before MM-DD-YYYY [--dry-run]\n"
-    "                              free every player whose last visit is before that day\n"
-    "  season --archive DIR [--dry-run]\n"
-    "                              keep the season in a dated folder under DIR and start\n"
-    "                              every player afresh\n"
+    "  give \"FIRST LAST\" [-]AMOUNT add AMOUNT dollars, or take them (never below 0)\n"
+    "  rename \"OLD\" \"NEW\"          give the player's record the name NEW\n"
+    "  remove \"FIRST LAST\"         free the player's record for a new player\n"
+    "  purge --before MM-DD-YYYY   free every player whose last visit is before that day\n"
+    "  season --archive DIR        keep the season in a dated folder under DIR, then\n"
+    "                              start every player afresh\n"
+    "  remove, purge and season take --dry-run: say what would be done, change nothing\n"
     "\n"
     "  --home DIR      the door's home folder (default: the current folder)\n"
     "  --file PATH     the player file itself; the high rollers screen goes beside it\n"
     "  --wait SECONDS  how long to wait for a node's lock (default: 5, as the door)\n"
     "  --help, -h      show this text\n"
     "  --version       show the version\n"
-    "A change rebuilds hicard.scr and adds a line to DICEY.LOG; --dry-run says what it\n"
-    "would do and changes nothing. A refusal changes nothing and exits 1; a change made\n"
-    "whose hicard.scr could not be rebuilt exits 3.\n";
+    "A change rebuilds hicard.scr and is logged in DICEY.LOG. A refusal changes nothing\n"
+    "and exits 1; a change made whose hicard.scr could not be rebuilt exits 3.\n";
 
 constexpr int exit_refused = 1;
 constexpr int exit_usage = 2;
@@ -99,6 +96,7 @@ Place place_of(const Options& options) {
 
 Options parse(int argc, char** argv) {
   Options options;
+  bool dry_run = false;
   int i = 1;
   const auto value = [&](const std::string& option) {
     if (i + 1 >= argc) throw UsageError(option + " needs a value");
@@ -114,6 +112,8 @@ Options parse(int argc, char** argv) {
       const std::optional<float> seconds = accounts::wallet_amount(value(arg));
       if (!seconds || *seconds > 86400) throw UsageError("--wait takes seconds from 0 to 86400");
       options.wait.limit = std::chrono::milliseconds(static_cast<long long>(*seconds * 1000));
+    } else if (arg == "--dry-run") {
+      dry_run = true;
     } else if (arg == "--help" || arg == "-h") {
       std::cout << usage_text;
       std::exit(0);
@@ -126,6 +126,8 @@ Options parse(int argc, char** argv) {
   if (!options.home.empty() && !options.file.empty()) throw UsageError("give --home or --file, not both");
   for (; i < argc; ++i) options.command.emplace_back(argv[i]);
   if (options.command.empty()) throw UsageError("no command");
+  // Given before the command, it is the command's all the same.
+  if (dry_run) options.command.emplace_back("--dry-run");
   return options;
 }
 
@@ -290,9 +292,11 @@ int season(const Options& options, const std::string& archive_dir, accounts::Run
 int run(const Options& options) {
   std::vector<std::string> cmd = options.command;
   const std::string verb = cmd[0];
-  const accounts::Run run_kind =
-      verb == "remove" || verb == "purge" || verb == "season" ? dry_run_of(cmd) : accounts::Run::for_real;
+  const accounts::Run run_kind = dry_run_of(cmd);
   const bool dry = run_kind == accounts::Run::dry;
+  if (dry && verb != "remove" && verb != "purge" && verb != "season") {
+    throw UsageError("--dry-run is for remove, purge and season, not " + players::typed_text(verb));
+  }
   const auto arguments = [&](std::size_t n) {
     if (cmd.size() != n + 1) throw UsageError(verb + " takes " + std::to_string(n) + " argument(s)");
   };
