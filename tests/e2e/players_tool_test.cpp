@@ -741,6 +741,24 @@ TEST_F(PlayersTool, ASeasonBesideALiveVisitKeepsTheLastAndTheVisitsChangeLandsOn
             record("", static_cast<float>(3000 + further - 5000)).substr(25, 4));
 }
 
+TEST_F(PlayersTool, RunByRootTheLogAndTheSeasonKeptBelongToTheOwnerOfThePlayerFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to own files as another user";
+  ASSERT_EQ(::chown(home.file("PLAYERS.DAT").c_str(), 65534, 65534), 0);
+  fakes::TempDir archive;
+  const Outcome r = run({"season", "--archive", archive.path()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> made{home.file("DICEY.LOG")};
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(archive.path()))
+    made.push_back(entry.path().string());
+  EXPECT_EQ(made.size(), 3u) << "the log, the season's folder and its player file";
+  for (const std::string& path : made) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    EXPECT_EQ(st.st_uid, 65534u) << path;
+    EXPECT_EQ(st.st_gid, 65534u) << path;
+  }
+}
+
 TEST_F(PlayersTool, AHomeWithoutAPlayerFileIsRefusedAndNoFileMade) {
   fakes::TempDir empty;
   const Outcome r = run({"--home", empty.path(), "list"});

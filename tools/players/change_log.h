@@ -17,14 +17,17 @@ std::string change_line(std::string_view text, const platform::Date& date, doubl
 
 class ChangeLog {
  public:
-  // `log_path` is the resolved DICEY.LOG of the home.
-  explicit ChangeLog(std::string log_path) : path_(std::move(log_path)) {}
+  // `log_path` is the resolved DICEY.LOG of the home; run by root, a log the tool
+  // makes goes to the owner of `owner_of` (the player file), so the door can append.
+  ChangeLog(std::string log_path, std::string owner_of)
+      : path_(std::move(log_path)), owner_of_(std::move(owner_of)) {}
   // Appends the line for `text` now; a log that cannot be written is said on stderr
   // and leaves the change as it is made.
   void write(std::string_view text) const;
 
  private:
   std::string path_;
+  std::string owner_of_;
 };
 
 }  // namespace players

@@ -283,9 +283,9 @@ int season(const Options& options, const std::string& archive_dir, accounts::Run
     std::cout << "Nothing changed (dry run)\n";
     return 0;
   }
-  players::ChangeLog(place.log).write("season: " + std::to_string(result.players) +
-                                      (result.players == 1 ? " player" : " players") + " afresh, wallet -> " +
-                                      money(wallet) + "; the last season kept in " + folder);
+  players::ChangeLog(place.log, place.accounts)
+      .write("season: " + std::to_string(result.players) + (result.players == 1 ? " player" : " players") +
+             " afresh, wallet -> " + money(wallet) + "; the last season kept in " + folder);
   return screen ? screen_not_rebuilt(*screen, place) : 0;
 }
 
@@ -348,11 +348,12 @@ int run(const Options& options) {
                              : static_cast<float>(*amount);
     std::cout << shown(was.record) << ": wallet " << money(after) << " (was "
               << money(was.record.player_wallet) << ")\n";
-    players::ChangeLog(place.log).write(
-        verb + " " + logged_name(was.record) +
-        (give ? std::string(" ") + (*amount < 0 ? "-" : "+") + money(static_cast<float>(std::abs(*amount)))
-              : std::string()) +
-        ": wallet " + money(was.record.player_wallet) + " -> " + money(after));
+    players::ChangeLog(place.log, place.accounts)
+        .write(verb + " " + logged_name(was.record) +
+               (give ? std::string(" ") + (*amount < 0 ? "-" : "+") +
+                           money(static_cast<float>(std::abs(*amount)))
+                     : std::string()) +
+               ": wallet " + money(was.record.player_wallet) + " -> " + money(after));
     return screen ? screen_not_rebuilt(*screen, place) : 0;
   }
   if (verb == "rename") {
@@ -374,9 +375,9 @@ int run(const Options& options) {
     const std::string new_name = accounts::shown_name(accounts::name_field(new_key));
     std::cout << shown(was.record) << " is now " << players::plain_text(new_name) << " (record "
               << was.record_no << ", wallet " << money(was.record.player_wallet) << ")\n";
-    players::ChangeLog(place.log).write("rename " + logged_name(was.record) + " to " + new_name +
-                                        ": wallet " + money(was.record.player_wallet) + " -> " +
-                                        money(was.record.player_wallet));
+    players::ChangeLog(place.log, place.accounts)
+        .write("rename " + logged_name(was.record) + " to " + new_name + ": wallet " +
+               money(was.record.player_wallet) + " -> " + money(was.record.player_wallet));
     return screen ? screen_not_rebuilt(*screen, place) : 0;
   }
   if (verb == "remove") {
@@ -392,9 +393,9 @@ int run(const Options& options) {
               << (dry ? " would be free for a new player; nothing changed (dry run)\n"
                       : " is free for a new player\n");
     if (dry) return 0;
-    players::ChangeLog(place.log).write("remove " + logged_name(was.record) + ": record " +
-                                        std::to_string(was.record_no) + " freed, wallet " +
-                                        money(was.record.player_wallet) + " -> " + money(0));
+    players::ChangeLog(place.log, place.accounts)
+        .write("remove " + logged_name(was.record) + ": record " + std::to_string(was.record_no) +
+               " freed, wallet " + money(was.record.player_wallet) + " -> " + money(0));
     return screen ? screen_not_rebuilt(*screen, place) : 0;
   }
   if (verb == "purge") {
@@ -418,7 +419,7 @@ int run(const Options& options) {
     if (result.undated != 0) std::cout << "; kept " << result.undated << " whose date cannot be read";
     std::cout << (dry ? "; nothing changed (dry run)\n" : "\n");
     if (dry) return 0;
-    const players::ChangeLog log(place.log);
+    const players::ChangeLog log(place.log, place.accounts);
     for (const accounts::PlayerEntry& p : result.players) {
       log.write("purge " + logged_name(p.record) + " (last visit " + field_text(p.record.save_date) +
                 "): record " + std::to_string(p.record_no) + " freed, wallet " +
