@@ -382,21 +382,27 @@ SeasonResult PlayerAdmin::start_season(float start_wallet, const std::function<v
     // and then adds its visit's change to the new wallet, never to the old one.
     const platform::FileLock held =
         lock(run == Run::for_real ? platform::LockKind::exclusive : platform::LockKind::shared);
-    std::vector<std::uint64_t> players;
     each_record(file_, [&](std::uint64_t record_no, std::span<const char, record_length> bytes) {
       if (marks_free(bytes.first<name_width>())) return;
-      players.push_back(record_no);
+      ++result.players;
       if (seat_taken(file_, record_no)) result.seated.push_back(shown_name(decode_record(bytes).player_name));
     });
-    result.players = players.size();
     if (run == Run::dry) return result;
     keep([this](std::uint64_t offset, std::span<char> into) { return file_.read_at(offset, into); });
-    for (const std::uint64_t record_no : players) {
-      RecordBytes bytes;
-      if (file_.read_at((record_no - 1) * record_length, bytes) != record_length) continue;
-      PlayerRecord record = decode_record(bytes);
-      record.player_wallet = start_wallet;
-      write(record_no, record);
+    // Whole blocks written back: a record at a time would keep the nodes waiting on a
+    // large file. Only the wallets change; every other byte is written as it was read.
+    const RecordBytes fresh = encode_record(PlayerRecord{{}, start_wallet, {}, {}});
+    std::vector<char> block(records_per_block * record_length);
+    for (std::uint64_t offset = 0;;) {
+      const std::size_t got = file_.read_at(offset, block);
+      const std::size_t whole = got / record_length * record_length;
+      for (std::size_t at = 0; at < whole; at += record_length) {
+        if (marks_free(std::span<const char, name_width>(block.data() + at, name_width))) continue;
+        std::copy_n(fresh.data() + wallet_offset, wallet_width, block.data() + at + wallet_offset);
+      }
+      file_.write_at(offset, std::span<const char>(block.data(), whole));
+      offset += whole;
+      if (got < block.size()) break;
     }
   }
   rebuild_after({}, {}, result);
