@@ -741,6 +741,19 @@ TEST_F(PlayersTool, ASeasonBesideALiveVisitKeepsTheLastAndTheVisitsChangeLandsOn
             record("", static_cast<float>(3000 + further - 5000)).substr(25, 4));
 }
 
+TEST_F(PlayersTool, ASeasonKeepsAndNamesOnlyTheFilesThatAreThere) {
+  fakes::TempDir archive;
+  const Outcome r = run({"season", "--archive", archive.path()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string said = "Kept PLAYERS.DAT in " + archive.path() + "/";
+  EXPECT_EQ(r.out.substr(0, said.size()), said) << r.out;
+  EXPECT_EQ(r.out.substr(said.size() + 10), "\nStarted 3 players afresh with $3000\n") << r.out;
+  const std::string day = r.out.substr(said.size(), 10);
+  EXPECT_EQ(archive.read(day + "/PLAYERS.DAT"), players);
+  EXPECT_FALSE(archive.exists(day + "/hicard.scr"));
+  EXPECT_TRUE(home.exists("hicard.scr"));
+}
+
 TEST_F(PlayersTool, RunByRootTheLogAndTheSeasonKeptBelongToTheOwnerOfThePlayerFile) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to own files as another user";
   ASSERT_EQ(::chown(home.file("PLAYERS.DAT").c_str(), 65534, 65534), 0);

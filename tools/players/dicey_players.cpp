@@ -258,6 +258,9 @@ int season(const Options& options, const std::string& archive_dir, accounts::Run
   const std::string players_name = platform::split_path(place.accounts).base;
   const float wallet = starting_wallet(place);
   std::string folder = archive.next_folder();
+  // Named before the season: it writes a hicard.scr of its own afterwards.
+  std::string kept = players_name;
+  for (const players::KeptFile& file : players::SeasonArchive::existing(others)) kept += ", " + file.name;
   const auto keep = [&](const accounts::PlayerAdmin::FileReader& read) {
     try {
       folder = archive.keep(players_name, read, others, place.accounts);
@@ -269,8 +272,6 @@ int season(const Options& options, const std::string& archive_dir, accounts::Run
   const std::optional<accounts::ScreenNotRebuilt> screen = made(
       [&] { return admin.start_season(wallet, keep, run); }, result, &accounts::ScreenNotRebuilt::season);
   const bool dry = run == accounts::Run::dry;
-  std::string kept = players_name;
-  for (const players::KeptFile& file : players::SeasonArchive::existing(others)) kept += ", " + file.name;
   std::cout << (dry ? "Would keep " : "Kept ") << players::typed_text(kept) << " in "
             << players::typed_text(folder) << "\n"
             << (dry ? "Would start " : "Started ") << result.players
