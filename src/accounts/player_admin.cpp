@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -49,6 +50,11 @@ std::size_t skip_digits(std::string_view text, std::size_t at) {
   while (at < text.size() && is_digit(text[at])) ++at;
   return at;
 }
+
+// Up to half a step past the largest single, a number rounds to it: the shortest
+// text of that wallet, as a listing prints it (3.4028235e38), lies above it.
+constexpr double rounds_past_largest = 0x1.ffffffp+127;
+static_assert(rounds_past_largest > static_cast<double>(std::numeric_limits<float>::max()));
 
 // The record as the door leaves a free one: the "%" mark in the name, and no money,
 // so the high rollers screen (which ranks free records too) no longer lists it.
@@ -100,12 +106,26 @@ std::optional<float> wallet_amount(std::string_view text) {
   double value = 0;
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-  // Up to half a step past the largest single, a number rounds to it: the shortest
-  // text of that wallet, as a listing prints it (3.4028235e38), lies above it.
-  constexpr double rounds_past_largest = 0x1.ffffffp+127;
-  static_assert(rounds_past_largest > static_cast<double>(std::numeric_limits<float>::max()));
   if (!(value < rounds_past_largest)) return std::nullopt;
   return static_cast<float>(value);
+}
+
+std::optional<double> signed_amount(std::string_view text) {
+  double sign = 1;
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    sign = text.front() == '-' ? -1 : 1;
+    text.remove_prefix(1);
+  }
+  const std::optional<float> amount = wallet_amount(text);
+  if (!amount) return std::nullopt;
+  return sign * static_cast<double>(*amount);
+}
+
+std::optional<float> given_wallet(float stored, double amount) {
+  const double sum = static_cast<double>(counted_wallet(stored)) + amount;
+  if (!(sum > 0)) return 0.0f;
+  if (!(sum < rounds_past_largest)) return std::nullopt;
+  return static_cast<float>(sum);
 }
 
 std::optional<platform::Date> date_value(std::string_view text) {
@@ -269,11 +289,12 @@ void PlayerAdmin::rebuild_high_rollers() {
   }
 }
 
-void PlayerAdmin::rebuild_after(const PlayerEntry& changed, const PurgeResult& purged) {
+void PlayerAdmin::rebuild_after(const PlayerEntry& changed, const PurgeResult& purged,
+                                const SeasonResult& season) {
   try {
     rebuild_high_rollers();
   } catch (const std::exception& failure) {
-    throw ScreenNotRebuilt(failure.what(), changed, purged);
+    throw ScreenNotRebuilt(failure.what(), changed, purged, season);
   }
 }
 
@@ -291,25 +312,110 @@ PlayerEntry PlayerAdmin::set_wallet(const std::vector<std::string>& keys, float 
   return was;
 }
 
-PlayerEntry PlayerAdmin::remove(const std::vector<std::string>& keys) {
+PlayerEntry PlayerAdmin::give(const std::vector<std::string>& keys, double amount) {
   check_screen_writable();
   PlayerEntry was;
   {
     const platform::FileLock held = lock(platform::LockKind::exclusive);
     was = find(keys);
+    const std::optional<float> wallet = given_wallet(was.record.player_wallet, amount);
+    if (!wallet) throw AdminRefusal("the wallet would pass the largest a record holds");
+    PlayerRecord changed = was.record;
+    changed.player_wallet = *wallet;
+    write(was.record_no, changed);
+  }
+  rebuild_after(was);
+  return was;
+}
+
+PlayerEntry PlayerAdmin::rename(const std::vector<std::string>& keys, const std::string& new_key,
+                                const std::vector<std::string>& new_keys) {
+  assert(!marks_free(name_field(new_key)));
+  check_screen_writable();
+  PlayerEntry was;
+  {
+    const platform::FileLock held = lock(platform::LockKind::exclusive);
+    was = find(keys);
+    std::optional<PlayerEntry> holder;
+    try {
+      holder = find(new_keys);
+    } catch (const NoSuchPlayer&) {
+    }
+    if (holder) throw NameTaken(*holder);
     refuse_seated({was});
+    PlayerRecord changed = was.record;
+    changed.player_name = name_field(new_key);
+    write(was.record_no, changed);
+  }
+  rebuild_after(was);
+  return was;
+}
+
+ShownPlayer PlayerAdmin::show(const std::vector<std::string>& keys) const {
+  const platform::FileLock held = lock(platform::LockKind::shared);
+  ShownPlayer shown{find(keys)};
+  shown.at_the_table = seat_taken(file_, shown.entry.record_no);
+  return shown;
+}
+
+PlayerEntry PlayerAdmin::remove(const std::vector<std::string>& keys, Run run) {
+  if (run == Run::for_real) check_screen_writable();
+  PlayerEntry was;
+  {
+    const platform::FileLock held =
+        lock(run == Run::for_real ? platform::LockKind::exclusive : platform::LockKind::shared);
+    was = find(keys);
+    refuse_seated({was});
+    if (run == Run::dry) return was;
     write(was.record_no, freed(was.record));
   }
   rebuild_after(was);
   return was;
 }
 
-PurgeResult PlayerAdmin::purge_before(const platform::Date& cutoff) {
-  check_screen_writable();
+SeasonResult PlayerAdmin::start_season(float start_wallet, const std::function<void(const FileReader&)>& keep,
+                                       Run run) {
+  if (run == Run::for_real) check_screen_writable();
+  SeasonResult result;
+  {
+    // One exclusive lock from the copy to the last record: a save waits for the season
+    // and then adds its visit's change to the new wallet, never to the old one.
+    const platform::FileLock held =
+        lock(run == Run::for_real ? platform::LockKind::exclusive : platform::LockKind::shared);
+    each_record(file_, [&](std::uint64_t record_no, std::span<const char, record_length> bytes) {
+      if (marks_free(bytes.first<name_width>())) return;
+      ++result.players;
+      if (seat_taken(file_, record_no)) result.seated.push_back(shown_name(decode_record(bytes).player_name));
+    });
+    if (run == Run::dry) return result;
+    keep([this](std::uint64_t offset, std::span<char> into) { return file_.read_at(offset, into); });
+    // Whole blocks written back: a record at a time would keep the nodes waiting on a
+    // large file. Only the wallets change; every other byte is written as it was read.
+    const RecordBytes fresh = encode_record(PlayerRecord{{}, start_wallet, {}, {}});
+    std::vector<char> block(records_per_block * record_length);
+    for (std::uint64_t offset = 0;;) {
+      const std::size_t got = file_.read_at(offset, block);
+      const std::size_t whole = got / record_length * record_length;
+      for (std::size_t at = 0; at < whole; at += record_length) {
+        if (marks_free(std::span<const char, name_width>(block.data() + at, name_width))) continue;
+        std::copy_n(fresh.data() + wallet_offset, wallet_width, block.data() + at + wallet_offset);
+      }
+      file_.write_at(offset, std::span<const char>(block.data(), whole));
+      offset += whole;
+      if (got < block.size()) break;
+    }
+  }
+  rebuild_after({}, {}, result);
+  return result;
+}
+
+PurgeResult PlayerAdmin::purge_before(const platform::Date& cutoff, Run run) {
+  if (run == Run::for_real) check_screen_writable();
   PurgeResult result;
   std::vector<PlayerEntry> old;
   {
-    const platform::FileLock held = lock(platform::LockKind::exclusive);
+    const platform::FileLock held =
+        lock(run == Run::for_real ? platform::LockKind::exclusive : platform::LockKind::shared);
     each_record(file_, [&](std::uint64_t record_no, std::span<const char, record_length> bytes) {
       if (marks_free(bytes.first<name_width>())) return;
       const PlayerRecord record = decode_record(bytes);
@@ -322,9 +428,11 @@ PurgeResult PlayerAdmin::purge_before(const platform::Date& cutoff) {
       }
     });
     refuse_seated(old);
+    result.freed = old.size();
+    result.players = old;
+    if (run == Run::dry) return result;
     for (const PlayerEntry& entry : old) write(entry.record_no, freed(entry.record));
   }
-  result.freed = old.size();
   if (result.freed != 0) rebuild_after({}, result);
   return result;
 }

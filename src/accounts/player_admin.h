@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -54,7 +55,32 @@ struct PlayerEntry {
 
 struct PurgeResult {
   std::uint64_t freed = 0;
-  std::uint64_t undated = 0;  // players kept because their date cannot be read
+  std::uint64_t undated = 0;         // players kept because their date cannot be read
+  std::vector<PlayerEntry> players;  // the records freed (or, in a dry run, to be freed) as they were
+};
+
+// A player as the file holds them now, and whether a visit sits at their record.
+struct ShownPlayer {
+  PlayerEntry entry;
+  bool at_the_table = false;
+};
+
+struct SeasonResult {
+  std::uint64_t players = 0;        // players who start afresh
+  std::vector<std::string> seated;  // of them, those at the table now
+};
+
+// Whether a change is made or only said.
+enum class Run { for_real, dry };
+
+// The name NEW of a rename is the name of a player already.
+class NameTaken : public AdminRefusal {
+ public:
+  explicit NameTaken(PlayerEntry holder) : AdminRefusal("the name is taken"), holder_(std::move(holder)) {}
+  const PlayerEntry& holder() const { return holder_; }
+
+ private:
+  PlayerEntry holder_;
 };
 
 // The change is in the player file, but the high rollers screen could not be rebuilt
@@ -62,10 +88,15 @@ struct PurgeResult {
 // carries what the change returns otherwise.
 class ScreenNotRebuilt : public std::runtime_error {
  public:
-  ScreenNotRebuilt(const std::string& why, PlayerEntry changed_record, PurgeResult purge_result)
-      : std::runtime_error(why), changed(std::move(changed_record)), purged(purge_result) {}
-  PlayerEntry changed;  // set and remove: the record before the change
+  ScreenNotRebuilt(const std::string& why, PlayerEntry changed_record, PurgeResult purge_result,
+                   SeasonResult season_result = {})
+      : std::runtime_error(why),
+        changed(std::move(changed_record)),
+        purged(std::move(purge_result)),
+        season(std::move(season_result)) {}
+  PlayerEntry changed;  // set, give, rename and remove: the record before the change
   PurgeResult purged;   // purge
+  SeasonResult season;  // season
 };
 
 // A wallet typed by the sysop: plain decimal digits with an optional fraction and
@@ -73,6 +104,14 @@ class ScreenNotRebuilt : public std::runtime_error {
 // shortest text 3.4028235e38 rounds to it). Anything else (a sign, text, "nan",
 // "inf", hexadecimal, 1e40) gives nothing.
 std::optional<float> wallet_amount(std::string_view text);
+
+// An amount to give: a wallet amount, with "-" to take it or "+" to add it; nothing
+// when the rest is no wallet amount.
+std::optional<double> signed_amount(std::string_view text);
+
+// The wallet after `amount` is given to one that stores `stored`: never below 0;
+// nothing when it would pass the largest wallet a record holds.
+std::optional<float> given_wallet(float stored, double amount);
 
 // "MM-DD-YYYY" naming a day of the calendar; anything else gives nothing.
 std::optional<platform::Date> date_value(std::string_view text);
@@ -101,10 +140,32 @@ class PlayerAdmin {
   // own winnings or losses to it.
   PlayerEntry set_wallet(const std::vector<std::string>& keys, float wallet);
   // Refused (AtTheTable) while the player is at the table.
-  PlayerEntry remove(const std::vector<std::string>& keys);
+  // Adds `amount` (taken when below 0), never leaving less than 0; at the table it is
+  // kept as a set is. Refused when the sum would pass the largest wallet.
+  PlayerEntry give(const std::vector<std::string>& keys, double amount);
+  // Gives the record the name `new_key`. Refused (NameTaken) when one of `new_keys`,
+  // the keys NEW is found by, names a player already, and (AtTheTable) while the
+  // player is at the table: that visit's save would no longer find its record.
+  PlayerEntry rename(const std::vector<std::string>& keys, const std::string& new_key,
+                     const std::vector<std::string>& new_keys);
+  // Refused (AtTheTable) while the player is at the table. A dry run refuses as the
+  // change would, and changes nothing.
+  PlayerEntry remove(const std::vector<std::string>& keys, Run run = Run::for_real);
   // Frees every player whose last visit is before `before`; refused as a whole
   // (AtTheTable) when one of them is at the table.
-  PurgeResult purge_before(const platform::Date& before);
+  PurgeResult purge_before(const platform::Date& before, Run run = Run::for_real);
+
+  ShownPlayer show(const std::vector<std::string>& keys) const;
+
+  // The whole file as it stands, to read while a season holds the lock.
+  using FileReader = std::function<std::size_t(std::uint64_t offset, std::span<char> into)>;
+  // Starts every player afresh with `start_wallet`, keeping name, date and the other
+  // bytes. `keep` is handed the file first, under the same exclusive lock, so what it
+  // keeps is the last season exactly; when it throws, nothing changes. A player at the
+  // table keeps the seat: the visit's save adds its change to the new wallet. A dry
+  // run only counts, and does not call `keep`.
+  SeasonResult start_season(float start_wallet, const std::function<void(const FileReader&)>& keep,
+                            Run run = Run::for_real);
 
  private:
   platform::FileLock lock(platform::LockKind kind) const;
@@ -114,7 +175,8 @@ class PlayerAdmin {
   void write(std::uint64_t record_no, const PlayerRecord& record);
   void check_screen_writable() const;
   void rebuild_high_rollers();
-  void rebuild_after(const PlayerEntry& changed, const PurgeResult& purged = {});
+  void rebuild_after(const PlayerEntry& changed, const PurgeResult& purged = {},
+                     const SeasonResult& season = {});
 
   platform::RecordFile file_;
   std::string hicard_path_;

@@ -240,3 +240,184 @@ TEST_F(PlayerAdminTest, AScreenThatCannotBeWrittenRefusesTheChangeFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GivenWallet, AddsOrTakesTheAmountNeverBelowZeroNorPastTheLargest) {
+  const float largest = std::numeric_limits<float>::max();
+  const struct {
+    const char* typed;
+    float stored;
+    std::optional<float> wallet;  // nothing: refused
+  } cases[] = {
+      {"500", 3000, 3500.0f},
+      {"+500", 3000, 3500.0f},
+      {"-500", 3000, 2500.0f},
+      {"-5000", 3000, 0.0f},
+      {"-0", 3000, 3000.0f},
+      {"0.5", 0, 0.5f},
+      {"100", std::numeric_limits<float>::quiet_NaN(), 100.0f},  // a wallet that is no number holds none
+      {"3.4028235e38", 0, largest},
+      {"3.4028235e38", 3.0e38f, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::optional<double> amount = accounts::signed_amount(c.typed);
+    ASSERT_TRUE(amount) << c.typed;
+    EXPECT_EQ(accounts::given_wallet(c.stored, *amount), c.wallet) << c.typed << " to " << c.stored;
+  }
+  for (const char* bad : {"", "-", "+-5", "--5", "- 5", "5-", "nan", "-inf", "$5"}) {
+    EXPECT_FALSE(accounts::signed_amount(bad)) << '"' << bad << '"';
+  }
+}
+
+TEST_F(PlayerAdminTest, GiveChangesOnlyTheWalletAndRefusesPastTheLargest) {
+  const std::string before = record("ANN Lee", 10) + record("JOHN Doe", 3000, "07-04-1996", "xyz123");
+  dir.write("PLAYERS.DAT", before);
+  const accounts::PlayerEntry was = admin().give(accounts::keys_for_name("JOHN DOE"), -3500);
+  EXPECT_EQ(was.record_no, 2u);
+  EXPECT_EQ(was.record.player_wallet, 3000.0f);
+  EXPECT_EQ(accounts(), record("ANN Lee", 10) + record("JOHN Doe", 0, "07-04-1996", "xyz123"));
+  admin().give(accounts::keys_for_name("ANN LEE"), 15.5);
+  EXPECT_EQ(accounts(), record("ANN Lee", 25.5f) + record("JOHN Doe", 0, "07-04-1996", "xyz123"));
+  EXPECT_EQ(dir.read("hicard.scr"), door_screen());
+
+  admin().give(accounts::keys_for_name("ANN LEE"), 3.0e38);
+  const std::string now = accounts();
+  EXPECT_THROW(admin().give(accounts::keys_for_name("ANN LEE"), 3.0e38), accounts::AdminRefusal);
+  EXPECT_THROW(admin().give(accounts::keys_for_name("JANE ROE"), 5), accounts::NoSuchPlayer);
+  EXPECT_EQ(accounts(), now);
+}
+
+TEST_F(PlayerAdminTest, ARenamedPlayerIsFoundByTheDoorUnderTheNewName) {
+  dir.write("PLAYERS.DAT", record("ANN Lee", 10) + record("JOHN Doe", 700, "07-04-1996", "xyz123"));
+  const accounts::PlayerEntry was =
+      admin().rename(accounts::keys_for_name("JOHN DOE"), "JACK Doe", accounts::keys_for_name("JACK DOE"));
+  EXPECT_EQ(was.record_no, 2u);
+  EXPECT_EQ(accounts(), record("ANN Lee", 10) + record("JACK Doe", 700, "07-04-1996", "xyz123"));
+  EXPECT_EQ(dir.read("hicard.scr"), door_screen());
+
+  accounts::AccountFile door(path, true);
+  ASSERT_TRUE(door.open_account("JACK Doe", today));
+  EXPECT_EQ(door.record_no(), 2u);
+  EXPECT_EQ(door.wallet(), 700.0f);
+}
+
+TEST_F(PlayerAdminTest, ARenameToANameAPlayerHoldsIsRefused) {
+  const std::string before = record("ANN Lee", 10) + record("JOHN Doe", 700);
+  dir.write("PLAYERS.DAT", before);
+  const struct {
+    const char* typed;
+    std::uint64_t holder;
+  } cases[] = {{"ANN LEE", 1}, {"ann lee", 1}, {"JOHN DOE", 2}};
+  for (const auto& c : cases) {
+    try {
+      admin().rename(accounts::keys_for_name("JOHN DOE"), accounts::keys_for_name(c.typed).back(),
+                     accounts::keys_for_name(c.typed));
+      ADD_FAILURE() << c.typed << " renamed over a player";
+    } catch (const accounts::NameTaken& taken) {
+      EXPECT_EQ(taken.holder().record_no, c.holder) << c.typed;
+    }
+  }
+  EXPECT_EQ(accounts(), before);
+  EXPECT_FALSE(dir.exists("hicard.scr"));
+}
+
+TEST_F(PlayerAdminTest, ShowAndTheChangesThatWouldLoseASeatTellAPlayerAtTheTable) {
+  const std::string before = record("ANN Lee", 10, "01-01-2019") + record("JOHN Doe", 700, "01-01-2019");
+  dir.write("PLAYERS.DAT", before);
+  accounts::AccountFile node(path, true);
+  ASSERT_TRUE(node.open_account("JOHN Doe", today));
+  const std::vector<std::string> john = accounts::keys_for_name("JOHN DOE");
+
+  EXPECT_TRUE(admin().show(john).at_the_table);
+  EXPECT_EQ(admin().show(john).entry.record_no, 2u);
+  EXPECT_FALSE(admin().show(accounts::keys_for_name("ANN LEE")).at_the_table);
+  EXPECT_THROW(admin().rename(john, "JACK Doe", accounts::keys_for_name("JACK DOE")), accounts::AtTheTable);
+  EXPECT_THROW(admin().remove(john, accounts::Run::dry), accounts::AtTheTable);
+  EXPECT_THROW(admin().purge_before(*accounts::date_value("01-01-2020"), accounts::Run::dry),
+               accounts::AtTheTable);
+  EXPECT_EQ(accounts(), before);
+}
+
+TEST_F(PlayerAdminTest, ADryRunSaysWhatItWouldFreeAndChangesNothing) {
+  const std::string before = record("OLD One", 10, "12-31-2019") + record("NEW One", 30, "06-15-2021") +
+                             record("OLD Two", 50, "03-03-1999");
+  dir.write("PLAYERS.DAT", before);
+  const accounts::PlayerEntry would = admin().remove(accounts::keys_for_name("NEW ONE"), accounts::Run::dry);
+  EXPECT_EQ(would.record_no, 2u);
+  const accounts::PurgeResult purge =
+      admin().purge_before(*accounts::date_value("01-01-2020"), accounts::Run::dry);
+  EXPECT_EQ(purge.freed, 2u);
+  ASSERT_EQ(purge.players.size(), 2u);
+  EXPECT_EQ(purge.players[0].record_no, 1u);
+  EXPECT_EQ(purge.players[1].record_no, 3u);
+  EXPECT_EQ(accounts(), before);
+  EXPECT_FALSE(dir.exists("hicard.scr"));
+}
+
+// What a season's archive is handed: the file as it stood, read through the reader.
+std::string read_whole(const accounts::PlayerAdmin::FileReader& read) {
+  std::string bytes;
+  std::vector<char> block(7);  // a block that splits records, as a large file's would
+  for (std::uint64_t offset = 0;;) {
+    const std::size_t got = read(offset, block);
+    bytes.append(block.data(), got);
+    offset += got;
+    if (got < block.size()) return bytes;
+  }
+}
+
+TEST_F(PlayerAdminTest, ASeasonKeepsTheFileFirstThenStartsEveryPlayerAfresh) {
+  const std::string before = record("ANN Lee", 10, "01-01-2019", "xyz123") + record("%", 99) +
+                             record("JOHN Doe", 7000, "07-04-1996") +
+                             record("EVE Kay", std::numeric_limits<float>::quiet_NaN());
+  dir.write("PLAYERS.DAT", before);
+  std::string kept;
+  const accounts::SeasonResult result = admin().start_season(
+      3000, [&](const accounts::PlayerAdmin::FileReader& read) { kept = read_whole(read); });
+  EXPECT_EQ(kept, before);
+  EXPECT_EQ(result.players, 3u);
+  EXPECT_TRUE(result.seated.empty());
+  EXPECT_EQ(accounts(), record("ANN Lee", 3000, "01-01-2019", "xyz123") + record("%", 99) +
+                            record("JOHN Doe", 3000, "07-04-1996") + record("EVE Kay", 3000));
+  EXPECT_EQ(dir.read("hicard.scr"), door_screen());
+}
+
+TEST_F(PlayerAdminTest, ASeasonWhoseArchiveFailsOrThatIsADryRunChangesNothing) {
+  const std::string before = record("ANN Lee", 10) + record("JOHN Doe", 7000);
+  dir.write("PLAYERS.DAT", before);
+  const auto refuse = [](const accounts::PlayerAdmin::FileReader&) {
+    throw accounts::AdminRefusal("the archive is full");
+  };
+  EXPECT_THROW(admin().start_season(3000, refuse), accounts::AdminRefusal);
+  bool kept = false;
+  const accounts::SeasonResult dry = admin().start_season(
+      3000, [&](const accounts::PlayerAdmin::FileReader&) { kept = true; }, accounts::Run::dry);
+  EXPECT_EQ(dry.players, 2u);
+  EXPECT_FALSE(kept);
+  EXPECT_EQ(accounts(), before);
+  EXPECT_FALSE(dir.exists("hicard.scr"));
+}
+
+// A visit that began in the old season saves its own winnings or losses onto the new
+// season's wallet, whatever it began with.
+TEST_F(PlayerAdminTest, AVisitAtTheTableDuringASeasonSavesItsChangeOntoTheNewWallet) {
+  const struct {
+    float began;
+    float ends;
+    float saved;
+  } cases[] = {{7000, 7200, 3200}, {7000, 2000, 0}, {3000, 3100, 3100}, {500, 450, 2950}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.began);
+    dir.write("PLAYERS.DAT", record("ANN Lee", 10) + record("JOHN Doe", c.began));
+    accounts::AccountFile node(path, true);
+    ASSERT_TRUE(node.open_account("JOHN Doe", today));
+    const accounts::SeasonResult season =
+        admin().start_season(3000, [](const accounts::PlayerAdmin::FileReader&) {});
+    EXPECT_EQ(season.seated, std::vector<std::string>{"JOHN Doe"});
+    EXPECT_EQ(node.save_account(c.ends, today), c.saved);
+    EXPECT_EQ(accounts(), record("ANN Lee", 3000) + record("JOHN Doe", c.saved, today));
+  }
+}
+
+}  // namespace

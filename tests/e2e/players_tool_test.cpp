@@ -11,10 +11,12 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -118,6 +120,7 @@ class PlayersTool : public testing::Test {
   void expect_untouched(const std::string& what) {
     EXPECT_EQ(home.read("PLAYERS.DAT"), players) << what;
     EXPECT_FALSE(home.exists("hicard.scr")) << what;
+    EXPECT_FALSE(home.exists("DICEY.LOG")) << what << ": a refusal is no change to log";
   }
 
   fakes::TempDir home;
@@ -172,6 +175,58 @@ TEST_F(PlayersTool, ChangesRewriteTheRecordAndTheScreen) {
   EXPECT_EQ(screen.find("  2- "), std::string::npos) << screen;
 }
 
+// The lines the tool added to the home's visit log, each without its CR LF, after the
+// date and time that every line of the log begins with.
+std::vector<std::string> logged_changes(const fakes::TempDir& home) {
+  std::vector<std::string> lines;
+  if (!home.exists("DICEY.LOG")) return lines;
+  const std::string log = home.read("DICEY.LOG");
+  for (std::size_t at = 0; at < log.size();) {
+    const std::size_t end = log.find("\r\n", at);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "a line without CR LF: " << log.substr(at);
+      break;
+    }
+    const std::string line = log.substr(at, end - at);
+    at = end + 2;
+    EXPECT_GT(line.size(), 20u) << line;
+    EXPECT_EQ(
+        line.substr(2, 1) + line.substr(5, 1) + line.substr(10, 1) + line.substr(13, 1) + line.substr(16, 1),
+        "-- ::")
+        << line;
+    if (line.find(" dicey-players: ") == 19) lines.push_back(line.substr(35));
+  }
+  return lines;
+}
+
+TEST_F(PlayersTool, EveryChangeIsOneLineInTheVisitLogWithTheWalletBeforeAndAfter) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> logged;
+  } cases[] = {
+      {{"set", "JOHN DOE", "12345.5"}, {"set JOHN Doe: wallet $3000 -> $12345.5"}},
+      {{"give", "JOHN DOE", "-345.5"}, {"give JOHN Doe -$345.5: wallet $12345.5 -> $12000"}},
+      {{"give", "ann lee", "+60"}, {"give ANN Lee +$60: wallet $40 -> $100"}},
+      {{"give", "ANN LEE", "-1000"}, {"give ANN Lee -$1000: wallet $100 -> $0"}},
+      {{"rename", "ANN LEE", "ANNE LEE"}, {"rename ANN Lee to ANNE Lee: wallet $0 -> $0"}},
+      {{"show", "ANNE LEE"}, {}},
+      {{"remove", "ANNE LEE", "--dry-run"}, {}},
+      {{"purge", "--before", "01-01-2027", "--dry-run"}, {}},
+      {{"remove", "ANNE LEE"}, {"remove ANNE Lee: record 4 freed, wallet $0 -> $0"}},
+      {{"purge", "--before", "01-01-2027"},
+       {"purge JOHN Doe (last visit 07-04-2025): record 1 freed, wallet $12000 -> $0",
+        "purge BOB ?]0;owned?\"\\ (last visit 12-24-2026): record 3 freed, wallet $9000 -> $0"}},
+  };
+  std::vector<std::string> expected;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    expected.insert(expected.end(), c.logged.begin(), c.logged.end());
+    EXPECT_EQ(logged_changes(home), expected);
+  }
+}
+
 TEST_F(PlayersTool, RefusalsSayWhyExitNonZeroAndChangeNothing) {
   const struct {
     std::vector<std::string> args;
@@ -196,6 +251,19 @@ TEST_F(PlayersTool, RefusalsSayWhyExitNonZeroAndChangeNothing) {
       {{"purge"}, "--before"},
       {{"set", "JOHN DOE"}, "usage"},
       {{"frobnicate"}, "usage"},
+      {{"show", "JANE ROE"}, "no player"},
+      {{"give", "JANE ROE", "5"}, "no player"},
+      {{"give", "JOHN DOE", "lots"}, "AMOUNT"},
+      {{"give", "JOHN DOE", "--5"}, "AMOUNT"},
+      {{"give", "JOHN DOE", "-1e39"}, "AMOUNT"},
+      {{"rename", "JOHN DOE", "ANN LEE"}, "is the player ANN Lee already"},
+      {{"rename", "JOHN DOE", "ann lee"}, "is the player ANN Lee already"},
+      {{"rename", "JOHN DOE", " "}, "name"},
+      {{"rename", "JANE ROE", "JILL ROE"}, "no player"},
+      {{"remove", "JANE ROE", "--dry-run"}, "no player"},
+      {{"season"}, "--archive"},
+      {{"season", "--archive", home.file("gone")}, "no archive folder"},
+      {{"season", "--archive", home.file("gone"), "--dry-run"}, "no archive folder"},
   };
   for (const auto& c : cases) {
     const std::string what = c.args[0] + (c.args.size() > 1 ? " " + c.args[1].substr(0, 40) : "");
@@ -527,6 +595,181 @@ TEST_F(PlayersTool, AWalletSetDuringThePlayersVisitIsKeptAndTheVisitsChangeAdded
   ::close(caller);
   EXPECT_EQ(door.dir().read("PLAYERS.DAT").substr(25, 4),
             record("", static_cast<float>(5000 + after_throw - 3000)).substr(25, 4));
+}
+
+TEST_F(PlayersTool, ShowRenameAndTheDryRunsBesideALiveVisit) {
+  const std::string before = record("JOHN Doe", 3000, "07-04-2019") + record("ANN Lee", 40, "01-02-2019");
+  LiveVisit visit("JOHN DOE", "JOHN", before);
+  const fakes::TempDir& dir = visit.door.dir();
+  const auto tool = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"--home", dir.path()});
+    return run(args);
+  };
+
+  const Outcome john = tool({"show", "john doe"});
+  EXPECT_EQ(john.status, 0) << john.err;
+  EXPECT_EQ(john.out,
+            "name:         JOHN Doe\n"
+            "record:       1\n"
+            "wallet:       $3000\n"
+            "last visit:   07-04-2019\n"
+            "at the table: yes\n");
+  const Outcome ann = tool({"show", "ANN LEE"});
+  EXPECT_NE(ann.out.find("record:       2\n"), std::string::npos) << ann.out;
+  EXPECT_NE(ann.out.find("at the table: no\n"), std::string::npos) << ann.out;
+
+  // His visit's save looks for his name in his record: it keeps the name until he leaves.
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } refused[] = {
+      {{"rename", "JOHN DOE", "JACK DOE"}, "JOHN Doe is at the table"},
+      {{"rename", "ANN LEE", "JOHN DOE"}, "is the player JOHN Doe already"},
+      {{"remove", "JOHN DOE", "--dry-run"}, "JOHN Doe is at the table"},
+      {{"purge", "--before", "01-01-2025", "--dry-run"}, "JOHN Doe is at the table"},
+  };
+  for (const auto& c : refused) {
+    const Outcome r = tool(c.args);
+    EXPECT_EQ(r.status, 1) << c.args[0] << ": " << r.out;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args[0] << ": " << r.err;
+  }
+  const Outcome dry = tool({"remove", "--dry-run", "ANN LEE"});
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_EQ(dry.out,
+            "ANN Lee would be removed (wallet $40); record 2 would be free for a new player; "
+            "nothing changed (dry run)\n");
+  const Outcome purge = tool({"purge", "--before", "01-02-2019", "--dry-run"});
+  EXPECT_EQ(purge.status, 0) << purge.err;
+  EXPECT_EQ(purge.out, "Would free 0 players last seen before 01-02-2019; nothing changed (dry run)\n");
+  EXPECT_EQ(dir.read("PLAYERS.DAT"), before);
+  EXPECT_FALSE(dir.exists("hicard.scr"));
+  EXPECT_FALSE(dir.exists("DICEY.LOG"));
+
+  const Outcome renamed = tool({"rename", "ANN LEE", "ANNE LEE"});
+  EXPECT_EQ(renamed.status, 0) << renamed.err;
+  EXPECT_EQ(renamed.out, "ANN Lee is now ANNE Lee (record 2, wallet $40)\n");
+  visit.door.send(visit.caller, "q\r");
+  EXPECT_TRUE(visit.door.drain_until_exit(visit.caller));
+  const std::string file = dir.read("PLAYERS.DAT");
+  EXPECT_EQ(file.substr(0, 29), record("JOHN Doe", 3000).substr(0, 29));
+  EXPECT_EQ(file.substr(45), record("ANNE Lee", 40, "01-02-2019"));
+  EXPECT_EQ(logged_changes(dir), std::vector<std::string>{"rename ANN Lee to ANNE Lee: wallet $40 -> $40"});
+}
+
+// The field bet of $10 the caller places and throws; the wallet the panel shows after it.
+double bet_ten_on_the_field(LiveVisit& visit) {
+  visit.door.send(visit.caller, "c\r10\r");
+  visit.door.read_until(visit.caller, LiveVisit::prompt);
+  visit.door.send(visit.caller, "t\r");
+  return shown_wallet(visit.door.read_until(visit.caller, LiveVisit::prompt));
+}
+
+TEST_F(PlayersTool, MoneyGivenDuringTheVisitIsKeptWithTheVisitsChangeAndNeverBelowZero) {
+  const struct {
+    const char* given;
+    double wallet;  // the wallet the tool leaves
+  } cases[] = {{"+500", 3500}, {"-500", 2500}, {"-5000", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    LiveVisit visit("JOHN DOE", "JOHN", record("JOHN Doe", 3000, "07-04-2025"));
+    const double after_throw = bet_ten_on_the_field(visit);
+    ASSERT_TRUE(after_throw == 2990 || after_throw == 3010 || after_throw == 3020) << after_throw;
+    const Outcome give = run({"--home", visit.door.dir().path(), "give", "JOHN DOE", c.given});
+    EXPECT_EQ(give.status, 0) << give.err;
+    EXPECT_EQ(visit.door.dir().read("PLAYERS.DAT").substr(25, 4),
+              record("", static_cast<float>(c.wallet)).substr(25, 4));
+    visit.door.send(visit.caller, "q\r");
+    EXPECT_TRUE(visit.door.drain_until_exit(visit.caller));
+    const double saved = std::max(0.0, c.wallet + after_throw - 3000);
+    EXPECT_EQ(visit.door.dir().read("PLAYERS.DAT").substr(25, 4),
+              record("", static_cast<float>(saved)).substr(25, 4));
+  }
+}
+
+TEST_F(PlayersTool, ASeasonBesideALiveVisitKeepsTheLastAndTheVisitsChangeLandsOnTheNewWallet) {
+  const std::string before = record("JOHN Doe", 5000, "07-04-2025") + record("%", 0) + record("ANN Lee", 40);
+  LiveVisit visit("JOHN DOE", "JOHN", before);
+  const fakes::TempDir& dir = visit.door.dir();
+  dir.write("hicard.scr", "last season's high rollers\r\n");
+  dir.write("league.scr", "last season's league\r\n");
+  std::filesystem::create_directory(dir.file("league"));
+  dir.write("league/STANDING.DLT", "the standings held\r\n");
+  fakes::TempDir archive;
+  const double after_throw = bet_ten_on_the_field(visit);
+  ASSERT_TRUE(after_throw == 4990 || after_throw == 5010 || after_throw == 5020) << after_throw;
+  const std::string played = dir.read("PLAYERS.DAT");
+
+  const Outcome dry = run({"--home", dir.path(), "season", "--archive", archive.path(), "--dry-run"});
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_NE(
+      dry.out.find("Would keep PLAYERS.DAT, hicard.scr, league.scr, STANDING.DLT in " + archive.path() + "/"),
+      std::string::npos)
+      << dry.out;
+  EXPECT_NE(dry.out.find("Would start 2 players afresh with $3000\n"), std::string::npos) << dry.out;
+  EXPECT_NE(dry.out.find("JOHN Doe is at the table"), std::string::npos) << dry.out;
+  EXPECT_EQ(dir.read("PLAYERS.DAT"), played);
+  EXPECT_TRUE(std::filesystem::is_empty(archive.path()));
+  EXPECT_FALSE(dir.exists("DICEY.LOG"));
+
+  const Outcome season = run({"--home", dir.path(), "season", "--archive", archive.path()});
+  EXPECT_EQ(season.status, 0) << season.err;
+  std::vector<std::filesystem::path> folders;
+  for (const auto& entry : std::filesystem::directory_iterator(archive.path()))
+    folders.push_back(entry.path());
+  ASSERT_EQ(folders.size(), 1u);
+  const std::string folder = folders[0].string();
+  const std::string day = folders[0].filename().string();
+  EXPECT_TRUE(day.size() == 10 && day[4] == '-' && day[7] == '-') << day;
+  const fakes::TempDir& kept = archive;
+  EXPECT_EQ(kept.read(day + "/PLAYERS.DAT"), played);
+  EXPECT_EQ(kept.read(day + "/hicard.scr"), "last season's high rollers\r\n");
+  EXPECT_EQ(kept.read(day + "/league.scr"), "last season's league\r\n");
+  EXPECT_EQ(kept.read(day + "/STANDING.DLT"), "the standings held\r\n");
+  EXPECT_EQ(dir.read("PLAYERS.DAT"),
+            record("JOHN Doe", 3000, "07-04-2025") + record("%", 0) + record("ANN Lee", 3000));
+  EXPECT_NE(dir.read("hicard.scr").find("  1- JOHN Doe                 $ 3000\r\n"), std::string::npos);
+  EXPECT_EQ(dir.read("league.scr"), "last season's league\r\n") << "the league's standings are every board's";
+  EXPECT_EQ(logged_changes(dir),
+            std::vector<std::string>{"season: 2 players afresh, wallet -> $3000; the last season kept in " +
+                                     folder});
+
+  // The visit was told nothing; its winnings or losses go onto the new season's wallet.
+  const double further = bet_ten_on_the_field(visit);
+  visit.door.send(visit.caller, "q\r");
+  EXPECT_TRUE(visit.door.drain_until_exit(visit.caller));
+  EXPECT_EQ(dir.read("PLAYERS.DAT").substr(25, 4),
+            record("", static_cast<float>(3000 + further - 5000)).substr(25, 4));
+}
+
+TEST_F(PlayersTool, ASeasonKeepsAndNamesOnlyTheFilesThatAreThere) {
+  fakes::TempDir archive;
+  const Outcome r = run({"season", "--archive", archive.path()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string said = "Kept PLAYERS.DAT in " + archive.path() + "/";
+  EXPECT_EQ(r.out.substr(0, said.size()), said) << r.out;
+  EXPECT_EQ(r.out.substr(said.size() + 10), "\nStarted 3 players afresh with $3000\n") << r.out;
+  const std::string day = r.out.substr(said.size(), 10);
+  EXPECT_EQ(archive.read(day + "/PLAYERS.DAT"), players);
+  EXPECT_FALSE(archive.exists(day + "/hicard.scr"));
+  EXPECT_TRUE(home.exists("hicard.scr"));
+}
+
+TEST_F(PlayersTool, RunByRootTheLogAndTheSeasonKeptBelongToTheOwnerOfThePlayerFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to own files as another user";
+  ASSERT_EQ(::chown(home.file("PLAYERS.DAT").c_str(), 65534, 65534), 0);
+  fakes::TempDir archive;
+  const Outcome r = run({"season", "--archive", archive.path()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> made{home.file("DICEY.LOG")};
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(archive.path()))
+    made.push_back(entry.path().string());
+  EXPECT_EQ(made.size(), 3u) << "the log, the season's folder and its player file";
+  for (const std::string& path : made) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    EXPECT_EQ(st.st_uid, 65534u) << path;
+    EXPECT_EQ(st.st_gid, 65534u) << path;
+  }
 }
 
 TEST_F(PlayersTool, AHomeWithoutAPlayerFileIsRefusedAndNoFileMade) {

@@ -1,11 +1,14 @@
-// dicey-players: the player file's own tool. Lists the players, sets a wallet, frees
-// a player's record, or frees every player not seen since a day, beside running
-// nodes (it takes their lock) and rebuilds the high rollers screen after a change.
+// dicey-players: the player file's own tool. Lists and shows players, sets, gives or
+// takes money, renames, frees a player's record or every player not seen since a day,
+// and starts a new season, beside running nodes (it takes their lock); it rebuilds the
+// high rollers screen after a change and logs every change in DICEY.LOG.
 // Exit status: 0 done, 1 refused or failed (nothing changed), 2 a bad command line,
 // 3 changed but the high rollers screen not rebuilt.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -17,10 +20,13 @@
 #include "accounts/player_admin.h"
 #include "platform/files/file_name.h"
 #include "platform/files/files.h"
+#include "platform/os/clock.h"
 #include "platform/os/failure.h"
 #include "platform/os/standard_options.h"
 #include "platform/text/number_text.h"
 #include "platform/text/utf8_text.h"
+#include "tools/players/change_log.h"
+#include "tools/players/season_archive.h"
 #include "tools/players/shown_text.h"
 
 namespace {
@@ -30,17 +36,23 @@ constexpr const char* usage_text =
     "Looks after the door's player file (DIR/PLAYERS.DAT, or PATH), beside running nodes.\n"
     "\n"
     "  list [--json]               every player, richest first: name, wallet, last visit\n"
+    "  show \"FIRST LAST\"           the player's record number, wallet and last visit\n"
     "  set \"FIRST LAST\" AMOUNT     set the player's wallet to AMOUNT dollars\n"
+    "  give \"FIRST LAST\" [-]AMOUNT add AMOUNT dollars, or take them (never below 0)\n"
+    "  rename \"OLD\" \"NEW\"          give the player's record the name NEW\n"
     "  remove \"FIRST LAST\"         free the player's record for a new player\n"
     "  purge --before MM-DD-YYYY   free every player whose last visit is before that day\n"
+    "  season --archive DIR        keep the season in a dated folder under DIR, then\n"
+    "                              start every player afresh\n"
+    "  remove, purge and season take --dry-run: say what would be done, change nothing\n"
     "\n"
     "  --home DIR      the door's home folder (default: the current folder)\n"
     "  --file PATH     the player file itself; the high rollers screen goes beside it\n"
     "  --wait SECONDS  how long to wait for a node's lock (default: 5, as the door)\n"
     "  --help, -h      show this text\n"
     "  --version       show the version\n"
-    "A change rebuilds hicard.scr. A refusal changes nothing and exits 1; a change made\n"
-    "whose hicard.scr could not be rebuilt exits 3.\n";
+    "A change rebuilds hicard.scr and is logged in DICEY.LOG. A refusal changes nothing\n"
+    "and exits 1; a change made whose hicard.scr could not be rebuilt exits 3.\n";
 
 constexpr int exit_refused = 1;
 constexpr int exit_usage = 2;
@@ -61,8 +73,10 @@ class UsageError : public std::runtime_error {
 // Where the player file and the high rollers screen are: the names the door opens in
 // its home, found whatever their case, or the file given and its own folder.
 struct Place {
+  std::string home;
   std::string accounts;
   std::string hicard;
+  std::string log;
 };
 
 Place place_of(const Options& options) {
@@ -76,11 +90,13 @@ Place place_of(const Options& options) {
     throw accounts::AdminRefusal("no home folder at " + home);
   }
   const platform::FileSystem files(home);
-  return {options.file.empty() ? files.resolve("PLAYERS.DAT") : options.file, files.resolve("hicard.scr")};
+  return {home, options.file.empty() ? files.resolve("PLAYERS.DAT") : options.file,
+          files.resolve("hicard.scr"), files.resolve("DICEY.LOG")};
 }
 
 Options parse(int argc, char** argv) {
   Options options;
+  bool dry_run = false;
   int i = 1;
   const auto value = [&](const std::string& option) {
     if (i + 1 >= argc) throw UsageError(option + " needs a value");
@@ -96,6 +112,8 @@ Options parse(int argc, char** argv) {
       const std::optional<float> seconds = accounts::wallet_amount(value(arg));
       if (!seconds || *seconds > 86400) throw UsageError("--wait takes seconds from 0 to 86400");
       options.wait.limit = std::chrono::milliseconds(static_cast<long long>(*seconds * 1000));
+    } else if (arg == "--dry-run") {
+      dry_run = true;
     } else if (arg == "--help" || arg == "-h") {
       std::cout << usage_text;
       std::exit(0);
@@ -108,6 +126,8 @@ Options parse(int argc, char** argv) {
   if (!options.home.empty() && !options.file.empty()) throw UsageError("give --home or --file, not both");
   for (; i < argc; ++i) options.command.emplace_back(argv[i]);
   if (options.command.empty()) throw UsageError("no command");
+  // Given before the command, it is the command's all the same.
+  if (dry_run) options.command.emplace_back("--dry-run");
   return options;
 }
 
@@ -177,9 +197,107 @@ int screen_not_rebuilt(const accounts::ScreenNotRebuilt& failure, const Place& p
   return exit_screen_not_rebuilt;
 }
 
+// The season's starting wallet: a new player's, so that a season starts everyone as
+// the door starts a newcomer. The home's settings will choose it.
+float starting_wallet(const Place&) {
+  return accounts::new_player_stake;
+}
+
+// The name as the log line carries it: the record's bytes, control codes made "?" there.
+std::string logged_name(const accounts::PlayerRecord& record) {
+  return accounts::shown_name(record.player_name);
+}
+
+std::string shown(const accounts::PlayerRecord& record) {
+  return players::plain_text(accounts::shown_name(record.player_name));
+}
+
+// Runs a change; a ScreenNotRebuilt is the change made all the same: its result is
+// taken from it, and the screen's failure said once the change has been.
+template <typename Change, typename Result>
+std::optional<accounts::ScreenNotRebuilt> made(Change change, Result& result,
+                                               Result accounts::ScreenNotRebuilt::*carried) {
+  try {
+    result = change();
+  } catch (const accounts::ScreenNotRebuilt& failure) {
+    result = failure.*carried;
+    return failure;
+  }
+  return std::nullopt;
+}
+
+// The key a record takes for a name typed as the BBS gives it: the file's code page
+// where a UTF-8 terminal typed it, the free mark dropped as the door drops it.
+std::string new_key_of(const std::string& typed) {
+  const std::optional<std::string> cp437 = players::cp437_of_typed(typed);
+  std::vector<std::string> keys = accounts::keys_for_name(cp437.value_or(typed));
+  if (keys.empty()) throw accounts::AdminRefusal("a player's name is needed, e.g. \"JOHN DOE\"");
+  return keys.front();
+}
+
+// The arguments after the verb, with --dry-run taken out wherever it stands.
+accounts::Run dry_run_of(std::vector<std::string>& args) {
+  const auto dry = std::find(args.begin(), args.end(), std::string("--dry-run"));
+  if (dry == args.end()) return accounts::Run::for_real;
+  args.erase(dry);
+  return accounts::Run::dry;
+}
+
+int season(const Options& options, const std::string& archive_dir, accounts::Run run) {
+  const Place place = place_of(options);
+  accounts::PlayerAdmin admin(place.accounts, place.hicard, options.wait);
+  platform::SystemClock clock;
+  players::SeasonArchive archive(archive_dir, clock.today());
+  const platform::FileSystem files(place.home);
+  const std::vector<players::KeptFile> others{
+      {place.hicard, "hicard.scr"},
+      {files.resolve("league.scr"), "league.scr"},
+      {files.resolve("league.json"), "league.json"},
+      {files.resolve("league/STANDING.DLT"), "STANDING.DLT"},
+  };
+  const std::string players_name = platform::split_path(place.accounts).base;
+  const float wallet = starting_wallet(place);
+  std::string folder = archive.next_folder();
+  // Named before the season: it writes a hicard.scr of its own afterwards.
+  std::string kept = players_name;
+  for (const players::KeptFile& file : players::SeasonArchive::existing(others)) kept += ", " + file.name;
+  const auto keep = [&](const accounts::PlayerAdmin::FileReader& read) {
+    try {
+      folder = archive.keep(players_name, read, others, place.accounts);
+    } catch (const std::exception& e) {
+      throw accounts::AdminRefusal(std::string("the last season could not be kept: ") + e.what());
+    }
+  };
+  accounts::SeasonResult result;
+  const std::optional<accounts::ScreenNotRebuilt> screen = made(
+      [&] { return admin.start_season(wallet, keep, run); }, result, &accounts::ScreenNotRebuilt::season);
+  const bool dry = run == accounts::Run::dry;
+  std::cout << (dry ? "Would keep " : "Kept ") << players::typed_text(kept) << " in "
+            << players::typed_text(folder) << "\n"
+            << (dry ? "Would start " : "Started ") << result.players
+            << (result.players == 1 ? " player" : " players") << " afresh with " << money(wallet) << "\n";
+  if (!result.seated.empty()) {
+    std::cout << accounts::at_the_table_text(result.seated, players::plain_text)
+              << ": the visit's winnings or losses go onto the new wallet\n";
+  }
+  if (dry) {
+    std::cout << "Nothing changed (dry run)\n";
+    return 0;
+  }
+  players::ChangeLog(place.log, place.accounts)
+      .write("season: " + std::to_string(result.players) + (result.players == 1 ? " player" : " players") +
+             " afresh, wallet -> " + money(wallet) + "; the last season kept in " + folder);
+  return screen ? screen_not_rebuilt(*screen, place) : 0;
+}
+
 int run(const Options& options) {
-  const std::vector<std::string>& cmd = options.command;
-  const std::string& verb = cmd[0];
+  std::vector<std::string> cmd = options.command;
+  const std::string verb = cmd[0];
+  const accounts::Run run_kind = dry_run_of(cmd);
+  const bool dry = run_kind == accounts::Run::dry;
+  if (dry && verb != "remove" && verb != "purge" && verb != "season") {
+    throw UsageError("--dry-run is for remove, purge and season, not " + players::typed_text(verb));
+  }
   const auto arguments = [&](std::size_t n) {
     if (cmd.size() != n + 1) throw UsageError(verb + " takes " + std::to_string(n) + " argument(s)");
   };
@@ -190,27 +308,77 @@ int run(const Options& options) {
     list(accounts::PlayerAdmin(place.accounts, place.hicard, options.wait), json);
     return 0;
   }
-  if (verb == "set") {
+  if (verb == "show") {
+    arguments(1);
+    const std::vector<std::string> keys = keys_of(cmd[1]);
+    const Place place = place_of(options);
+    const accounts::ShownPlayer player =
+        accounts::PlayerAdmin(place.accounts, place.hicard, options.wait).show(keys);
+    const accounts::PlayerRecord& r = player.entry.record;
+    std::cout << "name:         " << shown(r) << "\n"
+              << "record:       " << player.entry.record_no << "\n"
+              << "wallet:       " << money(r.player_wallet) << "\n"
+              << "last visit:   " << players::plain_text(field_text(r.save_date)) << "\n"
+              << "at the table: " << (player.at_the_table ? "yes" : "no") << "\n";
+    return 0;
+  }
+  if (verb == "set" || verb == "give") {
     arguments(2);
     const std::vector<std::string> keys = keys_of(cmd[1]);
-    const std::optional<float> amount = accounts::wallet_amount(cmd[2]);
-    if (!amount) {
-      throw accounts::AdminRefusal("AMOUNT must be a number of dollars from 0 to " +
-                                   platform::trimmed(std::numeric_limits<float>::max()) + ", not " +
-                                   quoted(cmd[2]));
+    const bool give = verb == "give";
+    std::optional<double> amount;
+    if (give) {
+      amount = accounts::signed_amount(cmd[2]);
+    } else if (const std::optional<float> wallet = accounts::wallet_amount(cmd[2])) {
+      amount = *wallet;
     }
+    if (!amount) {
+      throw accounts::AdminRefusal(std::string("AMOUNT must be a number of dollars from 0 to ") +
+                                   platform::trimmed(std::numeric_limits<float>::max()) +
+                                   (give ? ", with - to take it" : "") + ", not " + quoted(cmd[2]));
+    }
+    const Place place = place_of(options);
+    accounts::PlayerAdmin admin(place.accounts, place.hicard, options.wait);
+    accounts::PlayerEntry was;
+    const std::optional<accounts::ScreenNotRebuilt> screen = made(
+        [&] {
+          return give ? admin.give(keys, *amount) : admin.set_wallet(keys, static_cast<float>(*amount));
+        },
+        was, &accounts::ScreenNotRebuilt::changed);
+    const float after = give ? accounts::given_wallet(was.record.player_wallet, *amount).value_or(0)
+                             : static_cast<float>(*amount);
+    std::cout << shown(was.record) << ": wallet " << money(after) << " (was "
+              << money(was.record.player_wallet) << ")\n";
+    players::ChangeLog(place.log, place.accounts)
+        .write(verb + " " + logged_name(was.record) +
+               (give ? std::string(" ") + (*amount < 0 ? "-" : "+") +
+                           money(static_cast<float>(std::abs(*amount)))
+                     : std::string()) +
+               ": wallet " + money(was.record.player_wallet) + " -> " + money(after));
+    return screen ? screen_not_rebuilt(*screen, place) : 0;
+  }
+  if (verb == "rename") {
+    arguments(2);
+    const std::vector<std::string> keys = keys_of(cmd[1]);
+    const std::vector<std::string> new_keys = keys_of(cmd[2]);
+    const std::string new_key = new_key_of(cmd[2]);
     const Place place = place_of(options);
     accounts::PlayerAdmin admin(place.accounts, place.hicard, options.wait);
     accounts::PlayerEntry was;
     std::optional<accounts::ScreenNotRebuilt> screen;
     try {
-      was = admin.set_wallet(keys, *amount);
-    } catch (const accounts::ScreenNotRebuilt& failure) {
-      was = failure.changed;
-      screen = failure;
+      screen = made([&] { return admin.rename(keys, new_key, new_keys); }, was,
+                    &accounts::ScreenNotRebuilt::changed);
+    } catch (const accounts::NameTaken& taken) {
+      throw accounts::AdminRefusal("record " + std::to_string(taken.holder().record_no) + " is the player " +
+                                   shown(taken.holder().record) + " already");
     }
-    std::cout << players::plain_text(accounts::shown_name(was.record.player_name)) << ": wallet "
-              << money(*amount) << " (was " << money(was.record.player_wallet) << ")\n";
+    const std::string new_name = accounts::shown_name(accounts::name_field(new_key));
+    std::cout << shown(was.record) << " is now " << players::plain_text(new_name) << " (record "
+              << was.record_no << ", wallet " << money(was.record.player_wallet) << ")\n";
+    players::ChangeLog(place.log, place.accounts)
+        .write("rename " + logged_name(was.record) + " to " + new_name + ": wallet " +
+               money(was.record.player_wallet) + " -> " + money(was.record.player_wallet));
     return screen ? screen_not_rebuilt(*screen, place) : 0;
   }
   if (verb == "remove") {
@@ -219,16 +387,16 @@ int run(const Options& options) {
     const Place place = place_of(options);
     accounts::PlayerAdmin admin(place.accounts, place.hicard, options.wait);
     accounts::PlayerEntry was;
-    std::optional<accounts::ScreenNotRebuilt> screen;
-    try {
-      was = admin.remove(keys);
-    } catch (const accounts::ScreenNotRebuilt& failure) {
-      was = failure.changed;
-      screen = failure;
-    }
-    std::cout << players::plain_text(accounts::shown_name(was.record.player_name)) << " removed (wallet "
+    const std::optional<accounts::ScreenNotRebuilt> screen =
+        made([&] { return admin.remove(keys, run_kind); }, was, &accounts::ScreenNotRebuilt::changed);
+    std::cout << shown(was.record) << (dry ? " would be removed (wallet " : " removed (wallet ")
               << money(was.record.player_wallet) << "); record " << was.record_no
-              << " is free for a new player\n";
+              << (dry ? " would be free for a new player; nothing changed (dry run)\n"
+                      : " is free for a new player\n");
+    if (dry) return 0;
+    players::ChangeLog(place.log, place.accounts)
+        .write("remove " + logged_name(was.record) + ": record " + std::to_string(was.record_no) +
+               " freed, wallet " + money(was.record.player_wallet) + " -> " + money(0));
     return screen ? screen_not_rebuilt(*screen, place) : 0;
   }
   if (verb == "purge") {
@@ -238,18 +406,31 @@ int run(const Options& options) {
     const Place place = place_of(options);
     accounts::PlayerAdmin admin(place.accounts, place.hicard, options.wait);
     accounts::PurgeResult result;
-    std::optional<accounts::ScreenNotRebuilt> screen;
-    try {
-      result = admin.purge_before(*cutoff);
-    } catch (const accounts::ScreenNotRebuilt& failure) {
-      result = failure.purged;
-      screen = failure;
+    const std::optional<accounts::ScreenNotRebuilt> screen = made(
+        [&] { return admin.purge_before(*cutoff, run_kind); }, result, &accounts::ScreenNotRebuilt::purged);
+    if (dry) {
+      for (const accounts::PlayerEntry& p : result.players) {
+        std::cout << "Would free " << shown(p.record) << " (wallet " << money(p.record.player_wallet)
+                  << ", last visit " << players::plain_text(field_text(p.record.save_date)) << ", record "
+                  << p.record_no << ")\n";
+      }
     }
-    std::cout << "Freed " << result.freed << (result.freed == 1 ? " player" : " players")
-              << " last seen before " << cmd[2];
+    std::cout << (dry ? "Would free " : "Freed ") << result.freed
+              << (result.freed == 1 ? " player" : " players") << " last seen before " << cmd[2];
     if (result.undated != 0) std::cout << "; kept " << result.undated << " whose date cannot be read";
-    std::cout << "\n";
+    std::cout << (dry ? "; nothing changed (dry run)\n" : "\n");
+    if (dry) return 0;
+    const players::ChangeLog log(place.log, place.accounts);
+    for (const accounts::PlayerEntry& p : result.players) {
+      log.write("purge " + logged_name(p.record) + " (last visit " + field_text(p.record.save_date) +
+                "): record " + std::to_string(p.record_no) + " freed, wallet " +
+                money(p.record.player_wallet) + " -> " + money(0));
+    }
     return screen ? screen_not_rebuilt(*screen, place) : 0;
+  }
+  if (verb == "season") {
+    if (cmd.size() != 3 || cmd[1] != "--archive") throw UsageError("season takes --archive DIR");
+    return season(options, cmd[2], run_kind);
   }
   throw UsageError("unknown command " + quoted(verb));
 }
