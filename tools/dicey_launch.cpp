@@ -276,7 +276,8 @@ struct Plan {
   std::vector<std::string> screens_found;
   std::vector<std::string> problems;
   bool display = true;
-  std::string charset;  // "ibm437", "utf-8" or "us-ascii"; empty: code page 437 as always
+  std::string charset;      // "ibm437", "utf-8" or "us-ascii"; empty: code page 437 as always
+  bool home_given = false;  // by --home; else the current folder
 };
 
 // The descriptor a line inherited from the host names ("telnet:5", "fd:5"), if any.
@@ -312,6 +313,30 @@ void handle_problems(const Options& o, Plan& plan) {
 void home_problems(const std::string& user, Plan& plan) {
   const std::string home = plan.home.string();
   struct stat st {};
+  // A launch from wherever the host or the sysop happened to be: the fix is to name the
+  // home, not to make a home of that folder.
+  if (!plan.home_given) {
+    bool any = false;
+    for (const char* screen : screens) any = any || ::stat((plan.home / screen).c_str(), &st) == 0;
+    if (!any) {
+      plan.problems.push_back("no --home was given, and the current folder " + home +
+                              " holds none of the door's screens: give --home DIR, the door's home folder "
+                              "(dicey-launch --init DIR makes one)");
+      return;
+    }
+  }
+  // Whatever root makes in the home (the player file, hicard.scr, the log) would then
+  // refuse every visit run as the home's owner.
+  if (::geteuid() == 0 && ::stat(plan.home.c_str(), &st) == 0 && st.st_uid != 0) {
+    const passwd* pw = ::getpwuid(st.st_uid);
+    const std::string owner = pw ? pw->pw_name : "uid " + std::to_string(st.st_uid);
+    plan.problems.push_back(
+        home + " belongs to " + owner +
+        ", and files a visit run as root made there would refuse every later visit run as " + owner +
+        ": run dicey-launch as " + owner + " (sudo -u " + owner + ", or User=" + owner +
+        " in the service unit)");
+    return;
+  }
   std::vector<std::string> missing;
   for (const char* screen : screens) {
     const fs::path file = plan.home / screen;
@@ -405,6 +430,7 @@ Plan make_plan(const Options& o) {
   Plan plan;
   std::error_code ec;
   plan.home = fs::absolute(o.home.empty() ? fs::current_path(ec) : fs::path(o.home), ec).lexically_normal();
+  plan.home_given = !o.home.empty();
   struct stat st {};
   const bool found = ::stat(plan.home.c_str(), &st) == 0;
   const int error = errno;  // the user's name is looked up below
@@ -474,10 +500,13 @@ std::string reason(const std::exception& e) {
 }
 
 // A refused launch: each reason a line in the home's log, and the caller one word.
-void refuse(const fs::path& home, const bridge::DropCaller& caller, int node,
+// A stray folder the launcher was merely started in is no home, and keeps no log.
+void refuse(const fs::path& home, bool home_given, const bridge::DropCaller& caller, int node,
             const std::vector<std::string>& problems) {
+  bool a_home = home_given;
+  for (const char* screen : screens) a_home = a_home || fs::exists(home / screen);
   const std::string who = caller.full_name.empty() ? "" : " for " + platform::cp437_to_utf8(caller.full_name);
-  for (const std::string& problem : problems) {
+  for (const std::string& problem : a_home ? problems : std::vector<std::string>{}) {
     const std::string kept_out = bridge::log_refusal(
         home, "no door started on node " + std::to_string(node) + who + ": " + problem, std::time(nullptr));
     if (!kept_out.empty()) {
@@ -501,7 +530,7 @@ void refuse_unplanned(const Options& o, const std::string& problem) {
   if (!o.connect.empty()) caller.line = "connect:" + o.connect;
   std::error_code ec;
   const fs::path home = fs::absolute(o.home.empty() ? fs::current_path(ec) : fs::path(o.home), ec);
-  refuse(home.lexically_normal(), caller,
+  refuse(home.lexically_normal(), !o.home.empty(), caller,
          o.node != 0       ? o.node
          : caller.node > 0 ? caller.node
                            : 1,
@@ -532,7 +561,7 @@ int launch(const Options& o) {
   if (!plan.problems.empty()) {
     for (const std::string& problem : plan.problems) std::cerr << "dicey-launch: " << problem << "\n";
     std::cerr << "dicey-launch: no door started; dicey-launch --check shows what a visit would be\n";
-    refuse(plan.home, plan.caller, plan.node, plan.problems);
+    refuse(plan.home, plan.home_given, plan.caller, plan.node, plan.problems);
     return 1;
   }
 
@@ -545,7 +574,7 @@ int launch(const Options& o) {
   } catch (const std::exception& e) {
     // A node taken between the check and now, or a folder the door cannot have.
     node.reset();
-    refuse(plan.home, plan.caller, plan.node, {reason(e)});
+    refuse(plan.home, plan.home_given, plan.caller, plan.node, {reason(e)});
     throw;
   }
   const std::string locked = bridge::locked_rate(plan.caller);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -372,6 +373,61 @@ TEST(LaunchChecks, ARefusedLaunchIsLoggedAndTheCallerIsToldOnEveryKindOfLine) {
     EXPECT_TRUE(says(log, c.logged)) << log;
     EXPECT_EQ(log.find('\n'), log.size() - 1) << log;  // one line, CR LF
     EXPECT_EQ(log.substr(log.size() - 2), "\r\n");
+  }
+}
+
+// The hint fits the mistake: a launch from a stray folder is pointed to --home, not told
+// to make a home of it; root is kept out of another user's home, where what it made
+// would refuse that user's every later visit; a drop file of another kind than --type
+// says is named for what it looks like.
+TEST(LaunchChecks, ARefusalsHintFitsTheMistake) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> says;
+    std::vector<std::string> never;
+  };
+  for (const Case& c :
+       {Case{"no --home in a folder without screens", {"no --home was given", "give --home DIR"}, {"chown"}},
+        Case{"root in another user's home", {"belongs to nobody", "run dicey-launch as nobody"}, {}},
+        Case{"--type dorinfo on a DOOR32.SYS", {"looks like a DOOR32.SYS: give --type door32"}, {}}}) {
+    const std::string what = c.what;
+    SCOPED_TRACE(what);
+    const passwd* nobody = ::getpwuid(65534);
+    // Only the superuser can be root in another's home.
+    if (what.starts_with("root") &&
+        (::geteuid() != 0 || nobody == nullptr || nobody->pw_name != std::string("nobody")))
+      continue;
+    e2e::DoorHome home;
+    home.dir().write("DOOR32.SYS", door32("Jane Roe"));
+    fs::create_directory(home.dir().file("stray"));
+    Line line;
+    e2e::LaunchedDoor::Setup setup;
+    setup.line_fd = line.door.get();
+    std::vector<std::string> args{"--home", home.path(), home.dir().file("DOOR32.SYS")};
+    if (what.starts_with("no --home")) {
+      args.erase(args.begin(), args.begin() + 2);
+      setup.folder = home.dir().file("stray");
+    }
+    if (what.starts_with("root")) {
+      ASSERT_EQ(::chown(home.path().c_str(), 65534, 65534), 0);
+    }
+    if (what.starts_with("--type")) args.insert(args.begin(), {"--type", "dorinfo"});
+    for (const bool check : {true, false}) {
+      std::vector<std::string> run = args;
+      if (check) run.insert(run.begin(), "--check");
+      const Refused launch = refused(run, setup);
+      EXPECT_EQ(launch.status, 1) << check;
+      for (const std::string& words : c.says)
+        EXPECT_TRUE(says(launch.errors, words)) << words << launch.errors;
+      for (const std::string& words : c.never)
+        EXPECT_FALSE(says(launch.errors, words)) << words << launch.errors;
+    }
+    // A stray folder keeps no log, and root makes none in another's home.
+    for (const char* made : {"node1", "PLAYERS.DAT", "stray/DICEY.LOG"})
+      EXPECT_FALSE(home.dir().exists(made)) << made;
+    if (what.starts_with("root")) {
+      EXPECT_FALSE(home.dir().exists("DICEY.LOG"));
+    }
   }
 }
 
