@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,11 +47,17 @@ void send_notice(int fd) {
   } while (ready < 0 && errno == EINTR);
   if (ready != 1 || (p.revents & POLLOUT) == 0) return;
   const std::size_t size = std::strlen(refusal_notice);
+  // A caller who hung up on a pipe must not end the launcher by SIGPIPE.
+  struct sigaction ignore {};
+  struct sigaction before {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &before);
   ssize_t n;
   do {
     n = ::send(fd, refusal_notice, size, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0 && errno == ENOTSOCK) n = ::write(fd, refusal_notice, size);
   } while (n < 0 && errno == EINTR);
+  ::sigaction(SIGPIPE, &before, nullptr);
 }
 
 std::optional<int> handed_over(const std::string& line) {
