@@ -504,8 +504,10 @@ std::string reason(const std::exception& e) {
 void refuse(const fs::path& home, bool home_given, const bridge::DropCaller& caller, int node,
             const std::vector<std::string>& problems) {
   bool a_home = home_given;
-  for (const char* screen : screens) a_home = a_home || fs::exists(home / screen);
-  const std::string who = caller.full_name.empty() ? "" : " for " + platform::cp437_to_utf8(caller.full_name);
+  std::error_code unreadable;
+  for (const char* screen : screens) a_home = a_home || fs::exists(home / screen, unreadable);
+  // The name in code page 437, as the door's own lines in the log keep it.
+  const std::string who = caller.full_name.empty() ? "" : " for " + caller.full_name;
   for (const std::string& problem : a_home ? problems : std::vector<std::string>{}) {
     const std::string kept_out = bridge::log_refusal(
         home, "no door started on node " + std::to_string(node) + who + ": " + problem, std::time(nullptr));
