@@ -1,6 +1,8 @@
 // dicey-console: the sysop's console for a door that serves one on a socket.
 //   dicey-console PATH          attach to the door at PATH: its screen as the local
 //                               console showed it, the sysop's keys, Ctrl-] detaches
+//   dicey-console HOME          attach to the one node under HOME with a door serving,
+//                               or list them when there are several
 //   dicey-console --list [HOME] the nodes under HOME (default: here) with a live console
 // The terminal is restored on every way out: detaching, the door ending, a signal.
 #include <poll.h>
@@ -36,13 +38,15 @@ namespace {
 namespace console = platform::console;
 using platform::UniqueFd;
 
-constexpr const char* usage = "usage: dicey-console PATH\n       dicey-console --list [HOME]\n";
+constexpr const char* usage = "usage: dicey-console SOCKET|NODE|HOME\n       dicey-console --list [HOME]\n";
 constexpr const char* help_text =
-    "usage: dicey-console SOCKET\n"
+    "usage: dicey-console SOCKET|NODE|HOME\n"
     "   or: dicey-console --list [HOME]\n"
     "Watches and steers a running DICEY door from any terminal, through the console socket it\n"
     "serves (DICEY_CONSOLE; dicey-launch puts it at HOME/nodeN/console.sock). The keys are\n"
-    "the local console's, F8, F9, F10 and Esc included; Ctrl-] detaches.\n"
+    "the local console's, F8, F9, F10 and Esc included; Ctrl-] detaches. Given a node's\n"
+    "folder, it attaches to the door there; given the home, to its one node with a door\n"
+    "serving, or it lists them when there are several.\n"
     "\n"
     "  --list [HOME]  the nodes under HOME (default: the current folder) with a live socket:\n"
     "                 the caller, the time left and whether a console watches\n"
@@ -132,9 +136,14 @@ std::string shown_name(std::string_view name, std::size_t width) {
   return text;
 }
 
-int list_nodes(const std::string& home) {
+// A node under a home whose door answers on its console socket.
+struct LiveNode {
+  std::string socket;
+  std::string line;  // as the list shows it
+};
+
+std::vector<LiveNode> live_nodes(const std::string& home, std::error_code& error) {
   std::vector<std::string> nodes;
-  std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(home, error)) {
     std::error_code ignored;
     if (entry.is_directory(ignored) &&
@@ -142,27 +151,36 @@ int list_nodes(const std::string& home) {
       nodes.push_back(entry.path().filename().string());
     }
   }
-  if (error) {
-    std::fprintf(stderr, "dicey-console: cannot read %s: %s\n", home.c_str(), error.message().c_str());
-    return 1;
-  }
   std::sort(nodes.begin(), nodes.end());
-  int live = 0;
+  std::vector<LiveNode> live;
   for (const std::string& node : nodes) {
     std::string why;
-    UniqueFd fd = connect_to((std::filesystem::path(home) / node / console::socket_file_name).string(), why);
+    const std::string socket = (std::filesystem::path(home) / node / console::socket_file_name).string();
+    UniqueFd fd = connect_to(socket, why);
     if (!fd || !send_all(fd.get(), console::encode_hello(console::Purpose::status))) continue;
     console::FrameReader reader;
     const auto frame = await_frame(fd.get(), reader, answer_wait);
     const auto status = frame ? console::decode_status(*frame) : std::nullopt;
     if (!status) continue;
-    ++live;
     const std::string caller = shown_name(status->caller_known ? status->caller_name : "(no caller yet)", 32);
     const std::string left = status->caller_known ? time_left_text(status->seconds_left) : "";
-    std::printf("%-16s %s %-14s%s\n", node.c_str(), caller.c_str(), left.c_str(),
-                status->watched ? " watched" : "");
+    char line[512];
+    std::snprintf(line, sizeof line, "%-16s %s %-14s%s", node.c_str(), caller.c_str(), left.c_str(),
+                  status->watched ? " watched" : "");
+    live.push_back({socket, line});
   }
-  if (live == 0) {
+  return live;
+}
+
+int list_nodes(const std::string& home) {
+  std::error_code error;
+  const std::vector<LiveNode> live = live_nodes(home, error);
+  if (error) {
+    std::fprintf(stderr, "dicey-console: cannot read %s: %s\n", home.c_str(), error.message().c_str());
+    return 1;
+  }
+  for (const LiveNode& node : live) std::printf("%s\n", node.line.c_str());
+  if (live.empty()) {
     std::fprintf(stderr, "dicey-console: no node under %s has a live console\n", home.c_str());
     return 1;
   }
@@ -179,7 +197,7 @@ Ending watch_session(int fd, console::FrameReader& reader, const std::string& pa
   platform::PosixSignals signals;
   platform::CursesConsole terminal;
   const std::string node = node_name(path);
-  terminal.set_title("DICEY console: node " + node + "   Ctrl-] detaches   " + path);
+  terminal.set_title("DICEY console: node " + node + "   Ctrl-] detaches   ", path);
   platform::ScreenModel model;
   console::ScreenState screen;
 
@@ -257,6 +275,20 @@ int main(int argc, char** argv) {
   if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
     std::fputs(usage, stderr);
     return 2;
+  }
+  // A folder: a node's, whose socket is there, or a home, whose one serving node is
+  // meant, or which lists them when there are several.
+  std::error_code ignored;
+  if (std::filesystem::is_directory(args[0], ignored)) {
+    const std::filesystem::path socket = std::filesystem::path(args[0]) / console::socket_file_name;
+    if (std::filesystem::is_socket(socket, ignored)) return watch(socket.string());
+    std::error_code error;
+    const std::vector<LiveNode> live = live_nodes(args[0], error);
+    if (live.size() == 1) return watch(live.front().socket);
+    const int listed = list_nodes(args[0]);
+    if (listed == 0)
+      std::fprintf(stderr, "dicey-console: attach to one with dicey-console %s/NODE\n", args[0].c_str());
+    return listed;
   }
   return watch(args[0]);
 }

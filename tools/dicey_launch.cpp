@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -32,6 +33,7 @@
 #include "tools/door_files.h"
 #include "tools/drop_file.h"
 #include "tools/node_folder.h"
+#include "tools/refused_launch.h"
 
 namespace {
 
@@ -274,7 +276,8 @@ struct Plan {
   std::vector<std::string> screens_found;
   std::vector<std::string> problems;
   bool display = true;
-  std::string charset;  // "ibm437", "utf-8" or "us-ascii"; empty: code page 437 as always
+  std::string charset;      // "ibm437", "utf-8" or "us-ascii"; empty: code page 437 as always
+  bool home_given = false;  // by --home; else the current folder
 };
 
 // The descriptor a line inherited from the host names ("telnet:5", "fd:5"), if any.
@@ -310,6 +313,30 @@ void handle_problems(const Options& o, Plan& plan) {
 void home_problems(const std::string& user, Plan& plan) {
   const std::string home = plan.home.string();
   struct stat st {};
+  // A launch from wherever the host or the sysop happened to be: the fix is to name the
+  // home, not to make a home of that folder.
+  if (!plan.home_given) {
+    bool any = false;
+    for (const char* screen : screens) any = any || ::stat((plan.home / screen).c_str(), &st) == 0;
+    if (!any) {
+      plan.problems.push_back("no --home was given, and the current folder " + home +
+                              " holds none of the door's screens: give --home DIR, the door's home folder "
+                              "(dicey-launch --init DIR makes one)");
+      return;
+    }
+  }
+  // Whatever root makes in the home (the player file, hicard.scr, the log) would then
+  // refuse every visit run as the home's owner.
+  if (::geteuid() == 0 && ::stat(plan.home.c_str(), &st) == 0 && st.st_uid != 0) {
+    const passwd* pw = ::getpwuid(st.st_uid);
+    const std::string owner = pw ? pw->pw_name : "uid " + std::to_string(st.st_uid);
+    plan.problems.push_back(
+        home + " belongs to " + owner +
+        ", and files a visit run as root made there would refuse every later visit run as " + owner +
+        ": run dicey-launch as " + owner + " (sudo -u " + owner + ", or User=" + owner +
+        " in the service unit)");
+    return;
+  }
   std::vector<std::string> missing;
   for (const char* screen : screens) {
     const fs::path file = plan.home / screen;
@@ -403,6 +430,7 @@ Plan make_plan(const Options& o) {
   Plan plan;
   std::error_code ec;
   plan.home = fs::absolute(o.home.empty() ? fs::current_path(ec) : fs::path(o.home), ec).lexically_normal();
+  plan.home_given = !o.home.empty();
   struct stat st {};
   const bool found = ::stat(plan.home.c_str(), &st) == 0;
   const int error = errno;  // the user's name is looked up below
@@ -464,8 +492,61 @@ int check(const Plan& plan) {
   return 0;
 }
 
+// A failure in the words main() gives it.
+std::string reason(const std::exception& e) {
+  if (const auto* fe = dynamic_cast<const fs::filesystem_error*>(&e))
+    return fe->path1().string() + ": " + fe->code().message();
+  return e.what();
+}
+
+// A refused launch: each reason a line in the home's log, and the caller one word.
+// A stray folder the launcher was merely started in is no home, and keeps no log.
+void refuse(const fs::path& home, bool home_given, const bridge::DropCaller& caller, int node,
+            const std::vector<std::string>& problems) {
+  bool a_home = home_given;
+  std::error_code unreadable;
+  for (const char* screen : screens) a_home = a_home || fs::exists(home / screen, unreadable);
+  // The name in code page 437, as the door's own lines in the log keep it.
+  const std::string who = caller.full_name.empty() ? "" : " for " + caller.full_name;
+  for (const std::string& problem : a_home ? problems : std::vector<std::string>{}) {
+    const std::string kept_out = bridge::log_refusal(
+        home, "no door started on node " + std::to_string(node) + who + ": " + problem, std::time(nullptr));
+    if (!kept_out.empty()) {
+      std::cerr << "dicey-launch: the refusal is not in the log: " << kept_out << "\n";
+      break;
+    }
+  }
+  bridge::tell_caller(caller.line);
+}
+
+// A launch that fails before its plan is made: the caller is told where the line is
+// known, and the log hears where the home is there.
+void refuse_unplanned(const Options& o, const std::string& problem) {
+  bridge::DropCaller caller;
+  try {
+    caller = bridge::read_drop_file(o.drop_file, o.type);
+  } catch (const std::exception&) {
+    // The line may still come from the options.
+  }
+  if (o.stdio) caller.line = "stdio";
+  if (!o.connect.empty()) caller.line = "connect:" + o.connect;
+  std::error_code ec;
+  const fs::path home = fs::absolute(o.home.empty() ? fs::current_path(ec) : fs::path(o.home), ec);
+  refuse(home.lexically_normal(), !o.home.empty(), caller,
+         o.node != 0       ? o.node
+         : caller.node > 0 ? caller.node
+                           : 1,
+         {problem});
+}
+
 int launch(const Options& o) {
-  Plan plan = make_plan(o);
+  Plan plan;
+  try {
+    plan = make_plan(o);
+  } catch (const std::exception& e) {
+    if (!o.check) refuse_unplanned(o, reason(e));
+    throw;
+  }
   if (o.check) {
     // The port the host opened for the caller is tried once; the door's own try would
     // meet the same end.
@@ -482,13 +563,22 @@ int launch(const Options& o) {
   if (!plan.problems.empty()) {
     for (const std::string& problem : plan.problems) std::cerr << "dicey-launch: " << problem << "\n";
     std::cerr << "dicey-launch: no door started; dicey-launch --check shows what a visit would be\n";
+    refuse(plan.home, plan.home_given, plan.caller, plan.node, plan.problems);
     return 1;
   }
 
-  const bridge::NodeFolder node(plan.home, plan.node_name, plan.node);
-  // The door's line opens at the locked rate, and its status row shows the caller's.
-  bridge::write_door_files(plan.caller, node.fd(), {plan.node_name + "/PCBOARD.SYS", "PLAYERS.DAT"},
-                           plan.display, bridge::LockedRate::in_environment);
+  std::optional<bridge::NodeFolder> node;
+  try {
+    node.emplace(plan.home, plan.node_name, plan.node);
+    // The door's line opens at the locked rate, and its status row shows the caller's.
+    bridge::write_door_files(plan.caller, node->fd(), {plan.node_name + "/PCBOARD.SYS", "PLAYERS.DAT"},
+                             plan.display, bridge::LockedRate::in_environment);
+  } catch (const std::exception& e) {
+    // A node taken between the check and now, or a folder the door cannot have.
+    node.reset();
+    refuse(plan.home, plan.home_given, plan.caller, plan.node, {reason(e)});
+    throw;
+  }
   const std::string locked = bridge::locked_rate(plan.caller);
   if (locked.empty()) {
     ::unsetenv(bridge::locked_rate_variable);
@@ -515,11 +605,11 @@ int launch(const Options& o) {
   } else {
     ::unsetenv(bridge::deadline_variable);
   }
-  ::setenv("DICEY_CONSOLE", (node.path() / platform::console::socket_file_name).c_str(), 0);
+  ::setenv("DICEY_CONSOLE", (node->path() / platform::console::socket_file_name).c_str(), 0);
 
   const fs::path door = own_folder() / "dicey";
-  return run_door(plan.home, {door.string(), (node.path() / "DOOR.CFG").string(), "/NETWORK"},
-                  node.lock_fd());
+  return run_door(plan.home, {door.string(), (node->path() / "DOOR.CFG").string(), "/NETWORK"},
+                  node->lock_fd());
 }
 
 }  // namespace

@@ -277,6 +277,39 @@ DropKind drop_kind(std::string_view file_name) {
                       "DORINFOn.DEF or BBSDEV.DRP)");
 }
 
+namespace {
+
+// How a kind is known to a sysop: its file's name, and its --type.
+std::string kind_file_name(DropKind kind) {
+  switch (kind) {
+    case DropKind::door32:
+      return "a DOOR32.SYS";
+    case DropKind::door_sys:
+      return "a DOOR.SYS";
+    case DropKind::dorinfo:
+      return "a DORINFOn.DEF";
+    case DropKind::bbsdev:
+      return "a BBSDEV.DRP";
+  }
+  return "";
+}
+
+std::string kind_option(DropKind kind) {
+  switch (kind) {
+    case DropKind::door32:
+      return "door32";
+    case DropKind::door_sys:
+      return "doorsys";
+    case DropKind::dorinfo:
+      return "dorinfo";
+    case DropKind::bbsdev:
+      return "bbsdev";
+  }
+  return "";
+}
+
+}  // namespace
+
 DropCaller parse_drop_file(DropKind kind, std::string_view text, const std::string& name) {
   const Lines lines(text, name);
   switch (kind) {
@@ -373,7 +406,20 @@ DropCaller read_drop_file(const std::string& path, std::optional<DropKind> kind)
     if (text.size() > longest_drop_file) throw DropFileError(path + ": too long for a drop file");
   }
   const DropKind chosen = kind ? *kind : named ? *named : drop_kind_of_text(text, found.string());
-  return parse_drop_file(chosen, text, found.string());
+  try {
+    return parse_drop_file(chosen, text, found.string());
+  } catch (const DropFileError& e) {
+    // A kind named by --type or the file's name that the content does not fit: the
+    // content may well say which kind it is.
+    std::optional<DropKind> looks;
+    try {
+      looks = drop_kind_of_text(text, found.string());
+    } catch (const DropFileError&) {
+    }
+    if (!looks || *looks == chosen) throw;
+    throw DropFileError(std::string(e.what()) + "; the file looks like " + kind_file_name(*looks) +
+                        ": give --type " + kind_option(*looks));
+  }
 }
 
 }  // namespace bridge

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # What a sysop gets from an install: the commands, their manual pages, the documents
-# and the examples, each usable from the prefix (the pages render, the sample drop
-# files are read by the installed bridge, the serve script names the installed
-# launcher, the player tool mends a player file); then the same files in the package.
+# and the examples, each usable from the prefix (the pages render, every command
+# answers --help and --version, the sample drop files are read by the installed
+# bridge, the serve script and the units name this install, the README names the
+# installed commands, the player tool mends a player file); then the same files in
+# the package, which dpkg installs and lintian passes, its copyright naming every
+# library it depends on and its description and changelog the league.
 set -euo pipefail
 build="$1"
 scratch="$(mktemp -d)"
@@ -35,7 +38,29 @@ for command in "$prefix"/bin/*; do
   [[ -z "$warnings" ]] || fail "$page: $warnings"
 done
 
+# Every command answers its standard options, with nothing else done.
+answers_options() {
+  for command in "$1"/*; do
+    help=$("$command" --help) || fail "$command --help failed"
+    grep -q "usage" <<<"$help" || fail "$command --help shows no usage"
+    version=$("$command" --version) || fail "$command --version failed"
+    grep -qx "$(basename "$command") (DICEY) .*" <<<"$version" || fail "$command --version: $version"
+  done
+}
+answers_options "$prefix/bin"
+
+# Beside an install the README names the installed commands, not the build folder's.
+if grep -nE '(^|[^[:alnum:]_./-])(\.\./)?build/(dicey|pcbsetup)([^_[:alnum:]]|$)' \
+  "$prefix/share/doc/dicey/README.md"; then
+  fail "the installed README names commands in build/"
+fi
+
 examples="$prefix/share/doc/dicey/examples"
+# Every example names this install's own folders, never another prefix's.
+if grep -rn "/usr/local/" "$examples" "$prefix/share/doc/dicey/league"; then
+  fail "an example names /usr/local, not the install's $prefix"
+fi
+grep -q "$examples/serve" "$examples/dicey@.service" || fail "the service does not name the installed serve"
 gzip -t "$prefix/share/doc/dicey/changelog.gz"
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\{0,1\}\([^")]*\)"\{0,1\})$/\1/p' "$build/CPackConfig.cmake")
 head -1 < <(gzip -dc "$prefix/share/doc/dicey/changelog.gz") | grep -qx "dicey ($version) [a-z]*; urgency=[a-z]*" ||
@@ -101,6 +126,26 @@ if command -v dpkg-deb >/dev/null; then
   maintainer=$(dpkg-deb -f "$scratch"/package/dicey_*.deb Maintainer)
   tail -1 < <(gzip -dc "$scratch/unpacked/usr/share/doc/dicey/changelog.gz") | grep -qF -- "-- $maintainer  " ||
     fail "the changelog is not signed by the package's maintainer, $maintainer"
+  # The copyright names every library the package depends on, and says where the
+  # licence stands; the description and the changelog tell of the league.
+  deb=$(echo "$scratch"/package/dicey_*.deb)
+  copyright="$scratch/unpacked/usr/share/doc/dicey/copyright"
+  for library in $(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/(.*)//; s/|.*//; s/ //g'); do
+    grep -qF "/usr/share/doc/$library/copyright" "$copyright" || fail "the copyright does not name $library"
+  done
+  grep -q "^Licence: " "$copyright" || fail "the copyright does not say where the licence stands"
+  dpkg-deb -f "$deb" Description | grep -q "League" || fail "the package's description does not tell of the league"
+  gzip -dc "$scratch/unpacked/usr/share/doc/dicey/changelog.gz" | grep -q "dicey-league" ||
+    fail "the changelog does not tell of the league"
+  # Installed by dpkg into a root of its own, the commands run as installed.
+  root="$scratch/root"
+  mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+  touch "$root/var/lib/dpkg/status"
+  dpkg --root="$root" --log=/dev/null --force-depends --force-not-root -i "$deb" >"$scratch/dpkg.log" 2>&1 || {
+    cat "$scratch/dpkg.log"
+    fail "dpkg could not install the package"
+  }
+  answers_options "$root/usr/bin"
   # Debian's own checks: an error fails, a warning is shown for the maintainer to judge.
   if command -v lintian >/dev/null; then
     findings=$(lintian --tag-display-limit 0 "$scratch"/package/dicey_*.deb 2>&1 | grep -E '^[EW]: ' || true)

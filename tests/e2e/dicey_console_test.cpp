@@ -79,13 +79,15 @@ struct ConsoleTool : ::testing::Test {
     ::close(caller);
   }
   // dicey-console on a terminal of `rows` by `cols`, as a shell would start it.
-  void start_tool(unsigned short rows, unsigned short cols) {
+  // `path` is the socket unless given: a node's folder or a home.
+  void start_tool(unsigned short rows, unsigned short cols, std::string path = {}) {
+    if (path.empty()) path = socket_path;
     winsize size{rows, cols, 0, 0};
     tool = ::forkpty(&master, nullptr, nullptr, &size);
     ASSERT_GE(tool, 0);
     if (tool == 0) {
       ::setenv("TERM", "xterm", 1);
-      ::execl(DICEY_CONSOLE_TOOL, DICEY_CONSOLE_TOOL, socket_path.c_str(), static_cast<char*>(nullptr));
+      ::execl(DICEY_CONSOLE_TOOL, DICEY_CONSOLE_TOOL, path.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
   }
@@ -123,12 +125,16 @@ TEST_F(ConsoleTool, AttachesChatsAndDetachesLeavingTheVisitAndTheTerminalAsTheyW
   EXPECT_TRUE(door.drain_until_exit(caller));
 }
 
+// A path too long for the row keeps its end, which names the node.
 TEST_F(ConsoleTool, ATerminalWithA26thRowNamesTheNodeThere) {
   start_tool(26, 80);
-  const std::string drawn = door.read_until(master, socket_path.substr(0, 20));
-  EXPECT_NE(drawn.find("DICEY console: node node1   Ctrl-] detaches   " + socket_path.substr(0, 20)),
-            std::string::npos)
-      << drawn;
+  const std::string head = "DICEY console: node node1   Ctrl-] detaches   ";
+  const std::size_t room = 80 - head.size();
+  const std::string shown =
+      socket_path.size() <= room ? socket_path : "..." + socket_path.substr(socket_path.size() - (room - 3));
+  // The row's last cell is drawn apart from the rest, as a terminal's corner needs.
+  const std::string drawn = door.read_until(master, "node1/console.soc");
+  EXPECT_NE(drawn.find(head + shown.substr(0, shown.size() - 1)), std::string::npos) << drawn;
   EXPECT_EQ(drawn.find("\x1b]2;"), std::string::npos);
   door.send(master, "\x1d");
   EXPECT_EQ(exit_status_of(tool, 5), 0);
@@ -146,6 +152,55 @@ TEST_F(ConsoleTool, ASmallTerminalIsToldSoAndF8EndsTheVisitAndTheWatch) {
             std::string::npos);
   EXPECT_EQ(exit_status_of(tool, 5), 0);
   tool = -1;
+}
+
+// A sysop who names the node's folder or the home, where one node serves, is attached.
+TEST_F(ConsoleTool, AttachesGivenTheNodesFolderOrAHomeWithOneNodeServing) {
+  for (const std::string& path : {node, door.dir().path()}) {
+    SCOPED_TRACE(path);
+    start_tool(25, 80, path);
+    const std::string drawn = door.read_until(master, "Ctrl-] detaches");
+    EXPECT_NE(drawn.find("\x1b]2;DICEY console: node node1"), std::string::npos) << drawn;
+    door.send(master, "\x1d");
+    EXPECT_NE(door.read_until(master, "Detached from node node1.").find("Detached"), std::string::npos);
+    EXPECT_EQ(exit_status_of(tool, 5), 0);
+    tool = -1;
+    ::close(master);
+    master = -1;
+  }
+}
+
+// With two nodes serving, the home alone does not say which: the tool lists them.
+TEST_F(ConsoleTool, AHomeWithSeveralNodesServingListsThem) {
+  const std::string second = door.dir().file("node2");
+  ASSERT_EQ(::mkdir(second.c_str(), 0700), 0);
+  e2e::DoorProcess other{{"--speed", "2400", "--name", "JOHN DOE", "--first", "JOHN"}};
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  other.start(pair[1], "fd:3", {"DICEY_CONSOLE=" + second + "/console.sock"});
+  ::close(pair[1]);
+  ASSERT_NE(other.read_until(pair[0], prompt).find(prompt), std::string::npos);
+
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t lister = ::fork();
+  if (lister == 0) {
+    ::dup2(out[1], 1);
+    ::dup2(out[1], 2);
+    ::execl(DICEY_CONSOLE_TOOL, DICEY_CONSOLE_TOOL, door.dir().path().c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  const std::string said = door.read_until(out[0], "\x04never", 5);
+  ::close(out[0]);
+  EXPECT_EQ(exit_status_of(lister, 5), 0);
+  EXPECT_NE(said.find("node1            JANE ROE"), std::string::npos) << said;
+  EXPECT_NE(said.find("node2            JOHN DOE"), std::string::npos) << said;
+  EXPECT_NE(said.find("dicey-console " + door.dir().path() + "/NODE"), std::string::npos) << said;
+
+  other.send(pair[0], "q\r");
+  EXPECT_TRUE(other.drain_until_exit(pair[0]));
+  ::close(pair[0]);
 }
 
 TEST_F(ConsoleTool, ListsTheNodesWithALiveConsole) {

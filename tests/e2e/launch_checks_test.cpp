@@ -2,9 +2,12 @@
 // in use, a node folder or file planted as a symbolic link, a home without the screens
 // or one the door's user cannot write, a node number out of range; --check showing a
 // visit without starting one; hostile names kept out of the shared files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -264,8 +267,7 @@ TEST(LaunchChecks, CheckSaysWhatTheVisitWouldMeet) {
   }
 }
 
-// Each refusal says what to do, on the launcher's standard error, and no door starts:
-// nothing reaches the caller's screen.
+// Each refusal says what to do, on the launcher's standard error, and no door starts.
 TEST(LaunchChecks, AHomeTheDoorCannotUseIsRefusedInWordsThatSayWhatToDo) {
   struct Case {
     const char* what;
@@ -314,6 +316,118 @@ TEST(LaunchChecks, AHomeTheDoorCannotUseIsRefusedInWordsThatSayWhatToDo) {
     ::chmod(home.path().c_str(), 0700);
     EXPECT_FALSE(home.dir().exists("node1"));
     EXPECT_FALSE(home.dir().exists("DOORPCH.ERR"));
+  }
+}
+
+// Under socat or systemd nobody reads the launcher's standard error: a refusal is also a
+// line in the home's DICEY.LOG, and the caller, on whatever line, is told in one plain
+// line that the door is not available rather than seeing the connection just close.
+TEST(LaunchChecks, ARefusedLaunchIsLoggedAndTheCallerIsToldOnEveryKindOfLine) {
+  const std::string notice = "The DICEY door is not available now; the sysop has been told.\r\n";
+  struct Case {
+    const char* why;
+    const char* line;  // "handle": the drop file's comm handle; "stdio"; "connect"
+    std::string logged;
+  };
+  for (const Case& c : {Case{"no screen", "handle", "lacks the screens OPENSCR."},
+                        Case{"no screen", "stdio", "lacks the screens OPENSCR."},
+                        Case{"no screen", "connect", "lacks the screens OPENSCR."},
+                        Case{"node in use", "handle", "node 1 is in use"},
+                        Case{"node in use", "stdio", "node 1 is in use"}}) {
+    SCOPED_TRACE(std::string(c.why) + " on " + c.line);
+    e2e::DoorHome home;
+    home.dir().write("DOOR32.SYS", door32("Jane Roe"));
+    UniqueFd held;
+    if (c.why == std::string("no screen")) {
+      fs::remove(home.dir().file("OPENSCR."));
+    } else {
+      fs::create_directory(home.dir().file("node1"));
+      held.reset(::open(home.dir().file("node1/launch.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+      ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
+    }
+    std::vector<std::string> args{"--home", home.path(), home.dir().file("DOOR32.SYS")};
+    Line line;
+    const fakes::LoopbackListener host;
+    e2e::LaunchedDoor::Setup setup;
+    const std::string kind = c.line;
+    if (kind == "handle") setup.line_fd = line.door.get();
+    if (kind == "stdio") args.insert(args.begin(), "--stdio");
+    if (kind == "connect") args.insert(args.begin(), {"--connect", host.address()});
+    e2e::LaunchedDoor launch;
+    launch.start(args, setup);
+    line.door.reset();
+    EXPECT_EQ(launch.wait_exit(10), 1);
+    EXPECT_EQ(launch.door_pid(), 0);
+    std::string told;
+    if (kind == "handle") told = e2e::read_until(line.caller.get(), "never sent");
+    if (kind == "stdio") told = launch.output();
+    if (kind == "connect") {
+      const UniqueFd accepted(::accept(host.fd.get(), nullptr, nullptr));
+      ASSERT_TRUE(accepted);
+      told = e2e::read_until(accepted.get(), "never sent");
+    }
+    EXPECT_EQ(told, notice);
+    ASSERT_TRUE(home.dir().exists("DICEY.LOG"));
+    const std::string log = home.dir().read("DICEY.LOG");
+    EXPECT_TRUE(says(log, " dicey-launch: no door started on node 1 for JANE ROE: ")) << log;
+    EXPECT_TRUE(says(log, c.logged)) << log;
+    EXPECT_EQ(log.find('\n'), log.size() - 1) << log;  // one line, CR LF
+    EXPECT_EQ(log.substr(log.size() - 2), "\r\n");
+  }
+}
+
+// The hint fits the mistake: a launch from a stray folder is pointed to --home, not told
+// to make a home of it; root is kept out of another user's home, where what it made
+// would refuse that user's every later visit; a drop file of another kind than --type
+// says is named for what it looks like.
+TEST(LaunchChecks, ARefusalsHintFitsTheMistake) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> says;
+    std::vector<std::string> never;
+  };
+  for (const Case& c :
+       {Case{"no --home in a folder without screens", {"no --home was given", "give --home DIR"}, {"chown"}},
+        Case{"root in another user's home", {"belongs to nobody", "run dicey-launch as nobody"}, {}},
+        Case{"--type dorinfo on a DOOR32.SYS", {"looks like a DOOR32.SYS: give --type door32"}, {}}}) {
+    const std::string what = c.what;
+    SCOPED_TRACE(what);
+    const passwd* nobody = ::getpwuid(65534);
+    // Only the superuser can be root in another's home.
+    if (what.starts_with("root") &&
+        (::geteuid() != 0 || nobody == nullptr || nobody->pw_name != std::string("nobody")))
+      continue;
+    e2e::DoorHome home;
+    home.dir().write("DOOR32.SYS", door32("Jane Roe"));
+    fs::create_directory(home.dir().file("stray"));
+    Line line;
+    e2e::LaunchedDoor::Setup setup;
+    setup.line_fd = line.door.get();
+    std::vector<std::string> args{"--home", home.path(), home.dir().file("DOOR32.SYS")};
+    if (what.starts_with("no --home")) {
+      args.erase(args.begin(), args.begin() + 2);
+      setup.folder = home.dir().file("stray");
+    }
+    if (what.starts_with("root")) {
+      ASSERT_EQ(::chown(home.path().c_str(), 65534, 65534), 0);
+    }
+    if (what.starts_with("--type")) args.insert(args.begin(), {"--type", "dorinfo"});
+    for (const bool check : {true, false}) {
+      std::vector<std::string> run = args;
+      if (check) run.insert(run.begin(), "--check");
+      const Refused launch = refused(run, setup);
+      EXPECT_EQ(launch.status, 1) << check;
+      for (const std::string& words : c.says)
+        EXPECT_TRUE(says(launch.errors, words)) << words << launch.errors;
+      for (const std::string& words : c.never)
+        EXPECT_FALSE(says(launch.errors, words)) << words << launch.errors;
+    }
+    // A stray folder keeps no log, and root makes none in another's home.
+    for (const char* made : {"node1", "PLAYERS.DAT", "stray/DICEY.LOG"})
+      EXPECT_FALSE(home.dir().exists(made)) << made;
+    if (what.starts_with("root")) {
+      EXPECT_FALSE(home.dir().exists("DICEY.LOG"));
+    }
   }
 }
 

@@ -60,6 +60,7 @@ void LaunchedDoor::start(const std::vector<std::string>& args, const Setup& setu
   ::unsetenv("DICEY_COM1");
   ::setenv("TERM", "xterm", 1);
   for (const std::string& entry : setup.env) ::putenv(const_cast<char*>(entry.c_str()));
+  if (!setup.folder.empty() && ::chdir(setup.folder.c_str()) != 0) ::_exit(126);
   if (setup.user != 0 && (::setgid(setup.user) != 0 || ::setuid(setup.user) != 0)) ::_exit(126);
   std::vector<char*> argv{const_cast<char*>(setup.launcher.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

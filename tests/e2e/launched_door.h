@@ -33,6 +33,7 @@ class LaunchedDoor {
     std::string launcher = DICEY_LAUNCH_PATH;
     uid_t user = 0;  // not 0: the launcher runs as this user (and its group of the same number)
     std::vector<std::string> env = {};  // NAME=value entries added to the launcher's environment
+    std::string folder = {};            // not empty: the launcher starts in this folder
   };
   ~LaunchedDoor();
 

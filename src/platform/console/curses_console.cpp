@@ -183,6 +183,7 @@ struct CursesConsole::State {
   int shown_cursor_col = 0;
 
   std::string title;
+  std::size_t head_size = 0;  // the part of the title that stays whole on the row
   bool title_changed = false;
   // How the title went into the terminal's own title, so it can be put back.
   enum class WindowTitle { untouched, status_line, xterm } window_title = WindowTitle::untouched;
@@ -234,7 +235,15 @@ void CursesConsole::State::draw_cell(int row, int col, Cell cell) {
 
 void CursesConsole::State::draw_title_row(int row, int width) {
   attrset(A_BOLD);
-  mvaddnstr(row, 0, title.c_str(), width);
+  std::string line = title;
+  const auto room = static_cast<std::size_t>(std::max(width, 0));
+  if (line.size() > room && head_size + 3 < room) {
+    // The tail's end, from the start of a character.
+    std::size_t from = title.size() - (room - head_size - 3);
+    while (from < title.size() && (static_cast<unsigned char>(title[from]) & 0xc0) == 0x80) ++from;
+    line = title.substr(0, head_size) + "..." + title.substr(from);
+  }
+  mvaddnstr(row, 0, line.c_str(), width);
   clrtoeol();
   attrset(A_NORMAL);
 }
@@ -332,8 +341,9 @@ CursesConsole::~CursesConsole() {
   delscreen(state_->terminal);
 }
 
-void CursesConsole::set_title(std::string title) {
-  state_->title = std::move(title);
+void CursesConsole::set_title(std::string title, std::string tail) {
+  state_->head_size = title.size();
+  state_->title = std::move(title) + tail;
   state_->title_changed = true;
 }
 

@@ -26,8 +26,9 @@ class CursesConsole : public Display, public Keyboard {
   static bool usable();
 
   // A line shown besides the screen (a watcher names its node there): on a 26th row
-  // when the terminal has one, else in the terminal's title where it has one.
-  void set_title(std::string title);
+  // when the terminal has one, else in the terminal's title where it has one. A row too
+  // narrow for `title` and `tail` keeps the tail's end: a path's end names the node.
+  void set_title(std::string title, std::string tail = {});
 
   // Draws the model; a terminal smaller than it is told so on its last row.
   void present(ScreenModel& screen) override;
