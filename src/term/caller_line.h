@@ -37,7 +37,7 @@ class CallerLine {
   // How long a wait may go without a look at the carrier; 0 for as long as it likes.
   double carrier_look_interval() const { return line_->carrier_look_interval(); }
   // The caller's screen where the line reports it.
-  std::optional<platform::ScreenSize> screen_size() { return usable() ? line_->screen_size() : std::nullopt; }
+  std::optional<platform::ScreenSize> screen_size();
 
  private:
   template <class Op>

@@ -163,12 +163,14 @@ void PrintTo(From from, std::ostream* os) {
 
 class CallerScreenFromTheLine : public testing::TestWithParam<From> {};
 
+// The client's report comes as the connection opens, as clients send it with their WILL:
+// the opening screen already pages by it.
 TEST_P(CallerScreenFromTheLine, PagesByTheHeightItTells) {
   const From from = GetParam();
   e2e::DoorProcess door{remote_caller};
-  std::string help;
-  for (int n = 1; n <= 40; ++n) help += line_name(n) + "\r\n";
-  door.dir().write("DICEY.HLP", help);
+  std::string screen_text;
+  for (int n = 1; n <= 40; ++n) screen_text += line_name(n) + "\r\n";
+  door.dir().write("OPENSCR.", screen_text);
   int caller = -1;
   int kept = -1;
   if (from == From::pseudo_terminal) {
@@ -181,6 +183,7 @@ TEST_P(CallerScreenFromTheLine, PagesByTheHeightItTells) {
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
     caller = pair[0];
     const bool asked = from == From::telnet_report_asked;
+    e2e::send(caller, asked ? "\xff\xfb\x1f" + naws_132x37 : naws_132x37);
     door.start(pair[1], "telnet:3",
                asked ? std::vector<std::string>{"DICEY_NAWS=ask"} : std::vector<std::string>{});
     ::close(pair[1]);
@@ -188,19 +191,11 @@ TEST_P(CallerScreenFromTheLine, PagesByTheHeightItTells) {
   const UniqueFd caller_fd(caller);
   const UniqueFd kept_fd(kept);
   e2e::VtermScreen screen(132, 37);
-  const std::string opening = e2e::read_until(caller, prompt);
+  const std::string opening = e2e::read_until(caller, more);
   screen.feed(opening);
-  if (from == From::telnet_report_asked) {
-    EXPECT_NE(opening.find(do_naws), std::string::npos);
-    e2e::send(caller, "\xff\xfb\x1f" + naws_132x37);
-  } else if (from == From::telnet_report_unasked) {
-    // Nobody asked: what the caller is sent is what it always was.
-    EXPECT_EQ(opening.find(do_naws), std::string::npos);
-    e2e::send(caller, naws_132x37);
-  }
-  e2e::send(caller, "?\r");
-  screen.feed(e2e::read_until(caller, more));
   expect_first_page(screen, 30);
+  // Asking is the sysop's choice; unasked, the caller is sent what it always was.
+  EXPECT_EQ(opening.find(do_naws) != std::string::npos, from == From::telnet_report_asked);
   e2e::send(caller, "n\rq\r");
   e2e::read_until(caller, leaving);
   EXPECT_TRUE(door.wait_exit());

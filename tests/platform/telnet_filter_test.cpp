@@ -128,6 +128,8 @@ const SizeCase size_cases[] = {
     {"a report sent unasked is taken", false, report(132, 37), platform::ScreenSize{132, 37}, ""},
     {"an unasked offer is refused as ever", false, bytes({IAC, WILL, NAWS}), std::nullopt,
      bytes({IAC, DONT, NAWS})},
+    {"an unasked offer with its report: refused as ever, the report taken", false,
+     bytes({IAC, WILL, NAWS}) + report(132, 37), platform::ScreenSize{132, 37}, bytes({IAC, DONT, NAWS})},
     {"the asked client's agreement needs no answer", true, bytes({IAC, WILL, NAWS}) + report(40, 20),
      platform::ScreenSize{40, 20}, ""},
     {"the asked client's refusal needs no answer", true, bytes({IAC, WONT, NAWS}), std::nullopt, ""},

@@ -18,7 +18,10 @@ TelnetLine::TelnetLine(std::unique_ptr<SerialLine> wire, bool ask_window_size)
   this->wire().send(filter_.offer(), false);
 }
 
+// A report the client sent as the connection opened is read now, so that the opening
+// screen already fits it.
 std::optional<ScreenSize> TelnetLine::screen_size() {
+  pump();
   if (const auto reported = filter_.window_size()) return reported;
   return wire().screen_size();
 }
