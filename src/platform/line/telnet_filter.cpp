@@ -1,7 +1,7 @@
 // The server wants only ECHO and SUPPRESS-GO-AHEAD on its own side, and accepts the
 // caller's SUPPRESS-GO-AHEAD, and NAWS only when it asks for it; every other option is
-// refused, once. No answer is given
-// to a request for the state an option is already in, so two ends cannot loop.
+// refused, once. No answer is given to a request for the state an option is already
+// in, so two ends cannot loop.
 #include "platform/line/telnet_filter.h"
 
 #include <algorithm>
