@@ -295,8 +295,8 @@ DropCaller parse_bbsdev(std::string_view text, const std::string& name, std::int
   std::string kind;
   caller.line = line_of(lines, kind);
   if (!name_caller(caller, alias_in_cp437(lines))) lines.refuse(alias, "no alias");
-  lines.number(columns, "screen columns", 1, 9999);
-  lines.number(rows, "screen rows", 1, 9999);
+  caller.columns = static_cast<int>(lines.number(columns, "screen columns", 1, 9999));
+  caller.rows = static_cast<int>(lines.number(rows, "screen rows", 1, 9999));
   caller.ansi = lines.yes_no(ansi_line, "ANSI");
   lines.yes_no(rip, "RIP");
 

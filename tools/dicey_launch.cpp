@@ -26,6 +26,7 @@
 
 #include "platform/console/console_protocol.h"
 #include "platform/line/connect_line.h"
+#include "platform/line/screen_size.h"
 #include "platform/os/standard_options.h"
 #include "platform/os/unique_fd.h"
 #include "platform/text/utf8_text.h"
@@ -476,6 +477,8 @@ int check(const Plan& plan) {
                 : plan.charset == "us-ascii" ? ", US-ASCII"
                                              : "")
             << "\n"
+            << (c.columns > 0 ? "screen:  " + std::to_string(c.columns) + "x" + std::to_string(c.rows) + "\n"
+                              : "")
             << "time:    " << std::clamp(c.minutes_left, 0, 1440) << " minute(s)"
             << (c.deadline ? ", ends by " + bridge::utc_text(*c.deadline) : "") << "\n"
             << "line:    " << c.line << (c.speed.empty() ? "" : ", " + c.speed + " bps")
@@ -604,6 +607,13 @@ int launch(const Options& o) {
     ::setenv(bridge::deadline_variable, std::to_string(*plan.caller.deadline).c_str(), 1);
   } else {
     ::unsetenv(bridge::deadline_variable);
+  }
+  // The host's word on the caller's screen comes before what the line could tell.
+  if (plan.caller.columns > 0) {
+    const std::string size = std::to_string(plan.caller.columns) + "x" + std::to_string(plan.caller.rows);
+    ::setenv(platform::screen_variable, size.c_str(), 1);
+  } else {
+    ::unsetenv(platform::screen_variable);
   }
   ::setenv("DICEY_CONSOLE", (node->path() / platform::console::socket_file_name).c_str(), 0);
 

@@ -34,6 +34,9 @@ struct DropCaller {
   std::optional<std::int64_t> deadline = std::nullopt;
   std::string charset = {};
   std::optional<bool> display = std::nullopt;
+  // The caller's screen in columns and rows; 0 where the file does not say.
+  int columns = 0;
+  int rows = 0;
   bool operator==(const DropCaller&) const = default;
   bool local() const { return line == "local"; }
 };

@@ -5,6 +5,9 @@
 // logs and leaves the line raised for the BBS.
 #include "door/leaving.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace door {
 namespace {
 
@@ -14,6 +17,8 @@ constexpr const char* sign_off_rule = "     |-----------------------------------
 // The operator's own line of the box: exactly 36 characters between the frames.
 constexpr const char* sign_off_operator = "   Play money only - come back soon ";
 static_assert(std::char_traits<char>::length(sign_off_operator) == 36);
+constexpr int sign_off_margin = 5;
+constexpr int sign_off_width = 40;  // the frame alone
 
 void save_and_sign_off(Session& session, FailureTrap& trap, VisitRecord& record,
                        accounts::AccountFile& account) {
@@ -33,9 +38,12 @@ void save_and_sign_off(Session& session, FailureTrap& trap, VisitRecord& record,
   trap.step(Place::sign_off, [&] {
     const std::string box[] = {sign_off_frame, sign_off_title, sign_off_rule,
                                std::string("     | ") + sign_off_operator + " |", sign_off_frame};
+    // A screen narrower than the box with its margin gives up margin, never frame.
+    const int margin = std::clamp(terminal.caller_screen().columns - sign_off_width, 0, sign_off_margin);
     for (const std::string& line : box) {
       terminal.color_white();
-      terminal.set_output_line(line);
+      terminal.set_output_line(
+          std::string_view(line).substr(static_cast<std::size_t>(sign_off_margin - margin)));
       terminal.show_line();
     }
     for (int i = 0; i < 3; ++i) terminal.show_line();

@@ -13,6 +13,7 @@
 #include "door/command_line.h"
 #include "door/leaving.h"
 #include "door/set_up_rules.h"
+#include "platform/line/screen_size.h"
 #include "platform/os/environment.h"
 #include "term/screen_geometry.h"
 #include "term/visit_end.h"
@@ -99,6 +100,8 @@ void Visit::read_door_files() {
       if (by_deadline) limit = std::min(limit, *by_deadline);
     }
     terminal.set_time_limit(limit);
+    terminal.set_caller_screen(platform::screen_size_named(
+        platform::environment_value(machine.environment, platform::screen_variable)));
     const CallerNames names = caller_names(record);
     terminal.set_caller(names.first, names.last);
     record_.caller_known(names.first, names.last);

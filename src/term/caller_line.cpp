@@ -57,6 +57,12 @@ int CallerLine::read_char() {
   return retried([&] { return line_->read_char(); });
 }
 
+// Asking may read the line (a telnet report waiting in it), so it retries as a read does.
+std::optional<platform::ScreenSize> CallerLine::screen_size() {
+  if (!usable()) return std::nullopt;
+  return retried([&] { return line_->screen_size(); });
+}
+
 bool CallerLine::carrier() {
   return retried([&] { return line_->carrier(); });
 }

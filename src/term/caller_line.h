@@ -4,6 +4,7 @@
 // line up, nothing more goes to it.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -35,6 +36,8 @@ class CallerLine {
   int modem_watch_fd() const { return line_->modem_watch_fd(); }
   // How long a wait may go without a look at the carrier; 0 for as long as it likes.
   double carrier_look_interval() const { return line_->carrier_look_interval(); }
+  // The caller's screen where the line reports it.
+  std::optional<platform::ScreenSize> screen_size();
 
  private:
   template <class Op>

@@ -23,6 +23,12 @@ void Terminal::set_program(std::string name, std::string version) {
   status_.set_program(std::move(name), std::move(version));
 }
 
+platform::ScreenSize Terminal::caller_screen() {
+  if (local_mode()) return {};
+  if (given_screen_) return *given_screen_;
+  return line_.screen_size().value_or(platform::ScreenSize{});
+}
+
 void Terminal::show_line() {
   const bool look = devices_.waiter.look_due();
   if (look) take_console_keys();

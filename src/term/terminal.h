@@ -44,6 +44,8 @@ class Terminal {
   void set_speed_text(std::string speed_text) { status_.set_speed_text(std::move(speed_text)); }
   void set_start_time_text(std::string text) { status_.set_start_time_text(std::move(text)); }
   void set_program(std::string name, std::string version);
+  // The caller's screen as the host gave it; without it the line's own report counts.
+  void set_caller_screen(std::optional<platform::ScreenSize> screen) { given_screen_ = screen; }
   void set_network_mode(bool network_mode) { status_.set_network_mode(network_mode); }
   // The time at which the bar's clock was last drawn ("hh:mm:ss").
   void set_shown_time(std::string time_text) { status_.set_shown_time(std::move(time_text)); }
@@ -77,6 +79,9 @@ class Terminal {
   void show_file(const std::string& name);
   // The text file being shown; still set after a show_file that ended in a failure.
   const std::string& file_on_show() const { return file_on_show_; }
+  // The caller's screen: the host's word, else what the line reports, else 80 by 25.
+  // A caller at the console sees the local screen.
+  platform::ScreenSize caller_screen();
 
   // --- the status bar, the timers and the carrier
   void update_clock();
@@ -134,6 +139,8 @@ class Terminal {
   bool handle_key(const Key& key);
   void idle_wait();
   bool clock_shown() const;
+  // Asks whether the caller wants the next page of a text file.
+  bool more_wanted();
 
   // Reads waiting console keys: a live sysop key is kept as a press, any other key is
   // queued for the wait.
@@ -157,6 +164,7 @@ class Terminal {
   std::deque<std::string> queued_keys_;  // console keys read but not yet used
   bool waiting_for_answer_ = false;
   std::string file_on_show_;
+  std::optional<platform::ScreenSize> given_screen_;
 };
 
 }  // namespace term

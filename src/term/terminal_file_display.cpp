@@ -1,15 +1,12 @@
-// Whole text files shown page by page in white, with a question after every 18 lines.
-// The text is passed to the caller unchanged, control codes and ANSI sequences included.
+// Whole text files shown page by page in white, with a question whenever the caller's
+// screen is full (after every 18 lines at 80 by 25). The text is passed to the caller
+// unchanged, control codes and ANSI sequences included.
 #include <cctype>
 
+#include "term/screen_pages.h"
 #include "term/terminal.h"
 
 namespace term {
-namespace {
-
-constexpr int page_length = 18;
-
-}  // namespace
 
 void Terminal::show_file(const std::string& name) {
   // Left set when the display fails, so the door can tell which screen it was.
@@ -17,23 +14,40 @@ void Terminal::show_file(const std::string& name) {
   // Every open is shared on this system, so network mode needs nothing more here.
   platform::TextReader reader(devices_.files.open_text(name));
   clear_screen();
-  for (int counter = 1; !reader.at_end(); ++counter) {
-    set_output_line(reader.read_line_view());
+  const platform::ScreenSize screen = caller_screen();
+  const int page = page_rows(screen);
+  int filled = 0;
+  while (!reader.at_end()) {
+    const std::string_view line = reader.read_line_view();
+    const int rows = rows_taken(line, screen.columns);
+    // A line that would push the page's top off a narrow screen waits for the question.
+    if (filled > 0 && filled + rows > page) {
+      if (!more_wanted()) break;
+      filled = 0;
+    }
+    set_output_line(line);
     color_white();
     show_line();
-    if (counter % page_length == 0) {
-      show_line();
-      set_output_line("More  Y/N  ? ");
-      color_red();
-      read_answer();
-      show_line();
-      const std::string& reply = answer();
-      if (reply.size() == 1 && std::toupper(static_cast<unsigned char>(reply[0])) == 'N') break;
-      show_line();
-      show_line();
+    filled += rows;
+    if (filled >= page) {
+      if (!more_wanted()) break;
+      filled = 0;
     }
   }
   file_on_show_.clear();
+}
+
+bool Terminal::more_wanted() {
+  show_line();
+  set_output_line("More  Y/N  ? ");
+  color_red();
+  read_answer();
+  show_line();
+  const std::string& reply = answer();
+  if (reply.size() == 1 && std::toupper(static_cast<unsigned char>(reply[0])) == 'N') return false;
+  show_line();
+  show_line();
+  return true;
 }
 
 }  // namespace term

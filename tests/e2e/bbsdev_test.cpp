@@ -140,6 +140,7 @@ TEST(BbsdevVisit, AnInheritedSocketWithTheSysopsDisplayOption) {
   EXPECT_EQ(opening.find('\xff'), std::string::npos);  // the host speaks the protocol: no telnet here
   EXPECT_TRUE(has(door.door_environment(), "DICEY_COM1=fd:5"));
   EXPECT_TRUE(has(door.door_environment(), "DICEY_CHARSET=utf-8"));
+  EXPECT_TRUE(has(door.door_environment(), "DICEY_SCREEN=80x25"));
   EXPECT_EQ(home.dir().read("node3/PCBOARD.SYS").substr(0, 2), " 0");
   e2e::send(line.caller.get(), "q\r");
   EXPECT_NE(e2e::read_until(line.caller.get(), leaving).find(leaving), std::string::npos);
@@ -261,6 +262,7 @@ TEST(BbsdevVisit, CheckShowsWhatTheFileGave) {
             std::string::npos)
       << shown;
   EXPECT_NE(shown.find("ends by 2030-01-02T02:04:05Z\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("screen:  80x25\n"), std::string::npos) << shown;
   EXPECT_NE(shown.find("line:    stdio\n"), std::string::npos) << shown;
   EXPECT_NE(shown.find("node:    3 in "), std::string::npos) << shown;
   EXPECT_EQ(shown.find('\x9b'), std::string::npos) << shown;

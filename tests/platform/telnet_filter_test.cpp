@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -100,7 +101,62 @@ TEST(TelnetFilter, EachCaseWholeAndSplitAnywhere) {
 }
 
 TEST(TelnetFilter, OffersEchoAndSuppressGoAhead) {
-  EXPECT_EQ(TelnetFilter::offer(), bytes({IAC, WILL, ECHO, IAC, WILL, SGA}));
+  EXPECT_EQ(TelnetFilter().offer(), bytes({IAC, WILL, ECHO, IAC, WILL, SGA}));
+  EXPECT_EQ(TelnetFilter(true).offer(), bytes({IAC, WILL, ECHO, IAC, WILL, SGA, IAC, DO, NAWS}));
+}
+
+struct SizeCase {
+  const char* what;
+  bool asking;
+  std::string input;
+  std::optional<platform::ScreenSize> size;
+  std::string replies;
+};
+
+std::string report(int columns, int rows) {
+  std::string out = bytes({IAC, SB, NAWS});
+  for (int side : {columns, rows}) {
+    for (int byte : {side / 256, side % 256}) {
+      out += static_cast<char>(byte);
+      if (byte == 255) out += IAC;
+    }
+  }
+  return out + bytes({IAC, SE});
+}
+
+const SizeCase size_cases[] = {
+    {"a report sent unasked is taken", false, report(132, 37), platform::ScreenSize{132, 37}, ""},
+    {"an unasked offer is refused as ever", false, bytes({IAC, WILL, NAWS}), std::nullopt,
+     bytes({IAC, DONT, NAWS})},
+    {"an unasked offer with its report: refused as ever, the report taken", false,
+     bytes({IAC, WILL, NAWS}) + report(132, 37), platform::ScreenSize{132, 37}, bytes({IAC, DONT, NAWS})},
+    {"the asked client's agreement needs no answer", true, bytes({IAC, WILL, NAWS}) + report(40, 20),
+     platform::ScreenSize{40, 20}, ""},
+    {"the asked client's refusal needs no answer", true, bytes({IAC, WONT, NAWS}), std::nullopt, ""},
+    {"an escaped 0xFF side", true, report(255, 511), platform::ScreenSize{255, 511}, ""},
+    {"the last report counts", false, report(132, 37) + "t" + report(100, 30), platform::ScreenSize{100, 30},
+     ""},
+    {"a report of 0 says nothing", false, report(132, 37) + report(0, 37), std::nullopt, ""},
+    {"a report of the wrong length is none", false, bytes({IAC, SB, NAWS, 0, 80, 0, 25, 0, IAC, SE}),
+     std::nullopt, ""},
+    {"another option's parameters are none", false, bytes({IAC, SB, TTYPE, 0, 80, 0, 25, IAC, SE}),
+     std::nullopt, ""},
+};
+
+TEST(TelnetFilter, WindowSizeReportsWholeAndSplitAnywhere) {
+  for (const SizeCase& c : size_cases) {
+    SCOPED_TRACE(c.what);
+    for (std::size_t cut = 0; cut <= c.input.size(); ++cut) {
+      SCOPED_TRACE("cut at " + std::to_string(cut));
+      TelnetFilter filter(c.asking);
+      std::string data;
+      std::string replies;
+      filter.receive(std::string_view(c.input).substr(0, cut), data, replies);
+      filter.receive(std::string_view(c.input).substr(cut), data, replies);
+      ASSERT_EQ(filter.window_size(), c.size);
+      ASSERT_EQ(replies, c.replies);
+    }
+  }
 }
 
 TEST(TelnetFilter, OutputDoublesEvery0xFF) {

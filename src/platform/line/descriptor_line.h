@@ -27,6 +27,9 @@ class DescriptorLine : public SerialLine {
   // Gives the descriptors back; an owned one is closed after its flags are put back.
   void close() override;
   int poll_fd() const override { return io_.in_fd(); }
+  // A pseudo-terminal or tty knows its size, as a host that runs doors under one of
+  // the caller's size sets it; a socket or pipe does not.
+  std::optional<ScreenSize> screen_size() override;
 
  protected:
   // A line on one descriptor that it owns from now on.

@@ -3,9 +3,12 @@
 // RuntimeFailure with failure_device_io (57).
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "platform/line/screen_size.h"
 
 namespace platform {
 
@@ -59,6 +62,8 @@ class SerialLine {
   // Seconds a wait may sleep before it must look at the carrier again, for a line
   // whose hang-up wakes no descriptor; 0 where one does.
   virtual double carrier_look_interval() const { return 0; }
+  // The caller's screen where the line can tell it; nothing where it cannot.
+  virtual std::optional<ScreenSize> screen_size() { return std::nullopt; }
 };
 
 }  // namespace platform

@@ -102,7 +102,11 @@ std::unique_ptr<SerialLine> open_serial_line(std::string_view port, std::string_
   }
   const bool telnet = choice.kind == Kind::telnet_descriptor || choice.kind == Kind::telnet_stdio ||
                       choice.kind == Kind::telnet_connect;
-  if (telnet) line = std::make_unique<TelnetLine>(std::move(line));
+  // Asking for the window size adds to what every telnet caller is sent, so only a
+  // sysop who wants it asks.
+  if (telnet)
+    line =
+        std::make_unique<TelnetLine>(std::move(line), environment_value(environment, "DICEY_NAWS") == "ask");
   // Outermost, so that the telnet line escapes the UTF-8 bytes, not the code page.
   const std::string shown = line ? charset(environment) : std::string();
   if (shown == "utf-8" || shown == "utf8") line = std::make_unique<Utf8Line>(std::move(line));

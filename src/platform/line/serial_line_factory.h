@@ -3,7 +3,8 @@
 // environment names another line: a device path, fd:N, telnet:N, stdio, telnet:stdio,
 // connect:HOST:PORT or telnet-connect:HOST:PORT. The last definition in the environment
 // wins; an empty one counts as none. DICEY_CHARSET=utf-8 sends the caller UTF-8,
-// DICEY_CHARSET=us-ascii plain ASCII.
+// DICEY_CHARSET=us-ascii plain ASCII. DICEY_NAWS=ask asks a telnet caller's client for
+// its window size.
 // DICEY_COM1_RATE (DICEY_COM2_RATE) is the rate a device is locked at: it is opened at
 // that rate, and the door's own speed then only shows on the status row.
 #pragma once

@@ -13,8 +13,17 @@ constexpr int reads_per_pump = 4;
 
 }  // namespace
 
-TelnetLine::TelnetLine(std::unique_ptr<SerialLine> wire) : WrappedLine(std::move(wire)) {
-  this->wire().send(TelnetFilter::offer(), false);
+TelnetLine::TelnetLine(std::unique_ptr<SerialLine> wire, bool ask_window_size)
+    : WrappedLine(std::move(wire)), filter_(ask_window_size) {
+  this->wire().send(filter_.offer(), false);
+}
+
+// A report the client sent as the connection opened is read now, so that the opening
+// screen already fits it.
+std::optional<ScreenSize> TelnetLine::screen_size() {
+  pump();
+  if (const auto reported = filter_.window_size()) return reported;
+  return wire().screen_size();
 }
 
 void TelnetLine::pump() {

@@ -13,13 +13,16 @@ namespace platform {
 
 class TelnetLine : public WrappedLine {
  public:
-  // Sends the server's opening offer on `wire` at once.
-  explicit TelnetLine(std::unique_ptr<SerialLine> wire);
+  // Sends the server's opening offer on `wire` at once; `ask_window_size` asks the
+  // caller's client for its window size in it.
+  explicit TelnetLine(std::unique_ptr<SerialLine> wire, bool ask_window_size = false);
 
   int chars_waiting() override;
   int read_char() override;
   void send(std::string_view bytes, bool line_end) override;
   void send_parts(std::span<const std::string_view> parts, bool line_end) override;
+  // The client's window-size report, else what the wire knows.
+  std::optional<ScreenSize> screen_size() override;
 
  private:
   void pump();

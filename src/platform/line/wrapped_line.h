@@ -26,6 +26,7 @@ class WrappedLine : public SerialLine {
   int poll_fd() const override { return wire_->poll_fd(); }
   int modem_watch_fd() const override { return wire_->modem_watch_fd(); }
   double carrier_look_interval() const override { return wire_->carrier_look_interval(); }
+  std::optional<ScreenSize> screen_size() override { return wire_->screen_size(); }
 
  protected:
   SerialLine& wire() { return *wire_; }
