@@ -37,9 +37,10 @@ bool ask(int diag, std::uint32_t inode, std::uint32_t show, unsigned short wante
   while (::send(diag, &message, sizeof message, 0) < 0) {
     if (errno != EINTR) return false;
   }
+  // The kernel answers within the send, so the answer is waiting or there is none.
   alignas(nlmsghdr) char reply[1024];
   ssize_t got;
-  while ((got = ::recv(diag, reply, sizeof reply, 0)) < 0) {
+  while ((got = ::recv(diag, reply, sizeof reply, MSG_DONTWAIT)) < 0) {
     if (errno != EINTR) return false;
   }
   const auto* header = reinterpret_cast<const nlmsghdr*>(reply);
