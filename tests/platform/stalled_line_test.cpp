@@ -1,6 +1,7 @@
 // A caller who stops reading holds a send at a full line; the host's signals must still
 // get through to it: a hang-up loses the carrier at once, and a request to end lets
-// the line drop its output after a short while, its carrier kept.
+// the line drop its output after a short while, its carrier kept. A caller who reads
+// slowly but steadily is no stalled one, however long the screen.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -14,6 +15,7 @@
 #include "platform/line/fd_line.h"
 #include "platform/os/process_signals.h"
 #include "platform/os/unique_fd.h"
+#include "support/failure_code.h"
 #include "support/sockets.h"
 
 namespace {
@@ -128,6 +130,44 @@ TEST_F(StalledLine, ALineThatTakesTheBytesGetsThemAllAfterARequestToEnd) {
   line->send("     Leaving The DICEY table...", true);
   EXPECT_EQ(read_waiting(peer.get()), "     Leaving The DICEY table...\r");
   EXPECT_NE(line->modem_status() & platform::msr_dcd, 0);
+}
+
+// A caller reading a steady trickle, far too little in a stall limit for a write of a
+// long line to go through whole, but plenty for the line's queue to shrink.
+TEST(SlowCaller, ReadingSteadilyKeepsTheLineThroughAScreenLongerThanTheLineHolds) {
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+  UniqueFd peer(fds[1]);
+  const int small = 65536;
+  ::setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  FdLine line(fds[0], platform::LineOptions{.stall_limit = 200ms});
+  std::string screen;
+  for (int i = 0; screen.size() < 256 * 1024; ++i) screen += "<" + std::to_string(i) + ">";
+  std::string received;
+  std::thread caller([&] {
+    char chunk[256];
+    while (received.size() < screen.size() + 1) {
+      const ssize_t n = ::read(peer.get(), chunk, sizeof chunk);
+      if (n <= 0) break;
+      received.append(chunk, static_cast<std::size_t>(n));
+      std::this_thread::sleep_for(2ms);
+    }
+  });
+  EXPECT_EQ(fakes::failure_code([&] { line.send(screen, true); }), 0);
+  EXPECT_NE(line.modem_status() & platform::msr_dcd, 0);
+  line.close();
+  caller.join();
+  ASSERT_EQ(received.size(), screen.size() + 1);
+  EXPECT_TRUE(received == screen + "\r") << "the screen arrived changed";
+}
+
+TEST(SlowCaller, ACallerWhoReadsNothingStillStallsTheLine) {
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+  UniqueFd peer(fds[1]);
+  FdLine line(fds[0], platform::LineOptions{.stall_limit = 200ms});
+  EXPECT_EQ(fakes::failure_code([&] { line.send(std::string(4 << 20, 'x'), true); }),
+            platform::failure_device_io);
 }
 
 }  // namespace

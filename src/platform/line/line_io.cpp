@@ -1,10 +1,13 @@
 // Reads fill the buffer only once it is empty, so the door never holds more than one
 // read's worth of the caller's input and chars_waiting() never blocks. Errors that
 // mean the other end is gone are a lost carrier; any other error is failure 57.
-// Only a send that finds the line full looks at the host's signals.
+// Only a send that finds the line full looks at the host's signals. A full line is
+// stalled only while nothing leaves it: a caller reading slowly shrinks what waits for
+// it long before the line has room for another write.
 #include "platform/line/line_io.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -17,8 +20,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/line/line_failure.h"
+#include "platform/line/unread_by_peer.h"
 #include "platform/os/failure.h"
 
 namespace platform {
@@ -28,6 +33,10 @@ namespace {
 constexpr std::size_t read_chunk = 256;
 
 constexpr std::string_view channel_line_end = "\r";
+
+// How long a full line waits before it first looks at what waits for the caller: a
+// caller who reads at once has made room by then, and pays nothing for the look.
+constexpr std::chrono::milliseconds queue_look{1000};
 
 // Errors of a connection or terminal whose other end has gone away.
 bool caller_gone(int err) {
@@ -81,6 +90,26 @@ LineIo::LineIo(int in_fd, int out_fd, std::string name, const LineOptions& optio
   (void)::setsockopt(out_fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   struct stat out_stat {};
   out_is_socket_ = ::fstat(out_fd_, &out_stat) == 0 && S_ISSOCK(out_stat.st_mode);
+  if (out_is_socket_) {
+    int domain = 0;
+    int type = 0;
+    socklen_t size = sizeof domain;
+    (void)::getsockopt(out_fd_, SOL_SOCKET, SO_DOMAIN, &domain, &size);
+    size = sizeof type;
+    (void)::getsockopt(out_fd_, SOL_SOCKET, SO_TYPE, &type, &size);
+    out_is_local_stream_ = domain == AF_UNIX && type == SOCK_STREAM;
+  }
+}
+
+// A Unix socket's own queue shrinks only by whole writes, its reader's by every byte.
+// A pty counts nothing and stays at 0: that line is judged by its writes alone.
+long LineIo::queued_out() const {
+  if (out_is_local_stream_) {
+    if (const long unread = unread_by_peer(out_fd_); unread >= 0) return unread;
+  }
+  int queued = 0;
+  if (::ioctl(out_fd_, out_is_socket_ ? SIOCOUTQ : TIOCOUTQ, &queued) < 0) return -1;
+  return queued;
 }
 
 void LineIo::close() {
@@ -217,8 +246,15 @@ void LineIo::finish_send() {
 void LineIo::write_unsent() {
   std::size_t done = 0;
   try {
-    const auto started = std::chrono::steady_clock::now();
+    using std::chrono::steady_clock;
+    const auto started = steady_clock::now();
     auto deadline = started + stall_limit_;
+    // Since when the line has been full, and what then waited for the caller (-1 unknown).
+    steady_clock::time_point full_since{};
+    bool full = false;
+    bool looked = false;
+    long queued_before = -1;
+    const auto look_after = std::min<std::chrono::milliseconds>(queue_look, stall_limit_ / 4);
     while (done < unsent_.size() && !lost_ && !dropping_) {
       const char* rest = unsent_.data() + done;
       const std::size_t size = unsent_.size() - done;
@@ -227,12 +263,28 @@ void LineIo::write_unsent() {
           out_is_socket_ ? ::send(out_fd_, rest, size, MSG_NOSIGNAL) : ::write(out_fd_, rest, size);
       if (n > 0) {
         done += static_cast<std::size_t>(n);
-        deadline = std::chrono::steady_clock::now() + stall_limit_;
+        deadline = steady_clock::now() + stall_limit_;
+        full = false;
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
       if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
-        wait_writable(started, deadline);
+        const auto now = steady_clock::now();
+        if (!std::exchange(full, true)) {
+          full_since = now;
+          looked = false;
+        }
+        const auto look_at = full_since + look_after;
+        if (!looked && now >= look_at) {
+          looked = true;
+          queued_before = queued_out();
+        } else if (looked && now >= deadline) {
+          // The caller still reads: a new stall limit from here.
+          const long queued = queued_out();
+          if (queued >= 0 && queued_before >= 0 && queued < queued_before) deadline = now + stall_limit_;
+          queued_before = queued;
+        }
+        wait_writable(started, deadline, looked ? deadline : std::min(deadline, look_at));
         continue;
       }
       if (caller_gone(errno)) {
@@ -248,9 +300,11 @@ void LineIo::write_unsent() {
   unsent_.clear();  // all sent, or nowhere to go
 }
 
-// `deadline` is when the line counts as stalled; the send began at `started`.
+// `deadline` is when the line counts as stalled, `wake` when the send looks again at
+// the latest; the send began at `started`.
 void LineIo::wait_writable(std::chrono::steady_clock::time_point started,
-                           std::chrono::steady_clock::time_point deadline) {
+                           std::chrono::steady_clock::time_point deadline,
+                           std::chrono::steady_clock::time_point wake) {
   using std::chrono::milliseconds;
   // A hang-up is the caller gone: the next carrier check ends the visit.
   if (signals_->hangup_received()) {
@@ -270,6 +324,7 @@ void LineIo::wait_writable(std::chrono::steady_clock::time_point started,
     }
   }
   const auto left = std::chrono::ceil<milliseconds>(deadline - now);
+  if (leaving) wake = deadline;
   if (left.count() <= 0) {
     if (leaving) {
       dropping_ = true;
@@ -282,7 +337,9 @@ void LineIo::wait_writable(std::chrono::steady_clock::time_point started,
   const nfds_t count = p[1].fd >= 0 ? 2 : 1;
   // A poll that returns early for any reason sends the caller back to write(), which
   // tells a full line (EAGAIN) from a broken one, and back here to look at the signals.
-  if (::poll(p, count, static_cast<int>(left.count())) < 0 && errno != EINTR) {
+  const auto timeout =
+      std::max(milliseconds(0), std::chrono::ceil<milliseconds>(std::min(wake, deadline) - now));
+  if (::poll(p, count, static_cast<int>(timeout.count())) < 0 && errno != EINTR) {
     throw_line_failure(name_, "poll", errno);
   }
 }

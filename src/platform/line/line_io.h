@@ -18,7 +18,8 @@ struct iovec;
 
 namespace platform {
 
-// How long a send may go without the line taking a byte before the line counts as failed.
+// How long a send may go with the line taking no byte and what waits for the caller
+// not shrinking before the line counts as failed.
 inline constexpr std::chrono::milliseconds line_stall_limit{30000};
 // How long a send may wait for a full line once the host has asked the door to end.
 // After that the line drops its output, so the leaving sequence can run on and save
@@ -68,8 +69,11 @@ class LineIo {
   // Keeps what the line did not take of the pieces, `done` bytes having gone.
   void keep_unsent(const iovec* iov, int count, std::size_t done);
   void write_unsent();
+  // Bytes sent that the caller has yet to receive or read, or -1 where the line cannot tell.
+  long queued_out() const;
   void wait_writable(std::chrono::steady_clock::time_point started,
-                     std::chrono::steady_clock::time_point deadline);
+                     std::chrono::steady_clock::time_point deadline,
+                     std::chrono::steady_clock::time_point wake);
 
   int in_fd_;
   int out_fd_;
@@ -87,6 +91,7 @@ class LineIo {
   std::size_t next_ = 0;  // the next unread byte of buffer_
   std::string unsent_;    // what the line has yet to take of the last send
   bool out_is_socket_ = false;
+  bool out_is_local_stream_ = false;  // a Unix stream socket
   bool lost_ = false;
   bool dropping_ = false;  // output goes nowhere, the carrier stays
   bool closed_ = false;
