@@ -40,6 +40,8 @@ class Terminal {
   void give_up_line() { line_.give_up(); }
   void set_door_start(double door_start_time) { timers_.set_door_start(door_start_time); }
   void set_time_limit(double door_time_limit) { timers_.set_time_limit(door_time_limit); }
+  // The caller is dropped after this many minutes without a key, and told so.
+  void set_inactivity_minutes(int minutes);
   void set_caller(std::string first_name, std::string last_name);
   void set_speed_text(std::string speed_text) { status_.set_speed_text(std::move(speed_text)); }
   void set_start_time_text(std::string text) { status_.set_start_time_text(std::move(text)); }
@@ -145,6 +147,7 @@ class Terminal {
   CallerLine line_;
   StatusBar status_;
   VisitTimers timers_;
+  std::string timeout_text_ = "Keyboard timeout after five minutes . . .";
   LineEditor editor_;
   SysopKeys keys_;
   std::deque<std::string> queued_keys_;  // console keys read but not yet used
