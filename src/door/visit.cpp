@@ -92,6 +92,14 @@ void Visit::read_settings() {
     }
     settings_ = std::get<DoorSettings>(loaded);
     terminal.set_inactivity_minutes(settings_.inactivity_minutes);
+    // The shipped help screen speaks of the house's limits through these marks.
+    const std::string odds_limit = settings_.odds_multiple == 1
+                                       ? std::string("the line")
+                                       : std::to_string(settings_.odds_multiple) + " times the line";
+    terminal.set_marks({{"@MIN_STAKE@", std::to_string(settings_.min_stake)},
+                        {"@MAX_STAKE@", std::to_string(settings_.max_stake)},
+                        {"@ODDS_LIMIT@", odds_limit},
+                        {"@INACTIVITY@", term::Terminal::minutes_words(settings_.inactivity_minutes)}});
     session_.table().state.limits = {settings_.min_stake, settings_.max_stake, settings_.odds_multiple};
   });
 }

@@ -97,13 +97,17 @@ void Terminal::act_on(Happening happening) {
   }
 }
 
-void Terminal::set_inactivity_minutes(int minutes) {
-  timers_.set_inactivity_limit(60.0 * minutes);
+std::string Terminal::minutes_words(int minutes) {
   // Spelt out as the five of the door's own line, the small ones at least.
   static constexpr const char* words[] = {"zero", "one",   "two",   "three", "four", "five",
                                           "six",  "seven", "eight", "nine",  "ten"};
   const std::string count = minutes >= 0 && minutes <= 10 ? words[minutes] : std::to_string(minutes);
-  timeout_text_ = "Keyboard timeout after " + count + (minutes == 1 ? " minute" : " minutes") + " . . .";
+  return count + (minutes == 1 ? " minute" : " minutes");
+}
+
+void Terminal::set_inactivity_minutes(int minutes) {
+  timers_.set_inactivity_limit(60.0 * minutes);
+  timeout_text_ = "Keyboard timeout after " + minutes_words(minutes) + " . . .";
 }
 
 void Terminal::inactivity_timeout() {

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/line/serial_line.h"
 #include "term/caller_line.h"
@@ -42,6 +44,8 @@ class Terminal {
   void set_time_limit(double door_time_limit) { timers_.set_time_limit(door_time_limit); }
   // The caller is dropped after this many minutes without a key, and told so.
   void set_inactivity_minutes(int minutes);
+  // "five minutes", "one minute", "25 minutes": as the door's lines say a count of minutes.
+  static std::string minutes_words(int minutes);
   void set_caller(std::string first_name, std::string last_name);
   void set_speed_text(std::string speed_text) { status_.set_speed_text(std::move(speed_text)); }
   void set_start_time_text(std::string text) { status_.set_start_time_text(std::move(text)); }
@@ -75,8 +79,11 @@ class Terminal {
   // --- line input and text files
   void read_answer();
   const std::string& answer() const { return editor_.answer(); }
-  // Shows the text file `name` page by page.
+  // Shows the text file `name` page by page, each mark of `marks` in it replaced by its
+  // words, so that a screen can speak of the house's own limits.
   void show_file(const std::string& name);
+  using Mark = std::pair<std::string, std::string>;
+  void set_marks(std::vector<Mark> marks) { marks_ = std::move(marks); }
   // The text file being shown; still set after a show_file that ended in a failure.
   const std::string& file_on_show() const { return file_on_show_; }
 
@@ -153,6 +160,7 @@ class Terminal {
   std::deque<std::string> queued_keys_;  // console keys read but not yet used
   bool waiting_for_answer_ = false;
   std::string file_on_show_;
+  std::vector<Mark> marks_;
 };
 
 }  // namespace term

@@ -1,5 +1,6 @@
 // Whole text files shown page by page in white, with a question after every 18 lines.
-// The text is passed to the caller unchanged, control codes and ANSI sequences included.
+// The text is passed to the caller unchanged, control codes and ANSI sequences included,
+// but for the marks the door gives words for.
 #include <cctype>
 
 #include "term/terminal.h"
@@ -18,7 +19,18 @@ void Terminal::show_file(const std::string& name) {
   platform::TextReader reader(devices_.files.open_text(name));
   clear_screen();
   for (int counter = 1; !reader.at_end(); ++counter) {
-    set_output_line(reader.read_line_view());
+    const std::string_view text = reader.read_line_view();
+    if (marks_.empty() || text.find('@') == std::string_view::npos) {
+      set_output_line(text);
+    } else {
+      std::string line(text);
+      for (const Mark& mark : marks_) {
+        for (std::size_t at = line.find(mark.first); at != std::string::npos;
+             at = line.find(mark.first, at + mark.second.size()))
+          line.replace(at, mark.first.size(), mark.second);
+      }
+      set_output_line(line);
+    }
     color_white();
     show_line();
     if (counter % page_length == 0) {

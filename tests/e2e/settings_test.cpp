@@ -94,6 +94,57 @@ TEST_F(SettingsVisit, TheTableTakesTheStakesStartWalletAndOddsMultipleOfTheFile)
   EXPECT_TRUE(says(door.read_until(caller, prompt), "$20"));
 }
 
+// The shipped help screen, its first two pages, as a caller of this house reads it.
+struct HelpCase {
+  const char* what;
+  const char* settings;  // nullptr: no dicey.ini
+  std::vector<std::string> lines;
+};
+
+void PrintTo(const HelpCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class TheHelpScreen : public testing::TestWithParam<HelpCase> {};
+
+TEST_P(TheHelpScreen, SpeaksOfTheHousesLimits) {
+  const HelpCase& c = GetParam();
+  e2e::DoorProcess door{remote_caller};
+  if (c.settings != nullptr) door.dir().write("dicey.ini", c.settings);
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  platform::UniqueFd caller(pair[0]);
+  door.start(pair[1]);
+  ::close(pair[1]);
+  door.read_until(caller.get(), prompt);
+  door.send(caller.get(), "?\r");
+  std::string shown = door.read_until(caller.get(), "More  Y/N  ? ");
+  door.send(caller.get(), "\r");
+  shown += door.read_until(caller.get(), "More  Y/N  ? ");
+  door.send(caller.get(), "n\r");
+  shown += door.read_until(caller.get(), prompt);
+  for (const std::string& line : c.lines) EXPECT_TRUE(says(shown, line + "\r\n")) << line << " in " << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, TheHelpScreen,
+    testing::Values(
+        HelpCase{"without dicey.ini, as it always read",
+                 nullptr,
+                 {"  * Every bet is $5 to $500 in whole dollars, never more than your wallet.",
+                  "    At  Amount $  an empty answer or 0 places no bet.  You need $5 to bet.",
+                  "    roll sets a point you are offered FREE ODDS behind it: $1 up to the line",
+                  "  * Less than $5 and nothing on the table ends the game for this visit.",
+                  "  * No key for five minutes and the door sends you back to the BBS.  Your"}},
+        HelpCase{"with the house's own limits",
+                 "[table]\nmin_stake = 10\nmax_stake = 2000\nodds_multiple = 3\n"
+                 "[visit]\ninactivity_minutes = 1\n",
+                 {"  * Every bet is $10 to $2000 in whole dollars, never more than your wallet.",
+                  "    At  Amount $  an empty answer or 0 places no bet.  You need $10 to bet.",
+                  "    roll sets a point you are offered FREE ODDS behind it: $1 up to 3 times the line",
+                  "  * Less than $10 and nothing on the table ends the game for this visit.",
+                  "  * No key for one minute and the door sends you back to the BBS.  Your"}}));
+
 TEST_F(SettingsVisit, ALostCarrierSavesALosingWalletWhenTheFileSaysSo) {
   start("[carrier]\non_loss = losses\n");
   door.read_until(caller, prompt);
