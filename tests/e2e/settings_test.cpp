@@ -94,6 +94,14 @@ TEST_F(SettingsVisit, TheTableTakesTheStakesStartWalletAndOddsMultipleOfTheFile)
   EXPECT_TRUE(says(door.read_until(caller, prompt), "$20"));
 }
 
+TEST_F(SettingsVisit, AWalletBelowTheMinimumStakeEndsTheVisit) {
+  start("[table]\nstart_wallet = 9\nmin_stake = 10\n");
+  EXPECT_TRUE(says(door.read_until(caller, "table..."), "Yur outa CASH !   Return ASAP !!!\r\n"));
+  ASSERT_TRUE(door.drain_until_exit(caller));
+  EXPECT_TRUE(says(door.dir().read("DICEY.LOG"), " out of cash\r\n"));
+  EXPECT_EQ(wallet_bytes(), std::string("\x00\x00\x10\x41", 4));  // 9
+}
+
 // The shipped help screen, its first two pages, as a caller of this house reads it.
 struct HelpCase {
   const char* what;
