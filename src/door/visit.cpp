@@ -15,6 +15,7 @@
 #include "door/leaving.h"
 #include "door/set_up_rules.h"
 #include "platform/os/environment.h"
+#include "platform/text/number_text.h"
 #include "term/screen_geometry.h"
 #include "term/visit_end.h"
 
@@ -92,14 +93,16 @@ void Visit::read_settings() {
     }
     settings_ = std::get<DoorSettings>(loaded);
     terminal.set_inactivity_minutes(settings_.inactivity_minutes);
-    // The shipped help screen speaks of the house's limits through these marks.
+    // The shipped screens speak of the house's limits and of a dropped line through these marks.
     const std::string odds_limit = settings_.odds_multiple == 1
                                        ? std::string("the line")
                                        : std::to_string(settings_.odds_multiple) + " times the line";
     terminal.set_marks({{"@MIN_STAKE@", std::to_string(settings_.min_stake)},
                         {"@MAX_STAKE@", std::to_string(settings_.max_stake)},
                         {"@ODDS_LIMIT@", odds_limit},
-                        {"@INACTIVITY@", term::Terminal::minutes_words(settings_.inactivity_minutes)}});
+                        {"@INACTIVITY@", term::Terminal::minutes_words(settings_.inactivity_minutes)},
+                        {"@START_WALLET@", platform::trimmed(settings_.start_wallet)},
+                        {"@OR_LOST@", settings_.on_loss == CarrierSaves::losses ? "" : " (or lost)"}});
     session_.table().state.limits = {settings_.min_stake, settings_.max_stake, settings_.odds_multiple};
   });
 }

@@ -102,7 +102,8 @@ TEST_F(SettingsVisit, AWalletBelowTheMinimumStakeEndsTheVisit) {
   EXPECT_EQ(wallet_bytes(), std::string("\x00\x00\x10\x41", 4));  // 9
 }
 
-// The shipped help screen, its first two pages, as a caller of this house reads it.
+// The shipped screens, the opening, the help's first two pages and the information, as
+// a caller of this house reads them.
 struct HelpCase {
   const char* what;
   const char* settings;  // nullptr: no dicey.ini
@@ -124,12 +125,14 @@ TEST_P(TheHelpScreen, SpeaksOfTheHousesLimits) {
   platform::UniqueFd caller(pair[0]);
   door.start(pair[1]);
   ::close(pair[1]);
-  door.read_until(caller.get(), prompt);
+  std::string shown = door.read_until(caller.get(), prompt);
   door.send(caller.get(), "?\r");
-  std::string shown = door.read_until(caller.get(), "More  Y/N  ? ");
+  shown += door.read_until(caller.get(), "More  Y/N  ? ");
   door.send(caller.get(), "\r");
   shown += door.read_until(caller.get(), "More  Y/N  ? ");
   door.send(caller.get(), "n\r");
+  shown += door.read_until(caller.get(), prompt);
+  door.send(caller.get(), "o\r");
   shown += door.read_until(caller.get(), prompt);
   for (const std::string& line : c.lines) EXPECT_TRUE(says(shown, line + "\r\n")) << line << " in " << shown;
 }
