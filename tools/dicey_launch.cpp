@@ -22,9 +22,12 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "door/door_settings.h"
 #include "platform/console/console_protocol.h"
+#include "platform/files/files.h"
 #include "platform/line/connect_line.h"
 #include "platform/line/screen_size.h"
 #include "platform/os/standard_options.h"
@@ -277,8 +280,12 @@ struct Plan {
   std::vector<std::string> screens_found;
   std::vector<std::string> problems;
   bool display = true;
-  std::string charset;      // "ibm437", "utf-8" or "us-ascii"; empty: code page 437 as always
-  bool home_given = false;  // by --home; else the current folder
+  std::string charset;        // "ibm437", "utf-8" or "us-ascii"; empty: code page 437 as always
+  bool home_given = false;    // by --home; else the current folder
+  std::string settings_path;  // dicey.ini as the door finds it
+  bool settings_found = false;
+  bool settings_refused = false;
+  door::DoorSettings settings;
 };
 
 // The descriptor a line inherited from the host names ("telnet:5", "fd:5"), if any.
@@ -376,6 +383,20 @@ void home_problems(const std::string& user, Plan& plan) {
   }
 }
 
+// dicey.ini, read as the door would read it: a bad one would stop the door at start.
+void settings_problems(Plan& plan) {
+  plan.settings_path = platform::FileSystem(plan.home.string()).resolve(door::settings_file);
+  struct stat st {};
+  plan.settings_found = ::stat(plan.settings_path.c_str(), &st) == 0;
+  auto loaded = door::load_door_settings(plan.settings_path);
+  if (const std::string* fault = std::get_if<std::string>(&loaded)) {
+    plan.problems.push_back(*fault);
+    plan.settings_refused = true;
+  } else {
+    plan.settings = std::get<door::DoorSettings>(loaded);
+  }
+}
+
 void port_problems(const std::string& user, Plan& plan) {
   struct stat st {};
   // A serial caller's port: the door would fail at it with nobody to see the report.
@@ -463,6 +484,7 @@ Plan make_plan(const Options& o) {
 
   const std::string user = door_user();
   home_problems(user, plan);
+  settings_problems(plan);
   port_problems(user, plan);
   node_problems(user, plan);
   return plan;
@@ -489,6 +511,16 @@ int check(const Plan& plan) {
             << "screens:";
   for (const std::string& screen : plan.screens_found) std::cout << " " << screen;
   std::cout << (plan.screens_found.empty() ? " none\n" : "\n");
+  std::cout << "settings: "
+            << (plan.settings_found ? plan.settings_path
+                                    : "the defaults (no " + std::string(door::settings_file) + ")")
+            << (plan.settings_refused ? ", refused (below)" : "") << "\n";
+  const std::string summary = plan.settings_refused ? "" : door::settings_summary(plan.settings);
+  for (std::size_t at = 0; at < summary.size();) {
+    const std::size_t end = summary.find('\n', at);
+    std::cout << "  " << summary.substr(at, end - at + 1);
+    at = end + 1;
+  }
   for (const std::string& problem : plan.problems) std::cerr << "dicey-launch: " << problem << "\n";
   if (!plan.problems.empty()) return 1;
   std::cout << "A visit would start.\n";

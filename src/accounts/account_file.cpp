@@ -208,7 +208,7 @@ bool AccountFile::sit_at(std::uint64_t record_no) {
 
 void AccountFile::create_record(const NameField& name, std::uint64_t record_no,
                                 const std::string& today_text) {
-  record_ = PlayerRecord{name, new_player_stake, date_field(today_text), blank_reserved()};
+  record_ = PlayerRecord{name, start_wallet_, date_field(today_text), blank_reserved()};
   const RecordBytes bytes = encode_record(record_);
   file_.write_at(record_offset(record_no), bytes);
   player_record_no_ = static_cast<std::uint32_t>(record_no);

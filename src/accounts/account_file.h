@@ -26,7 +26,11 @@ class AccountFile {
   AccountFile(const AccountFile&) = delete;
   AccountFile& operator=(const AccountFile&) = delete;
 
-  // Finds the record named by `player_key` or creates it with the new-player stake,
+  // The wallet a record made from here on starts with: the new-player stake unless the
+  // sysop sets another.
+  void set_start_wallet(float wallet) { start_wallet_ = wallet; }
+
+  // Finds the record named by `player_key` or creates it with the start wallet,
   // dated `today_text` ("mm-dd-yyyy"), writing a new record at once, and takes its
   // seat. False when the player is at the table through another open of the file:
   // then nothing was written and there is no record to save.
@@ -77,6 +81,7 @@ class AccountFile {
   // The money the visit's wallet held when it was taken up or last saved: a save
   // measures the visit's change from it.
   float wallet_at_start_ = 0;
+  float start_wallet_ = new_player_stake;
   std::function<void()> between_search_and_claim_;
 };
 

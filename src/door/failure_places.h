@@ -11,6 +11,7 @@ namespace door {
 
 enum class Place {
   start_up,
+  settings,
   configuration,
   caller_record,
   console,
@@ -41,8 +42,9 @@ struct PlaceEntry {
   const char* name;
 };
 
-inline constexpr std::array<PlaceEntry, 23> place_table{{
+inline constexpr std::array<PlaceEntry, 24> place_table{{
     {Place::start_up, 10, "start-up"},
+    {Place::settings, 15, "the door's settings, dicey.ini"},
     {Place::configuration, 20, "door configuration file"},
     {Place::caller_record, 30, "reading PCBOARD.SYS"},
     {Place::console, 40, "sysop's console"},

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <variant>
 
 #include "accounts/player_key.h"
 #include "door/command_line.h"
@@ -15,6 +16,7 @@
 #include "door/set_up_rules.h"
 #include "platform/line/screen_size.h"
 #include "platform/os/environment.h"
+#include "platform/text/number_text.h"
 #include "term/screen_geometry.h"
 #include "term/visit_end.h"
 
@@ -46,6 +48,7 @@ void Visit::start_up_and_play() {
     terminal.set_start_time_text(platform::time_text(terminal.now()));
   });
 
+  read_settings();
   read_door_files();
   session_.begin_visit("DICEY", "1.5");
   trap_.step(Place::first_screen, [&] { terminal.clear_screen(); });
@@ -61,6 +64,7 @@ void Visit::start_up_and_play() {
     key = accounts::caller_key(record.field(sys::first_name), record.field(sys::full_name));
     session_.open_account(std::make_unique<accounts::AccountFile>(terminal.files().resolve(account_path),
                                                                   network_mode, machine.account_lock_wait));
+    session_.account()->set_start_wallet(settings_.start_wallet);
   });
   trap_.step(Place::account_record, [&] {
     accounts::AccountFile& account = *session_.account();
@@ -79,6 +83,47 @@ void Visit::start_up_and_play() {
   });
   trap_.step(Place::opening_screen, [&] { terminal.show_file("OPENSCR."); });
   trap_.step(Place::play, [&] { session_.table().command_loop(); });
+}
+
+void Visit::read_settings() {
+  trap_.step(Place::settings, [&] {
+    term::Terminal& terminal = session_.terminal();
+    auto loaded = load_door_settings(terminal.files().resolve(settings_file));
+    if (const std::string* fault = std::get_if<std::string>(&loaded)) {
+      throw platform::RuntimeFailure(platform::failure_layout, *fault);
+    }
+    settings_ = std::get<DoorSettings>(loaded);
+    terminal.set_inactivity_minutes(settings_.inactivity_minutes);
+    // The shipped screens speak of the house's limits and of a dropped line through these marks.
+    const std::string odds_limit = settings_.odds_multiple == 1
+                                       ? std::string("the line")
+                                       : std::to_string(settings_.odds_multiple) + " times the line";
+    terminal.set_marks({{"@MIN_STAKE@", std::to_string(settings_.min_stake)},
+                        {"@MAX_STAKE@", std::to_string(settings_.max_stake)},
+                        {"@ODDS_LIMIT@", odds_limit},
+                        {"@INACTIVITY@", term::Terminal::minutes_words(settings_.inactivity_minutes)},
+                        {"@START_WALLET@", platform::trimmed(settings_.start_wallet)},
+                        {"@OR_LOST@", settings_.on_loss == CarrierSaves::losses ? "" : " (or lost)"}});
+    session_.table().state.limits = {settings_.min_stake, settings_.max_stake, settings_.odds_multiple};
+  });
+}
+
+void Visit::save_after_carrier_loss() {
+  accounts::AccountFile* account = session_.account();
+  if (settings_.on_loss != CarrierSaves::losses || !session_.visit_started() || account == nullptr ||
+      !account->is_open() || account->record_no() == 0)
+    return;
+  term::Terminal& terminal = session_.terminal();
+  const float wallet = session_.table().state.wallet;
+  // Only a loss is kept: hanging up no longer takes it back, and a win still needs the
+  // leaving that the caller chose not to wait for.
+  if (wallet >= account->wallet()) return;
+  trap_.step(Place::saving, [&] {
+    record_.wallet_saved(account->save_account(wallet, platform::date_text(terminal.clock().today())));
+  });
+  // Nobody is there to see the list's empty line.
+  trap_.step(Place::high_rollers,
+             [&] { account->update_high_rollers(terminal.files().resolve("hicard.scr"), [] {}); });
 }
 
 void Visit::read_door_files() {
@@ -195,6 +240,10 @@ void Visit::run() {
           trap_.report(session_, *failure, failure_place);
           stage = Stage::leave;
           break;
+        case Stage::carrier_save:
+          stage = Stage::close;
+          save_after_carrier_loss();
+          break;
         case Stage::leave:
           leave_door(session_, trap_, record_);
           stage = Stage::close;
@@ -218,7 +267,7 @@ void Visit::run() {
       stage = stage == Stage::play ? Stage::sysop_return : Stage::leave;
     } catch (const term::CarrierLost&) {
       record_.ended(Ending::carrier);
-      stage = stage == Stage::close ? Stage::end : Stage::close;
+      stage = stage == Stage::close ? Stage::end : stage == Stage::play ? Stage::carrier_save : Stage::close;
     } catch (const platform::RuntimeFailure& f) {
       failed(f);
     } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "door/door_files.h"
+#include "door/door_settings.h"
 #include "door/failure_trap.h"
 #include "door/machine.h"
 #include "door/session.h"
@@ -40,7 +41,7 @@ class Visit {
   const table::Table& table() const { return session_.table(); }
 
  private:
-  enum class Stage { play, sysop_return, report, leave, close, end };
+  enum class Stage { play, sysop_return, report, carrier_save, leave, close, end };
 
   // The start-up order, then the command loop.
   void start_up_and_play();
@@ -48,6 +49,10 @@ class Visit {
   void read_door_files();
   // Port choice, PCBOARD.DAT and the opening of the line.
   void set_up_port();
+  // dicey.ini in the home, read once; a bad file ends the visit before the line opens.
+  void read_settings();
+  // A lost carrier keeps what the settings say it keeps.
+  void save_after_carrier_loss();
 
   std::string argument_text_;
   Session session_;
@@ -55,6 +60,7 @@ class Visit {
   VisitRecord record_;
   std::string config_path_;
   std::optional<DoorConfig> config_;
+  DoorSettings settings_;
   std::optional<std::string> refused_port_;
 };
 

@@ -40,7 +40,7 @@ Ending terminal_ending(term::Terminal& terminal, platform::ProcessSignals& signa
     return Ending::signal;
   // The timers look at the caller's idleness first, and the time left only after it.
   const term::VisitTimers& timers = terminal.timers();
-  if (timers.idle_seconds(terminal.now()) > term::VisitTimers::inactivity_limit) return Ending::inactivity;
+  if (timers.idle_seconds(terminal.now()) > timers.inactivity_limit()) return Ending::inactivity;
   return Ending::time;
 }
 

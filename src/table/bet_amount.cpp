@@ -1,7 +1,8 @@
 // Stake and free-odds entry. The limits are tested before the wallet, so an amount
-// above $500 is refused as too big even when the wallet is smaller still.
+// above the maximum stake is refused as too big even when the wallet is smaller still.
 #include "table/bet_amount.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/text/number_text.h"
@@ -14,10 +15,13 @@ namespace {
 
 using term::Colour;
 
-const char* const cheap_skate = "Comon' you cheap skate !  Bet at least 5 bucks.";
+std::string cheap_skate(const TableLimits& limits) {
+  return "Comon' you cheap skate !  Bet at least " + platform::trimmed(long{limits.min_stake}) + " bucks.";
+}
 
-std::string cannot_cover(float amount) {
-  return "Sorry, I can't cover a $" + platform::trimmed(amount) + " bet.  $500.00 Max.";
+std::string cannot_cover(float amount, const TableLimits& limits) {
+  return "Sorry, I can't cover a $" + platform::trimmed(amount) + " bet.  $" +
+         platform::trimmed(long{limits.max_stake}) + ".00 Max.";
 }
 
 }  // namespace
@@ -34,9 +38,11 @@ StakeEntry ask_bet_amount(term::Terminal& terminal, TableState& state) {
     entry.entered_amount = typed_amount(ask(terminal, Colour::red, "Amount  $"));
     // No stake is no bet, without a word: an empty answer, 0, or no number at all.
     if (entry.entered_amount == 0) return entry;
-    if (entry.entered_amount < min_stake || entry.entered_amount > max_stake) {
+    const TableLimits& limits = state.limits;
+    if (entry.entered_amount < limits.min_stake || entry.entered_amount > limits.max_stake) {
       show(terminal, Colour::white,
-           entry.entered_amount < min_stake ? cheap_skate : cannot_cover(entry.entered_amount));
+           entry.entered_amount < limits.min_stake ? cheap_skate(limits)
+                                                   : cannot_cover(entry.entered_amount, limits));
       continue;
     }
     if (entry.entered_amount > state.wallet) {
@@ -68,7 +74,9 @@ void offer_free_odds(term::Terminal& terminal, TableState& state) {
   const std::string& reply = ask(terminal, Colour::white, "Do you want a [FREE-ODDS] bet  Y/N  >");
   if (reply.size() != 1 || std::toupper(static_cast<unsigned char>(reply[0])) != 'Y') return;
 
-  std::int16_t odds_max = slot_at(state, odds_slot).bet_amount;
+  // Held within the 16-bit stakes, whatever the multiple.
+  std::int16_t odds_max = static_cast<std::int16_t>(
+      std::min<long>(long{slot_at(state, odds_slot).bet_amount} * state.limits.odds_multiple, 32767));
   // Below a line stake the wallet fits; one below the 16-bit range is held at its end,
   // so every amount is refused as above the maximum.
   if (odds_max > state.wallet) odds_max = to_int16_nearest(state.wallet);
@@ -81,7 +89,8 @@ void offer_free_odds(term::Terminal& terminal, TableState& state) {
     const float amount = typed_amount(odds_text);
     if (amount < min_odds || amount > odds_max) {
       // The stake dialogue's own words, "$500.00 Max." and all, whatever the limit here.
-      show(terminal, Colour::white, amount < min_stake ? cheap_skate : cannot_cover(amount));
+      show(terminal, Colour::white,
+           amount < state.limits.min_stake ? cheap_skate(state.limits) : cannot_cover(amount, state.limits));
       continue;
     }
     state.wallet -= amount;

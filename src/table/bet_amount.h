@@ -1,5 +1,6 @@
-// The two money dialogues: the stake of a new bet ($5 to $500, not above the wallet)
-// and the free odds behind a line bet ($1 up to the line bet's stake or the wallet).
+// The two money dialogues: the stake of a new bet (the table's limits, $5 to $500 unless
+// the sysop sets others, not above the wallet) and the free odds behind a line bet ($1 up
+// to the line bet's stake times the odds multiple, or the wallet).
 // Each asks until it gets an acceptable amount or a way out, and takes the money from
 // the wallet only in its last step.
 #pragma once
@@ -12,7 +13,6 @@
 
 namespace table {
 
-constexpr float max_stake = 500;
 constexpr float min_odds = 1;
 
 struct StakeEntry {

@@ -38,7 +38,7 @@ bool Table::turn() {
   // The blank line shows anything a dialogue left in the output line.
   blank_line(terminal_);
   start_turn(state);
-  if (state.bets_left == slot_count && state.wallet < min_stake) {
+  if (state.bets_left == slot_count && state.wallet < state.limits.min_stake) {
     show(terminal_, Colour::red, "Yur outa CASH !   Return ASAP !!!");
     throw OutOfCash{};
   }
@@ -53,7 +53,7 @@ bool Table::turn() {
     return true;
   }
   blank_line(terminal_);
-  if (state.wallet < min_stake && bet_letter(letter)) {
+  if (state.wallet < state.limits.min_stake && bet_letter(letter)) {
     show(terminal_, Colour::red, "You don't have enough cash to make another bet !");
     return true;
   }

@@ -1,7 +1,8 @@
 // The craps table of one visit and its command loop: a panel with the wallet, the bets,
 // the rolls and the point, then one command letter per turn. The loop keeps the rules
-// above the single bets: five bets at most, no new bet below $5 in the wallet, and the
-// visit ends (term::LeaveDoor) when the wallet is below $5 with nothing on the table.
+// above the single bets: five bets at most, no new bet with less than the minimum stake
+// ($5 unless the house sets another) in the wallet, and the visit ends (term::LeaveDoor)
+// when the wallet is below it with nothing on the table.
 #pragma once
 
 #include "platform/os/random_source.h"

@@ -30,6 +30,15 @@ struct BetSlot {
   std::int16_t bet_amount = 0;
 };
 
+// The house's limits, which the sysop may set: a stake of min_stake to max_stake, and
+// free odds up to odds_multiple times the line bet. min_stake is also the cash a player
+// needs to bet or to stay at the table.
+struct TableLimits {
+  std::int16_t min_stake = 5;
+  std::int16_t max_stake = 500;
+  std::int16_t odds_multiple = 1;
+};
+
 struct TableState {
   float wallet = 0;
   std::array<BetSlot, 5> slots{};
@@ -40,10 +49,11 @@ struct TableState {
   ComeOutResult come_out_result = ComeOutResult::undecided;
   AfterRoll after_roll = AfterRoll::carry_on;
   std::int16_t dice_total = 0, first_die = 0, second_die = 0;
+  TableLimits limits{};
 };
 
 constexpr int slot_count = 5;
-// The smallest stake, and the cash a player needs to bet or to stay at the table.
+// The smallest stake without the sysop's setting.
 constexpr float min_stake = 5;
 
 // Slots are numbered 1 to 5 as the player sees them.

@@ -104,12 +104,25 @@ void Terminal::act_on(Happening happening) {
   }
 }
 
+std::string Terminal::minutes_words(int minutes) {
+  // Spelt out as the five of the door's own line, the small ones at least.
+  static constexpr const char* words[] = {"zero", "one",   "two",   "three", "four", "five",
+                                          "six",  "seven", "eight", "nine",  "ten"};
+  const std::string count = minutes >= 0 && minutes <= 10 ? words[minutes] : std::to_string(minutes);
+  return count + (minutes == 1 ? " minute" : " minutes");
+}
+
+void Terminal::set_inactivity_minutes(int minutes) {
+  timers_.set_inactivity_limit(60.0 * minutes);
+  timeout_text_ = "Keyboard timeout after " + minutes_words(minutes) + " . . .";
+}
+
 void Terminal::inactivity_timeout() {
   show_line();
   show_line();
   color_red();
   add_bell();
-  set_output_line("Keyboard timeout after five minutes . . .");
+  set_output_line(timeout_text_);
   show_line();
   show_line();
   throw LeaveDoor{};

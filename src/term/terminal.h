@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/line/serial_line.h"
 #include "term/caller_line.h"
@@ -40,6 +42,10 @@ class Terminal {
   void give_up_line() { line_.give_up(); }
   void set_door_start(double door_start_time) { timers_.set_door_start(door_start_time); }
   void set_time_limit(double door_time_limit) { timers_.set_time_limit(door_time_limit); }
+  // The caller is dropped after this many minutes without a key, and told so.
+  void set_inactivity_minutes(int minutes);
+  // "five minutes", "one minute", "25 minutes": as the door's lines say a count of minutes.
+  static std::string minutes_words(int minutes);
   void set_caller(std::string first_name, std::string last_name);
   void set_speed_text(std::string speed_text) { status_.set_speed_text(std::move(speed_text)); }
   void set_start_time_text(std::string text) { status_.set_start_time_text(std::move(text)); }
@@ -75,8 +81,11 @@ class Terminal {
   // --- line input and text files
   void read_answer();
   const std::string& answer() const { return editor_.answer(); }
-  // Shows the text file `name` page by page.
+  // Shows the text file `name` page by page, each mark of `marks` in it replaced by its
+  // words, so that a screen can speak of the house's own limits.
   void show_file(const std::string& name);
+  using Mark = std::pair<std::string, std::string>;
+  void set_marks(std::vector<Mark> marks) { marks_ = std::move(marks); }
   // The text file being shown; still set after a show_file that ended in a failure.
   const std::string& file_on_show() const { return file_on_show_; }
   // The caller's screen: the host's word, else what the line reports, else 80 by 25.
@@ -159,12 +168,14 @@ class Terminal {
   CallerLine line_;
   StatusBar status_;
   VisitTimers timers_;
+  std::string timeout_text_ = "Keyboard timeout after five minutes . . .";
   LineEditor editor_;
   SysopKeys keys_;
   std::deque<std::string> queued_keys_;  // console keys read but not yet used
   bool waiting_for_answer_ = false;
   std::string file_on_show_;
   std::optional<platform::ScreenSize> given_screen_;
+  std::vector<Mark> marks_;
 };
 
 }  // namespace term

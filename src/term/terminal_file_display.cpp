@@ -1,6 +1,7 @@
 // Whole text files shown page by page in white, with a question whenever the caller's
 // screen is full (after every 18 lines at 80 by 25). The text is passed to the caller
-// unchanged, control codes and ANSI sequences included.
+// unchanged, control codes and ANSI sequences included, but for the marks the door
+// gives words for.
 #include <cctype>
 
 #include "term/screen_pages.h"
@@ -17,8 +18,18 @@ void Terminal::show_file(const std::string& name) {
   const platform::ScreenSize screen = caller_screen();
   const int page = page_rows(screen);
   int filled = 0;
+  std::string marked;
   while (!reader.at_end()) {
-    const std::string_view line = reader.read_line_view();
+    std::string_view line = reader.read_line_view();
+    if (!marks_.empty() && line.find('@') != std::string_view::npos) {
+      marked.assign(line);
+      for (const Mark& mark : marks_) {
+        for (std::size_t at = marked.find(mark.first); at != std::string::npos;
+             at = marked.find(mark.first, at + mark.second.size()))
+          marked.replace(at, mark.first.size(), mark.second);
+      }
+      line = marked;
+    }
     const int rows = rows_taken(line, screen.columns);
     // A line that would push the page's top off a narrow screen waits for the question.
     if (filled > 0 && filled + rows > page) {

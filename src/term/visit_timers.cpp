@@ -37,7 +37,7 @@ double VisitTimers::idle_seconds(double now) const {
 }
 
 TimerEvent VisitTimers::check(double now) {
-  if (idle_seconds(now) > inactivity_limit) return TimerEvent::inactivity_timeout;
+  if (idle_seconds(now) > inactivity_limit_) return TimerEvent::inactivity_timeout;
   const double left = time_left(now);
   for (const Warning& w : warnings) {
     if (left < w.below && w.level > warning_level_) {
@@ -61,7 +61,7 @@ std::string VisitTimers::take_warning_text() {
 }
 
 double VisitTimers::next_due_in(double now) const {
-  double due = inactivity_limit - idle_seconds(now) + past_threshold;
+  double due = inactivity_limit_ - idle_seconds(now) + past_threshold;
   // The next time warning not yet armed.
   const double left = time_left(now);
   for (const Warning& w : warnings) {

@@ -23,7 +23,11 @@ inline constexpr int expired_level = 5;
 
 class VisitTimers {
  public:
-  static constexpr double inactivity_limit = 300;
+  static constexpr double default_inactivity_limit = 300;
+
+  // Seconds without a key before the caller is dropped.
+  void set_inactivity_limit(double seconds) { inactivity_limit_ = seconds; }
+  double inactivity_limit() const { return inactivity_limit_; }
 
   // The door host's start time and the caller's allowance in the door.
   void set_door_start(double door_start_time) { door_start_time_ = door_start_time; }
@@ -49,6 +53,7 @@ class VisitTimers {
   double time_left(double now) const { return door_time_limit_ - time_in_door(now); }
 
  private:
+  double inactivity_limit_ = default_inactivity_limit;
   double door_start_time_ = 0;
   double door_time_limit_ = 0;
   double last_activity_ = 0;

@@ -1,0 +1,301 @@
+// The real door with a dicey.ini in its home: each setting changes the visit as the
+// sysop asked, and a bad file stops the door before it sends the caller a byte, with
+// the file, the line and the fault on its standard error.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+
+#include "e2e/door_process.h"
+#include "e2e/launched_door.h"
+#include "platform/os/unique_fd.h"
+
+namespace {
+
+const std::string prompt = "Select Bet  or  (?)  > ";
+const std::string odds_question = "Do you want a [FREE-ODDS] bet  Y/N  >";
+const std::vector<std::string> remote_caller{"--speed", "2400", "--name", "JANE ROE", "--first", "JANE"};
+const char* const libfaketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+
+bool says(const std::string& text, const std::string& words) {
+  return text.find(words) != std::string::npos;
+}
+
+struct SettingsVisit : ::testing::Test {
+  e2e::DoorProcess door{remote_caller};
+  int caller = -1;
+  void start(const std::string& settings, const std::vector<std::string>& env = {}) {
+    door.dir().write("dicey.ini", settings);
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    caller = pair[0];
+    door.start(pair[1], "fd:3", env);
+    ::close(pair[1]);
+  }
+  void TearDown() override {
+    if (caller >= 0) ::close(caller);
+  }
+  // Reads until one of two markers has come (or the line closes, or 10 s pass); which
+  // one is told by `first`.
+  std::string read_until_either(const std::string& a, const std::string& b, bool& first) {
+    std::string data;
+    while (!says(data, a) && !says(data, b)) {
+      pollfd p{caller, POLLIN, 0};
+      if (::poll(&p, 1, 10000) <= 0) break;
+      char buf[4096];
+      const ssize_t n = ::read(caller, buf, sizeof buf);
+      if (n <= 0) break;
+      data.append(buf, static_cast<std::size_t>(n));
+    }
+    first = says(data, a);
+    return data;
+  }
+  std::string wallet_bytes() const { return door.dir().read("PLAYERS.DAT").substr(25, 4); }
+};
+
+TEST_F(SettingsVisit, TheTableTakesTheStakesStartWalletAndOddsMultipleOfTheFile) {
+  start(
+      "[table]\n"
+      "start_wallet = 1000\n"
+      "min_stake = 10\n"
+      "max_stake = 200\n"
+      "odds_multiple = 2\n");
+  EXPECT_TRUE(says(door.read_until(caller, prompt), "In Your Wallet  > $\x1b[1;31;40m1000\r\n"));
+  door.send(caller, "d\r");
+  door.read_until(caller, "Amount  $");
+  door.send(caller, "7\r");
+  EXPECT_TRUE(
+      says(door.read_until(caller, "Amount  $"), "Comon' you cheap skate !  Bet at least 10 bucks.\r\n"));
+  door.send(caller, "201\r");
+  EXPECT_TRUE(
+      says(door.read_until(caller, "Amount  $"), "Sorry, I can't cover a $201 bet.  $200.00 Max.\r\n"));
+  door.send(caller, "10\r");
+  EXPECT_TRUE(says(door.read_until(caller, prompt), "990\r\n"));
+
+  // The pass line stays through naturals and craps until a come-out sets a point.
+  bool offered = false;
+  for (int come_out = 0; come_out < 100 && !offered; ++come_out) {
+    door.send(caller, "t\r");
+    read_until_either(odds_question, prompt, offered);
+  }
+  ASSERT_TRUE(offered);
+  door.send(caller, "y\r");
+  EXPECT_TRUE(says(door.read_until(caller, "]  >"), "How much [1- 20]  >"));
+  door.send(caller, "21\r");
+  EXPECT_TRUE(says(door.read_until(caller, "]  >"), "Sorry, I can't cover a $21 bet.  $200.00 Max.\r\n"));
+  door.send(caller, "20\r");
+  door.read_until(caller, prompt);
+  door.send(caller, "s\r");
+  EXPECT_TRUE(says(door.read_until(caller, prompt), "$20"));
+}
+
+TEST_F(SettingsVisit, AWalletBelowTheMinimumStakeEndsTheVisit) {
+  start("[table]\nstart_wallet = 9\nmin_stake = 10\n");
+  EXPECT_TRUE(says(door.read_until(caller, "table..."), "Yur outa CASH !   Return ASAP !!!\r\n"));
+  ASSERT_TRUE(door.drain_until_exit(caller));
+  EXPECT_TRUE(says(door.dir().read("DICEY.LOG"), " out of cash\r\n"));
+  EXPECT_EQ(wallet_bytes(), std::string("\x00\x00\x10\x41", 4));  // 9
+}
+
+// The shipped screens, the opening, the help's first two pages and the information, as
+// a caller of this house reads them.
+struct HelpCase {
+  const char* what;
+  const char* settings;  // nullptr: no dicey.ini
+  std::vector<std::string> lines;
+};
+
+void PrintTo(const HelpCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class TheHelpScreen : public testing::TestWithParam<HelpCase> {};
+
+TEST_P(TheHelpScreen, SpeaksOfTheHousesLimits) {
+  const HelpCase& c = GetParam();
+  e2e::DoorProcess door{remote_caller};
+  if (c.settings != nullptr) door.dir().write("dicey.ini", c.settings);
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  platform::UniqueFd caller(pair[0]);
+  door.start(pair[1]);
+  ::close(pair[1]);
+  std::string shown = door.read_until(caller.get(), prompt);
+  door.send(caller.get(), "?\r");
+  shown += door.read_until(caller.get(), "More  Y/N  ? ");
+  door.send(caller.get(), "\r");
+  shown += door.read_until(caller.get(), "More  Y/N  ? ");
+  door.send(caller.get(), "n\r");
+  shown += door.read_until(caller.get(), prompt);
+  door.send(caller.get(), "o\r");
+  shown += door.read_until(caller.get(), prompt);
+  for (const std::string& line : c.lines) EXPECT_TRUE(says(shown, line + "\r\n")) << line << " in " << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, TheHelpScreen,
+    testing::Values(
+        HelpCase{"without dicey.ini, as it always read",
+                 nullptr,
+                 {"  * Every bet is $5 to $500 in whole dollars, never more than your wallet.",
+                  "    At  Amount $  an empty answer or 0 places no bet.  You need $5 to bet.",
+                  "    roll sets a point you are offered FREE ODDS behind it: $1 up to the line",
+                  "  * Less than $5 and nothing on the table ends the game for this visit.",
+                  "  * No key for five minutes and the door sends you back to the BBS.  Your"}},
+        HelpCase{"with the house's own limits",
+                 "[table]\nmin_stake = 10\nmax_stake = 2000\nodds_multiple = 3\n"
+                 "[visit]\ninactivity_minutes = 1\n",
+                 {"  * Every bet is $10 to $2000 in whole dollars, never more than your wallet.",
+                  "    At  Amount $  an empty answer or 0 places no bet.  You need $10 to bet.",
+                  "    roll sets a point you are offered FREE ODDS behind it: $1 up to 3 times the line",
+                  "  * Less than $10 and nothing on the table ends the game for this visit.",
+                  "  * No key for one minute and the door sends you back to the BBS.  Your"}}));
+
+TEST_F(SettingsVisit, ALostCarrierSavesALosingWalletWhenTheFileSaysSo) {
+  start("[carrier]\non_loss = losses\n");
+  door.read_until(caller, prompt);
+  door.send(caller, "d\r10\r");
+  door.read_until(caller, "2990");
+  door.read_until(caller, prompt);
+  ::close(caller);
+  caller = -1;
+  ASSERT_TRUE(door.wait_exit(5));
+  EXPECT_EQ(door.exit_status(), 0);
+  EXPECT_EQ(wallet_bytes(), std::string("\x00\xe0\x3a\x45", 4));  // 2990: the stake is lost
+  EXPECT_TRUE(says(door.dir().read("hicard.scr"), "2990"));
+  const std::string log = door.dir().read("DICEY.LOG");
+  EXPECT_TRUE(says(log, std::string(9, ' ') + "3000" + std::string(10, ' ') + "2990 carrier\r\n")) << log;
+  EXPECT_FALSE(door.dir().exists("DOORPCH.ERR"));
+}
+
+TEST_F(SettingsVisit, ACallerIsDroppedAfterTheFilesInactivityMinutes) {
+  if (!std::filesystem::exists(libfaketime)) GTEST_SKIP() << libfaketime << " is not installed";
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "libfaketime cannot be preloaded ahead of the address sanitizer";
+#endif
+  const std::string offset_file = door.dir().file("faketime.rc");
+  std::ofstream(offset_file) << "+0\n";
+  start("[visit]\ninactivity_minutes = 1\n",
+        {std::string("LD_PRELOAD=") + libfaketime, "FAKETIME_TIMESTAMP_FILE=" + offset_file,
+         "FAKETIME_NO_CACHE=1"});
+  door.read_until(caller, prompt);
+  // Past one minute, well short of the five without the file.
+  std::ofstream(offset_file) << "+100\n";
+  const std::string rest = door.read_until(caller, "table...", 60);
+  EXPECT_TRUE(says(rest, "Keyboard timeout after one minute . . .\r\n")) << rest;
+  ASSERT_TRUE(door.drain_until_exit(caller, 30));
+  EXPECT_TRUE(says(door.dir().read("DICEY.LOG"), " inactivity\r\n"));
+}
+
+struct BadSetting {
+  const char* what;
+  const char* text;
+  const char* fault;
+};
+
+void PrintTo(const BadSetting& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class ABadSettingsFile : public testing::TestWithParam<BadSetting> {};
+
+TEST_P(ABadSettingsFile, StopsTheDoorBeforeItSendsAByte) {
+  const BadSetting& c = GetParam();
+  e2e::DoorProcess door{remote_caller};
+  door.dir().write("dicey.ini", c.text);
+  door.capture_stderr();
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  door.start(pair[1]);
+  ::close(pair[1]);
+  const std::string sent = door.read_until(pair[0], "\x04never");  // until the line closes
+  ::close(pair[0]);
+  ASSERT_TRUE(door.wait_exit());
+  EXPECT_EQ(sent, "");
+  EXPECT_EQ(door.exit_status(), 1);
+  const std::string errors = door.stderr_text();
+  EXPECT_TRUE(says(errors, "/dicey.ini line 2: " + std::string(c.fault))) << errors;
+  EXPECT_FALSE(door.dir().exists("PLAYERS.DAT"));
+  EXPECT_TRUE(says(door.dir().read("DICEY.LOG"), " failure 255\r\n")) << door.dir().read("DICEY.LOG");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ABadSettingsFile,
+    testing::Values(
+        BadSetting{"start wallet", "[table]\nstart_wallet = -5\n",
+                   "start_wallet is no whole number of 0 to 16777216: -5"},
+        BadSetting{"min stake", "[table]\nmin_stake = 0\n", "min_stake is 0; it is 1 to 32767"},
+        BadSetting{"max stake", "[table]\nmax_stake = 40000\n", "max_stake is 40000; it is 1 to 32767"},
+        BadSetting{"odds multiple", "[table]\nodds_multiple = x\n",
+                   "odds_multiple is no whole number of 1 to 100: x"},
+        BadSetting{"inactivity", "[visit]\ninactivity_minutes = 0\n",
+                   "inactivity_minutes is 0; it is 1 to 60"},
+        BadSetting{"daily visits", "[visit]\ndaily_visits = 2\n",
+                   "daily_visits is not available yet: the door keeps no daily counts; leave it 0 (off)"},
+        BadSetting{"carrier", "[carrier]\non_loss = wins\n", "on_loss is nothing or losses, not wins"},
+        BadSetting{"history", "[history]\nsealed_dice = on\n",
+                   "sealed_dice = on is not available yet in this door; leave it off"}));
+
+std::string door32(const std::string& name) {
+  return "2\r\n5\r\n38400\r\nTest BBS\r\n1\r\n" + name + "\r\n\r\n20\r\n30\r\n1\r\n1\r\n";
+}
+
+TEST(LauncherSettings, CheckShowsTheSettingsInForce) {
+  e2e::DoorHome home;
+  home.dir().write("DOOR32.SYS", door32("Jane Roe"));
+  for (const bool with_file : {false, true}) {
+    if (with_file) home.dir().write("dicey.ini", "[table]\nmax_stake = 250\n[carrier]\non_loss = losses\n");
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    platform::UniqueFd caller(pair[0]);
+    platform::UniqueFd door_end(pair[1]);
+    e2e::LaunchedDoor check;
+    check.start({"--check", "--home", home.path(), home.dir().file("DOOR32.SYS")}, {door_end.get()});
+    EXPECT_EQ(check.wait_exit(), 0) << check.errors();
+    const std::string shown = check.output();
+    EXPECT_TRUE(says(shown, with_file ? "settings: " + home.dir().file("dicey.ini") + "\n"
+                                      : std::string("settings: the defaults (no dicey.ini)\n")))
+        << shown;
+    EXPECT_TRUE(says(shown, "  [table] start_wallet 3000, min_stake 5, max_stake " +
+                                std::string(with_file ? "250" : "500") + ", odds_multiple 1\n"))
+        << shown;
+    EXPECT_TRUE(
+        says(shown, "  [visit] inactivity_minutes 5, daily_visits 0, daily_minutes 0, daily_loss 0\n"));
+    EXPECT_TRUE(says(shown, std::string("  [carrier] on_loss ") + (with_file ? "losses" : "nothing") + "\n"));
+    EXPECT_TRUE(says(shown, "  [history] record off, sealed_dice off\n"));
+    EXPECT_TRUE(says(shown, "A visit would start.")) << shown;
+  }
+}
+
+TEST(LauncherSettings, ABadFileIsRefusedBeforeAnyDoorStarts) {
+  e2e::DoorHome home;
+  home.dir().write("DOOR32.SYS", door32("Jane Roe"));
+  home.dir().write("dicey.ini", "; the house\n[table]\nmin_stake = 600\n");
+  for (const bool check : {true, false}) {
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    platform::UniqueFd caller(pair[0]);
+    platform::UniqueFd door_end(pair[1]);
+    std::vector<std::string> args{"--home", home.path(), home.dir().file("DOOR32.SYS")};
+    if (check) args.insert(args.begin(), "--check");
+    e2e::LaunchedDoor launch;
+    launch.start(args, {door_end.get()});
+    EXPECT_EQ(launch.wait_exit(), 1) << check;
+    EXPECT_EQ(launch.door_pid(), 0);
+    EXPECT_TRUE(says(launch.errors(), "dicey-launch: " + home.dir().file("dicey.ini") +
+                                          " line 3: min_stake (600) is above max_stake (500)\n"))
+        << launch.errors();
+    if (check) {
+      EXPECT_TRUE(says(launch.output(), "settings: " + home.dir().file("dicey.ini") + ", refused (below)\n"));
+    }
+  }
+  EXPECT_FALSE(home.dir().exists("node1"));
+  EXPECT_FALSE(home.dir().exists("PLAYERS.DAT"));
+}
+
+}  // namespace
