@@ -131,6 +131,8 @@ if command -v dpkg-deb >/dev/null; then
   deb=$(echo "$scratch"/package/dicey_*.deb)
   copyright="$scratch/unpacked/usr/share/doc/dicey/copyright"
   for library in $(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/(.*)//; s/|.*//; s/ //g'); do
+    # A sanitized build's package needs the sanitizers' runtimes; no shipped one does.
+    [[ $library == libasan* || $library == libubsan* ]] && continue
     grep -qF "/usr/share/doc/$library/copyright" "$copyright" || fail "the copyright does not name $library"
   done
   grep -q "^Licence: " "$copyright" || fail "the copyright does not say where the licence stands"
