@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "accounts/user_keys.h"
 #include "platform/console/console_protocol.h"
 #include "platform/line/connect_line.h"
 #include "platform/os/standard_options.h"
@@ -448,6 +449,7 @@ int check(const Plan& plan) {
                 : plan.charset == "us-ascii" ? ", US-ASCII"
                                              : "")
             << "\n"
+            << (c.user_key.empty() ? "" : "key:     " + c.user_key + "\n")
             << "time:    " << std::clamp(c.minutes_left, 0, 1440) << " minute(s)"
             << (c.deadline ? ", ends by " + bridge::utc_text(*c.deadline) : "") << "\n"
             << "line:    " << c.line << (c.speed.empty() ? "" : ", " + c.speed + " bps")
@@ -514,6 +516,13 @@ int launch(const Options& o) {
     ::setenv(bridge::deadline_variable, std::to_string(*plan.caller.deadline).c_str(), 1);
   } else {
     ::unsetenv(bridge::deadline_variable);
+  }
+  // The host's stable key finds the caller's wallet whatever their alias is now; a key
+  // from the host's own environment is none the drop file gave.
+  if (!plan.caller.user_key.empty()) {
+    ::setenv(accounts::user_key_variable, plan.caller.user_key.c_str(), 1);
+  } else {
+    ::unsetenv(accounts::user_key_variable);
   }
   ::setenv("DICEY_CONSOLE", (node.path() / platform::console::socket_file_name).c_str(), 0);
 
