@@ -1,6 +1,6 @@
 // An entry is one line of 103 bytes, so that a sysop can read the map with any pager:
 // the key padded with blanks to 64, a blank, the record number in ten digits, a blank,
-// the 25-byte name field, CR LF. A key of blanks is a free entry, taken by the next
+// the 25-byte name field, CR LF. A line of blanks is a free entry, taken by the next
 // key; a partial entry at the end (a write cut short by a full disk) is no entry.
 #include "accounts/user_keys.h"
 
@@ -28,10 +28,12 @@ EntryBytes encode(const KeyEntry& entry) {
   EntryBytes bytes;
   bytes.fill(' ');
   std::memcpy(bytes.data() + key_offset, entry.key.data(), std::min(entry.key.size(), user_key_width));
-  std::uint64_t n = entry.record_no;
-  for (std::size_t i = record_digits; i-- > 0; n /= 10)
-    bytes[record_offset + i] = static_cast<char>('0' + n % 10);
-  if (!entry.key.empty()) std::memcpy(bytes.data() + entry_name_offset, entry.name.data(), name_width);
+  if (!entry.key.empty()) {
+    std::uint64_t n = entry.record_no;
+    for (std::size_t i = record_digits; i-- > 0; n /= 10)
+      bytes[record_offset + i] = static_cast<char>('0' + n % 10);
+    std::memcpy(bytes.data() + entry_name_offset, entry.name.data(), name_width);
+  }
   bytes[entry_length - 2] = '\r';
   bytes[entry_length - 1] = '\n';
   return bytes;
