@@ -312,6 +312,7 @@ TEST(BbsdevVisit, CheckShowsWhatTheFileGave) {
             std::string::npos)
       << shown;
   EXPECT_NE(shown.find("ends by 2030-01-02T02:04:05Z\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("key:     550e8400-e29b-41d4-a716-446655440000\n"), std::string::npos) << shown;
   EXPECT_NE(shown.find("line:    stdio\n"), std::string::npos) << shown;
   EXPECT_NE(shown.find("node:    3 in "), std::string::npos) << shown;
   EXPECT_EQ(shown.find('\x9b'), std::string::npos) << shown;
