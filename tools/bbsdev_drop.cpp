@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "accounts/user_keys.h"
 #include "platform/text/cp437.h"
+#include "platform/text/user_key.h"
 
 namespace bridge {
 namespace {
@@ -298,9 +298,9 @@ DropCaller parse_bbsdev(std::string_view text, const std::string& name, std::int
   if (!name_caller(caller, alias_in_cp437(lines))) lines.refuse(alias, "no alias");
   // A host without stable keys leaves the line empty; the alias alone finds the wallet.
   caller.user_key = lines.text(user_key);
-  if (!caller.user_key.empty() && !accounts::user_key_valid(caller.user_key))
+  if (!caller.user_key.empty() && !platform::user_key_valid(caller.user_key))
     lines.refuse(user_key, "the user key \"" + caller.user_key + "\" is not 1 to " +
-                               std::to_string(accounts::user_key_width) +
+                               std::to_string(platform::user_key_width) +
                                " printable ASCII characters without a blank");
   lines.number(columns, "screen columns", 1, 9999);
   lines.number(rows, "screen rows", 1, 9999);

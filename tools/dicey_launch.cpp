@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "accounts/user_keys.h"
 #include "platform/console/console_protocol.h"
 #include "platform/line/connect_line.h"
 #include "platform/os/standard_options.h"
 #include "platform/os/unique_fd.h"
+#include "platform/text/user_key.h"
 #include "platform/text/utf8_text.h"
 #include "tools/bbsdev_drop.h"
 #include "tools/door_files.h"
@@ -520,9 +520,9 @@ int launch(const Options& o) {
   // The host's stable key finds the caller's wallet whatever their alias is now; a key
   // from the host's own environment is none the drop file gave.
   if (!plan.caller.user_key.empty()) {
-    ::setenv(accounts::user_key_variable, plan.caller.user_key.c_str(), 1);
+    ::setenv(platform::user_key_variable, plan.caller.user_key.c_str(), 1);
   } else {
-    ::unsetenv(accounts::user_key_variable);
+    ::unsetenv(platform::user_key_variable);
   }
   ::setenv("DICEY_CONSOLE", (node.path() / platform::console::socket_file_name).c_str(), 0);
 

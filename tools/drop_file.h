@@ -34,7 +34,7 @@ struct DropCaller {
   std::optional<std::int64_t> deadline = std::nullopt;
   std::string charset = {};
   std::optional<bool> display = std::nullopt;
-  // The host's stable key of the caller (valid by accounts::user_key_valid), which
+  // The host's stable key of the caller (valid by platform::user_key_valid), which
   // finds their wallet whatever their alias is now; empty when the file gives none.
   std::string user_key = {};
   bool operator==(const DropCaller&) const = default;

@@ -65,11 +65,6 @@ bool exists(const std::string& path) {
 
 }  // namespace
 
-bool user_key_valid(std::string_view key) {
-  return !key.empty() && key.size() <= user_key_width &&
-         std::all_of(key.begin(), key.end(), [](char c) { return c > ' ' && c < '\x7f'; });
-}
-
 std::string user_keys_path(const std::string& account_path) {
   const std::size_t slash = account_path.find_last_of('/');
   const std::size_t base = slash == std::string::npos ? 0 : slash + 1;

@@ -14,16 +14,12 @@
 #include <vector>
 
 #include "accounts/player_record.h"
+#include "platform/text/user_key.h"
 
 namespace accounts {
 
-// The environment variable that gives the door the host's user key.
-inline constexpr const char* user_key_variable = "DICEY_USER_KEY";
-inline constexpr std::size_t user_key_width = 64;
-
-// Whether a host's user key can be kept: 1 to 64 printable ASCII characters, no blank.
-// A UUID, a number or a name@host all are.
-bool user_key_valid(std::string_view key);
+using platform::user_key_valid;
+using platform::user_key_width;
 
 // The map beside the player file at `account_path`: its extension (or none) made KEY,
 // in the case of the player file's name.

@@ -9,12 +9,13 @@
 #include <exception>
 #include <memory>
 
+#include "accounts/account_file.h"
 #include "accounts/player_key.h"
-#include "accounts/user_keys.h"
 #include "door/command_line.h"
 #include "door/leaving.h"
 #include "door/set_up_rules.h"
 #include "platform/os/environment.h"
+#include "platform/text/user_key.h"
 #include "term/screen_geometry.h"
 #include "term/visit_end.h"
 
@@ -27,8 +28,8 @@ constexpr const char* name_taken_line = "Another player here has your name; plea
 // The host's stable user key, when it gave one the door can keep; else none, and the
 // visit finds its record by the name alone.
 std::string user_key_of(const std::vector<std::string>& environment) {
-  std::string key = platform::environment_value(environment, accounts::user_key_variable);
-  return accounts::user_key_valid(key) ? key : std::string();
+  std::string key = platform::environment_value(environment, platform::user_key_variable);
+  return platform::user_key_valid(key) ? key : std::string();
 }
 
 }  // namespace
