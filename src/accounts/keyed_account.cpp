@@ -44,7 +44,9 @@ KeyedOpen AccountFile::open_keyed_account(const std::string& user_key, const std
     RecordBytes bytes;
     // An entry whose record no longer holds its name is left over from a program that
     // freed or renamed the record without the map: the name decides, as without a key.
-    if (entry && file_.read_at(offset_of(entry->record_no), bytes) == record_length &&
+    // A free record is nobody's, whatever an entry says.
+    if (entry && !marks_free(entry->name) &&
+        file_.read_at(offset_of(entry->record_no), bytes) == record_length &&
         std::memcmp(bytes.data(), entry->name.data(), name_width) == 0) {
       if (!sit_at(entry->record_no)) return KeyedOpen::at_table;
       user_key_ = user_key;

@@ -121,6 +121,13 @@ TEST_F(UserKeyTest, AnEntryWhoseRecordWasFreedBehindTheMapFindsByName) {
   EXPECT_EQ(accounts(), record("CAROL King", 50) + record("ALICIA Smith", 3100, today));
   EXPECT_EQ(key_of(1), "");
   EXPECT_EQ(key_of(2), alice_key);
+
+  // Freed and the entry made to match: a free record is still nobody's.
+  dir.write("PLAYERS.DAT", record("%", 0));
+  accounts::UserKeys(map_path()).bind(alice_key, 1, accounts::name_field("%"));
+  accounts::AccountFile account(path, true);
+  ASSERT_EQ(account.open_keyed_account(alice_key, "ALICIA Smith", today), KeyedOpen::seated);
+  EXPECT_EQ(account.wallet(), accounts::new_player_stake);
 }
 
 TEST_F(UserKeyTest, AVisitWithoutAKeyMakesNoMap) {
