@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/text/cp437.h"
+#include "platform/text/user_key.h"
 
 namespace bridge {
 namespace {
@@ -295,6 +296,12 @@ DropCaller parse_bbsdev(std::string_view text, const std::string& name, std::int
   std::string kind;
   caller.line = line_of(lines, kind);
   if (!name_caller(caller, alias_in_cp437(lines))) lines.refuse(alias, "no alias");
+  // A host without stable keys leaves the line empty; the alias alone finds the wallet.
+  caller.user_key = lines.text(user_key);
+  if (!caller.user_key.empty() && !platform::user_key_valid(caller.user_key))
+    lines.refuse(user_key, "the user key \"" + caller.user_key + "\" is not 1 to " +
+                               std::to_string(platform::user_key_width) +
+                               " printable ASCII characters without a blank");
   caller.columns = static_cast<int>(lines.number(columns, "screen columns", 1, 9999));
   caller.rows = static_cast<int>(lines.number(rows, "screen rows", 1, 9999));
   caller.ansi = lines.yes_no(ansi_line, "ANSI");

@@ -32,6 +32,7 @@
 #include "platform/line/screen_size.h"
 #include "platform/os/standard_options.h"
 #include "platform/os/unique_fd.h"
+#include "platform/text/user_key.h"
 #include "platform/text/utf8_text.h"
 #include "tools/bbsdev_drop.h"
 #include "tools/door_files.h"
@@ -501,6 +502,7 @@ int check(const Plan& plan) {
             << "\n"
             << (c.columns > 0 ? "screen:  " + std::to_string(c.columns) + "x" + std::to_string(c.rows) + "\n"
                               : "")
+            << (c.user_key.empty() ? "" : "key:     " + c.user_key + "\n")
             << "time:    " << std::clamp(c.minutes_left, 0, 1440) << " minute(s)"
             << (c.deadline ? ", ends by " + bridge::utc_text(*c.deadline) : "") << "\n"
             << "line:    " << c.line << (c.speed.empty() ? "" : ", " + c.speed + " bps")
@@ -646,6 +648,13 @@ int launch(const Options& o) {
     ::setenv(platform::screen_variable, size.c_str(), 1);
   } else {
     ::unsetenv(platform::screen_variable);
+  }
+  // The host's stable key finds the caller's wallet whatever their alias is now; a key
+  // from the host's own environment is none the drop file gave.
+  if (!plan.caller.user_key.empty()) {
+    ::setenv(platform::user_key_variable, plan.caller.user_key.c_str(), 1);
+  } else {
+    ::unsetenv(platform::user_key_variable);
   }
   ::setenv("DICEY_CONSOLE", (node->path() / platform::console::socket_file_name).c_str(), 0);
 

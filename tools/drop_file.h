@@ -37,6 +37,9 @@ struct DropCaller {
   // The caller's screen in columns and rows; 0 where the file does not say.
   int columns = 0;
   int rows = 0;
+  // The host's stable key of the caller (valid by platform::user_key_valid), which
+  // finds their wallet whatever their alias is now; empty when the file gives none.
+  std::string user_key = {};
   bool operator==(const DropCaller&) const = default;
   bool local() const { return line == "local"; }
 };

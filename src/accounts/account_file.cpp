@@ -264,6 +264,7 @@ float AccountFile::save_account(float wallet, const std::string& today_text) {
   record_.reserved = blank_reserved();
   file_.write_at(record_offset(player_record_no_), encode_record(record_));
   wallet_at_start_ = wallet;
+  if (!user_key_.empty()) keep_user_key();
   return saved;
 }
 

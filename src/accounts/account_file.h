@@ -17,6 +17,13 @@
 
 namespace accounts {
 
+// How a visit that came with the host's user key found its record.
+enum class KeyedOpen {
+  seated,           // the caller plays their record
+  at_table,         // the player is at the table elsewhere: as open_account's false
+  another_players,  // the caller's name is the record of another user key: nothing played
+};
+
 class AccountFile {
  public:
   // `path` is already resolved. Opens for reading and writing, creating the file
@@ -35,6 +42,14 @@ class AccountFile {
   // seat. False when the player is at the table through another open of the file:
   // then nothing was written and there is no record to save.
   bool open_account(const std::string& player_key, const std::string& today_text);
+  // open_account for a caller the host knows by `user_key` (valid by user_key_valid):
+  // the record the key's map entry names is played while it still holds the name the
+  // entry names, and it takes the caller's name when no other record holds that name
+  // (else it keeps the one it has, and no name is in two records). Without an entry,
+  // the record is found by the name and the key bound to it, unless the record is
+  // another key's. Defined in keyed_account.cpp.
+  KeyedOpen open_keyed_account(const std::string& user_key, const std::string& player_key,
+                               const std::string& today_text);
   // The wallet the caller plays with; the record keeps its stored bytes until a save.
   float wallet() const { return counted_wallet(record_.player_wallet); }
   // The caller's record number, counted from 1; 0 before open_account.
@@ -67,6 +82,8 @@ class AccountFile {
   bool sit_at(std::uint64_t record_no);
   void create_record(const NameField& name, std::uint64_t record_no, const std::string& today_text);
   void remember_start();
+  // The map keeps the record that the last save wrote; the exclusive lock is held.
+  void keep_user_key();
 
   platform::RecordFile file_;
   // Declared after the file, so that it is let go before the file closes.
@@ -83,6 +100,8 @@ class AccountFile {
   float wallet_at_start_ = 0;
   float start_wallet_ = new_player_stake;
   std::function<void()> between_search_and_claim_;
+  // Empty for a caller the host gave no key: the map is then never touched.
+  std::string user_key_;
 };
 
 }  // namespace accounts

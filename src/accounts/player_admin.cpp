@@ -19,6 +19,7 @@
 #include "accounts/account_file.h"
 #include "accounts/player_key.h"
 #include "accounts/seat.h"
+#include "accounts/user_keys.h"
 #include "platform/files/file_name.h"
 #include "platform/os/failure.h"
 
@@ -225,6 +226,7 @@ std::vector<PlayerEntry> PlayerAdmin::players() const {
     each_record(file_, [&](std::uint64_t record_no, std::span<const char, record_length> bytes) {
       if (!marks_free(bytes.first<name_width>())) found.push_back({record_no, decode_record(bytes)});
     });
+    add_user_keys(found);
   }
   std::stable_sort(found.begin(), found.end(), [](const PlayerEntry& a, const PlayerEntry& b) {
     return counted_wallet(a.record.player_wallet) > counted_wallet(b.record.player_wallet);
@@ -298,6 +300,16 @@ void PlayerAdmin::rebuild_after(const PlayerEntry& changed, const PurgeResult& p
   }
 }
 
+void PlayerAdmin::add_user_keys(std::vector<PlayerEntry>& players) const {
+  // Entries are few beside records, and players are in file order here.
+  for (const KeyEntry& entry : UserKeys(user_keys_path(file_.path())).entries()) {
+    const auto at = std::lower_bound(players.begin(), players.end(), entry.record_no,
+                                     [](const PlayerEntry& p, std::uint64_t n) { return p.record_no < n; });
+    if (at != players.end() && at->record_no == entry.record_no && at->record.player_name == entry.name)
+      at->user_key = entry.key;
+  }
+}
+
 PlayerEntry PlayerAdmin::set_wallet(const std::vector<std::string>& keys, float wallet) {
   check_screen_writable();
   PlayerEntry was;
@@ -346,6 +358,8 @@ PlayerEntry PlayerAdmin::rename(const std::vector<std::string>& keys, const std:
     PlayerRecord changed = was.record;
     changed.player_name = name_field(new_key);
     write(was.record_no, changed);
+    // The host's key follows the record to its new name.
+    UserKeys(user_keys_path(file_.path())).rename_record(was.record_no, changed.player_name);
   }
   rebuild_after(was);
   return was;
@@ -355,6 +369,9 @@ ShownPlayer PlayerAdmin::show(const std::vector<std::string>& keys) const {
   const platform::FileLock held = lock(platform::LockKind::shared);
   ShownPlayer shown{find(keys)};
   shown.at_the_table = seat_taken(file_, shown.entry.record_no);
+  std::vector<PlayerEntry> one{shown.entry};
+  add_user_keys(one);
+  shown.entry.user_key = one.front().user_key;
   return shown;
 }
 
@@ -368,6 +385,7 @@ PlayerEntry PlayerAdmin::remove(const std::vector<std::string>& keys, Run run) {
     refuse_seated({was});
     if (run == Run::dry) return was;
     write(was.record_no, freed(was.record));
+    UserKeys(user_keys_path(file_.path())).drop_records({was.record_no});
   }
   rebuild_after(was);
   return was;
@@ -431,7 +449,12 @@ PurgeResult PlayerAdmin::purge_before(const platform::Date& cutoff, Run run) {
     result.freed = old.size();
     result.players = old;
     if (run == Run::dry) return result;
-    for (const PlayerEntry& entry : old) write(entry.record_no, freed(entry.record));
+    std::vector<std::uint64_t> freed_records;
+    for (const PlayerEntry& entry : old) {
+      write(entry.record_no, freed(entry.record));
+      freed_records.push_back(entry.record_no);
+    }
+    if (!freed_records.empty()) UserKeys(user_keys_path(file_.path())).drop_records(freed_records);
   }
   if (result.freed != 0) rebuild_after({}, result);
   return result;

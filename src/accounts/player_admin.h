@@ -51,6 +51,7 @@ std::string at_the_table_text(const std::vector<std::string>& players,
 struct PlayerEntry {
   std::uint64_t record_no = 0;  // counted from 1
   PlayerRecord record;
+  std::string user_key = {};  // the host's key of the player (players() only); empty for none
 };
 
 struct PurgeResult {
@@ -132,6 +133,7 @@ class PlayerAdmin {
   PlayerAdmin(const std::string& account_path, std::string hicard_path, platform::LockWait wait = {});
 
   // Every player, richest first; equal wallets in file order; free records left out.
+  // Each comes with the user key the door's key map holds for it.
   std::vector<PlayerEntry> players() const;
 
   // Each returns the player's record as it was before the change, and rebuilds the
@@ -177,6 +179,8 @@ class PlayerAdmin {
   void rebuild_high_rollers();
   void rebuild_after(const PlayerEntry& changed, const PurgeResult& purged = {},
                      const SeasonResult& season = {});
+  // The keys of the records, where the map holds one that still counts.
+  void add_user_keys(std::vector<PlayerEntry>& players) const;
 
   platform::RecordFile file_;
   std::string hicard_path_;

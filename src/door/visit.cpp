@@ -10,6 +10,7 @@
 #include <memory>
 #include <variant>
 
+#include "accounts/account_file.h"
 #include "accounts/player_key.h"
 #include "door/command_line.h"
 #include "door/leaving.h"
@@ -17,6 +18,7 @@
 #include "platform/line/screen_size.h"
 #include "platform/os/environment.h"
 #include "platform/text/number_text.h"
+#include "platform/text/user_key.h"
 #include "term/screen_geometry.h"
 #include "term/visit_end.h"
 
@@ -24,6 +26,14 @@ namespace door {
 namespace {
 
 constexpr const char* at_table_line = "You are already at the DICEY table on another node.";
+constexpr const char* name_taken_line = "Another player here has your name; please ask the sysop.";
+
+// The host's stable user key, when it gave one the door can keep; else none, and the
+// visit finds its record by the name alone.
+std::string user_key_of(const std::vector<std::string>& environment) {
+  std::string key = platform::environment_value(environment, platform::user_key_variable);
+  return platform::user_key_valid(key) ? key : std::string();
+}
 
 }  // namespace
 
@@ -68,13 +78,19 @@ void Visit::start_up_and_play() {
   });
   trap_.step(Place::account_record, [&] {
     accounts::AccountFile& account = *session_.account();
-    if (!account.open_account(key, platform::date_text(terminal.clock().today()))) {
-      // One wallet is played at one table: this visit leaves the record to the other
-      // and goes back to the BBS with nothing saved.
+    const std::string today = platform::date_text(terminal.clock().today());
+    const std::string user_key = user_key_of(machine.environment);
+    const accounts::KeyedOpen opened = !user_key.empty() ? account.open_keyed_account(user_key, key, today)
+                                       : account.open_account(key, today) ? accounts::KeyedOpen::seated
+                                                                          : accounts::KeyedOpen::at_table;
+    if (opened != accounts::KeyedOpen::seated) {
+      // One wallet is played at one table, and by its own player only: this visit
+      // leaves the record to the other and goes back to the BBS with nothing saved.
+      const bool at_table = opened == accounts::KeyedOpen::at_table;
       account.close();
-      record_.ended(Ending::at_table);
+      record_.ended(at_table ? Ending::at_table : Ending::name_taken);
       terminal.color_red();
-      terminal.set_output_line(at_table_line);
+      terminal.set_output_line(at_table ? at_table_line : name_taken_line);
       terminal.show_line();
       throw term::LeaveDoor{};
     }

@@ -57,6 +57,8 @@ std::string ending_text(Ending ending, int failure_code) {
       return "invalid port";
     case Ending::at_table:
       return "at the table";
+    case Ending::name_taken:
+      return "name taken";
     case Ending::failure:
       return "failure " + platform::trimmed(failure_code);
   }

@@ -21,6 +21,7 @@ enum class Ending {
   signal,        // the host asked the door to end
   invalid_port,  // no port to reach a remote caller on
   at_table,      // the player was at the table on another node
+  name_taken,    // the caller's name is the record of another user the host knows
   failure,       // a reported run-time failure
 };
 

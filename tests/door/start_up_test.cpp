@@ -106,6 +106,40 @@ TEST(StartUp, AHostsDeadlineLimitsTheTimeToTheSecond) {
   }
 }
 
+// DICEY_USER_KEY: the record that is another key's is not played under this one, and the
+// caller is told so; the record's own key plays it; a key the door cannot keep is no key.
+TEST(StartUp, ARecordThatIsAnotherUserKeysIsNotPlayed) {
+  std::string entry = "K2";
+  entry.resize(64, ' ');
+  entry += " 0000000001 JOHN Doe                 \r\n";
+  const std::string taken = "Another player here has your name; please ask the sysop.";
+  struct Case {
+    std::string key;
+    bool played;
+  };
+  for (const Case& c : {Case{"K1", false}, Case{"K2", true}, Case{"K1 \x1b[2J", true}}) {
+    SCOPED_TRACE(c.key);
+    DoorRig rig;
+    Caller caller;
+    caller.speed = "2400";
+    rig.write_caller(caller);
+    rig.write_config("COM1");
+    rig.io.dir.write("PLAYERS.DAT", fakes::account_record("JOHN Doe", 500));
+    rig.io.dir.write("PLAYERS.KEY", entry);
+    rig.machine.environment.push_back("DICEY_USER_KEY=" + c.key);
+    rig.io.line.type("q\r");
+    rig.run();
+    const std::string sent = rig.sent();
+    EXPECT_EQ(sent.find(taken) == std::string::npos, c.played) << sent;
+    EXPECT_EQ(sent.find("In Your Wallet") != std::string::npos, c.played) << sent;
+    EXPECT_EQ(rig.io.dir.read("PLAYERS.KEY"), entry);
+    if (!c.played) {
+      EXPECT_EQ(rig.io.dir.read("PLAYERS.DAT"), fakes::account_record("JOHN Doe", 500));
+      EXPECT_NE(rig.io.dir.read("DICEY.LOG").find("name taken\r\n"), std::string::npos);
+    }
+  }
+}
+
 TEST(StartUp, AnsiAndDisplayFlagsComeFromTheRecord) {
   for (const bool on : {true, false}) {
     DoorRig rig;

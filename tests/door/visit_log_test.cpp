@@ -57,6 +57,7 @@ TEST(VisitLogLine, EndingsAndNodes) {
       {Ending::invalid_port, "invalid port"},
       {Ending::failure, "failure 255"},
       {Ending::at_table, "at the table"},
+      {Ending::name_taken, "name taken"},
   };
   for (const auto& [ending, text] : endings) EXPECT_EQ(door::ending_text(ending, 255), text);
 

@@ -37,30 +37,16 @@ struct Drop {
   std::string connection = "stdio";
   std::string parameter;
   std::string alias = "Nightshade";
+  std::string user_key = "550e8400-e29b-41d4-a716-446655440000";
   std::string deadline = utc_text(std::time(nullptr) + 3600);
   std::string charset = "UTF-8";
   std::string display = "N";
 
   std::string text() const {
-    const std::vector<std::string> lines = {"1.0",
-                                            connection,
-                                            parameter,
-                                            alias,
-                                            "550e8400-e29b-41d4-a716-446655440000",
-                                            "80",
-                                            "25",
-                                            "Y",
-                                            "N",
-                                            "",
-                                            deadline,
-                                            charset,
-                                            "en-US",
-                                            "ENiGMA 1/2 0.0.14-beta",
-                                            "Tallowood",
-                                            "Night Owl",
-                                            "30",
-                                            "3",
-                                            display};
+    const std::vector<std::string> lines = {
+        "1.0",       connection,  parameter, alias,    user_key, "80",    "25",
+        "Y",         "N",         "",        deadline, charset,  "en-US", "ENiGMA 1/2 0.0.14-beta",
+        "Tallowood", "Night Owl", "30",      "3",      display};
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
     return text;
@@ -225,6 +211,71 @@ TEST(BbsdevVisit, AnAsciiCallerSeesTheDiceInAscii) {
   }
 }
 
+// One visit on an inherited socket that quits at once: what the caller saw, and the
+// door's environment.
+struct QuickVisit {
+  std::string seen;
+  std::vector<std::string> env;
+};
+
+QuickVisit quick_visit(const e2e::DoorHome& home, const Drop& drop,
+                       const std::vector<std::string>& env = {}) {
+  Drop on_socket = drop;
+  on_socket.connection = "socket";
+  on_socket.parameter = "5";
+  home.dir().write("BBSDEV.DRP", on_socket.text());
+  SocketPair line;
+  e2e::LaunchedDoor door;
+  e2e::LaunchedDoor::Setup setup{line.door.get()};
+  setup.env = env;
+  door.start({"--home", home.path(), home.dir().file("BBSDEV.DRP")}, setup);
+  line.door.reset();
+  QuickVisit visit;
+  visit.seen = e2e::read_until(line.caller.get(), prompt);
+  visit.env = door.door_environment();
+  e2e::send(line.caller.get(), "q\r");
+  visit.seen += e2e::read_until(line.caller.get(), leaving);
+  EXPECT_EQ(door.wait_exit(), 0) << door.errors();
+  return visit;
+}
+
+std::string player_record(const std::string& name, const std::string& wallet_bytes) {
+  std::string bytes = name;
+  bytes.resize(25, ' ');
+  return bytes + wallet_bytes + "01-02-1996      ";
+}
+
+// The host's user key finds the caller's wallet after the alias changed there, and the
+// record takes the new name; a visit without a key finds by name and leaves no map.
+TEST(BbsdevVisit, ACallerRenamedOnTheHostKeepsTheirWalletByTheUserKey) {
+  const std::string wallet_4321("\x00\x08\x87\x45", 4);
+  e2e::DoorHome home;
+  home.dir().write("PLAYERS.DAT", player_record("ALICE", wallet_4321));
+  Drop drop;
+  drop.alias = "Alice";
+  drop.user_key = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
+  const QuickVisit first = quick_visit(home, drop);
+  EXPECT_NE(first.seen.find("In Your Wallet  > $\x1b[1;31;40m4321"), std::string::npos) << first.seen;
+  EXPECT_TRUE(has(first.env, "DICEY_USER_KEY=7c9e6679-7425-40de-944b-e07fc1f90ae7"));
+
+  drop.alias = "Alicia";
+  const QuickVisit renamed = quick_visit(home, drop);
+  EXPECT_NE(renamed.seen.find("In Your Wallet  > $\x1b[1;31;40m4321"), std::string::npos) << renamed.seen;
+  EXPECT_EQ(players(home), std::set<std::string>{"ALICIA"});
+  EXPECT_EQ(home.dir().read("PLAYERS.DAT").size(), 45u);
+
+  // No key, and a stale one in the host's own environment is not passed on.
+  e2e::DoorHome plain;
+  Drop keyless;
+  keyless.user_key = "";
+  const QuickVisit without = quick_visit(plain, keyless, {"DICEY_USER_KEY=7c9e6679"});
+  EXPECT_NE(without.seen.find("In Your Wallet  > $\x1b[1;31;40m3000"), std::string::npos) << without.seen;
+  EXPECT_FALSE(std::any_of(without.env.begin(), without.env.end(),
+                           [](const std::string& e) { return e.starts_with("DICEY_USER_KEY="); }));
+  EXPECT_EQ(players(plain), std::set<std::string>{"NIGHTSHADE"});
+  EXPECT_FALSE(std::filesystem::exists(plain.dir().file("PLAYERS.KEY")));
+}
+
 TEST(BbsdevVisit, TheHostsDisplayWishGivesWayToTheSysopsOption) {
   e2e::DoorHome home;
   struct Case {
@@ -263,6 +314,7 @@ TEST(BbsdevVisit, CheckShowsWhatTheFileGave) {
       << shown;
   EXPECT_NE(shown.find("ends by 2030-01-02T02:04:05Z\n"), std::string::npos) << shown;
   EXPECT_NE(shown.find("screen:  80x25\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("key:     550e8400-e29b-41d4-a716-446655440000\n"), std::string::npos) << shown;
   EXPECT_NE(shown.find("line:    stdio\n"), std::string::npos) << shown;
   EXPECT_NE(shown.find("node:    3 in "), std::string::npos) << shown;
   EXPECT_EQ(shown.find('\x9b'), std::string::npos) << shown;
@@ -278,6 +330,10 @@ TEST(BbsdevVisit, AFileTheDoorCannotServeStartsNoDoor) {
   Drop latin;
   latin.charset = "ISO-8859-1";
   home.dir().write("ascii/BBSDEV.DRP", latin.text());
+  std::filesystem::create_directory(home.dir().file("key"));
+  Drop spaced;
+  spaced.user_key = "user 7";
+  home.dir().write("key/BBSDEV.DRP", spaced.text());
   struct Case {
     std::vector<std::string> args;
     std::vector<std::string> env;
@@ -291,6 +347,7 @@ TEST(BbsdevVisit, AFileTheDoorCannotServeStartsNoDoor) {
                 {},
                 "line 12: character set \"ISO-8859-1\""},
            Case{{}, {"BBSDEV_DRP=ascii/BBSDEV.DRP"}, "BBSDEV_DRP needs the drop file's absolute path"},
+           Case{{home.dir().file("key/BBSDEV.DRP")}, {}, "line 5: the user key \"user 7\" is not"},
        }) {
     std::vector<std::string> args = {"--home", home.path()};
     args.insert(args.end(), c.args.begin(), c.args.end());

@@ -325,6 +325,41 @@ TEST_F(PlayersTool, ListAsJsonIsAnArrayOfEveryPlayerRichestFirst) {
   EXPECT_TRUE(doc.array()->empty());
 }
 
+// An entry of the door's key map, PLAYERS.KEY, in its stored layout.
+std::string key_entry(const std::string& key, std::uint64_t record_no, const std::string& name) {
+  std::string bytes = key;
+  bytes.resize(64, ' ');
+  const std::string digits = std::to_string(record_no);
+  bytes += " " + std::string(10 - digits.size(), '0') + digits + " ";
+  std::string field = name;
+  field.resize(25, ' ');
+  return bytes + field + "\r\n";
+}
+
+TEST_F(PlayersTool, ListShowsTheHostsUserKeysAndRemoveDropsThePlayersKey) {
+  home.write("PLAYERS.KEY", key_entry("550e8400-e29b-41d4-a716-446655440000", 1, "JOHN Doe") +
+                                key_entry("1001", 4, "ANN Lee") + key_entry("stale", 3, "BOB Was"));
+  const Outcome text = run({"list"});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("LAST VISIT  USER KEY\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("07-04-2025  550e8400-e29b-41d4-a716-446655440000\n"), std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("12-24-2026\n"), std::string::npos) << "an entry of another name counts not";
+
+  const Outcome json = run({"list", "--json"});
+  EXPECT_NE(json.out.find(R"("record": 1, "key": "550e8400-e29b-41d4-a716-446655440000"})"),
+            std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find(R"("record": 4, "key": "1001"})"), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find(R"("record": 3})"), std::string::npos) << json.out;
+
+  ASSERT_EQ(run({"remove", "JOHN DOE"}).status, 0);
+  EXPECT_EQ(home.read("PLAYERS.KEY"), std::string(64 + 12 + 25, ' ') + "\r\n" +
+                                          key_entry("1001", 4, "ANN Lee") + key_entry("stale", 3, "BOB Was"));
+  ASSERT_EQ(run({"purge", "--before", "01-01-2000"}).status, 0);
+  EXPECT_EQ(home.read("PLAYERS.KEY").find("1001"), std::string::npos);
+}
+
 TEST_F(PlayersTool, ANameTypedInUtf8FindsTheCodePageBytesOfTheRecord) {
   home.write("PLAYERS.DAT", players + record("J\x9aRGEN M\xballer", 500, "12-01-2026"));
   const Outcome r = run({"set", "J\u00dcRGEN M\u00dcLLER", "77"});

@@ -36,7 +36,8 @@ constexpr const char* usage_text =
     "Looks after the door's player file (DIR/PLAYERS.DAT, or PATH), beside running nodes.\n"
     "\n"
     "  list [--json]               every player, richest first: name, wallet, last visit\n"
-    "  show \"FIRST LAST\"           the player's record number, wallet and last visit\n"
+    "                              and the host's user key, where the host gives one\n"
+    "  show \"FIRST LAST\"           the record number, wallet, last visit and user key\n"
     "  set \"FIRST LAST\" AMOUNT     set the player's wallet to AMOUNT dollars\n"
     "  give \"FIRST LAST\" [-]AMOUNT add AMOUNT dollars, or take them (never below 0)\n"
     "  rename \"OLD\" \"NEW\"          give the player's record the name NEW\n"
@@ -157,17 +158,25 @@ void list(const accounts::PlayerAdmin& admin, bool json) {
       out += "  {\"name\": " + platform::json_string(accounts::shown_name(r.player_name)) +
              ", \"wallet\": " + players::json_number(accounts::counted_wallet(r.player_wallet)) +
              ", \"date\": " + platform::json_string(field_text(r.save_date)) +
-             ", \"record\": " + std::to_string(players[i].record_no) + "}";
+             ", \"record\": " + std::to_string(players[i].record_no) +
+             (players[i].user_key.empty() ? "" : ", \"key\": " + platform::json_string(players[i].user_key)) +
+             "}";
     }
     out += players.empty() ? "]\n" : "\n]\n";
   } else {
-    out = "NAME                       WALLET          LAST VISIT\n";
+    // The key column only where the host gives keys: a listing without any is as it was.
+    const bool keys = std::any_of(players.begin(), players.end(),
+                                  [](const accounts::PlayerEntry& p) { return !p.user_key.empty(); });
+    out = keys ? "NAME                       WALLET          LAST VISIT  USER KEY\n"
+               : "NAME                       WALLET          LAST VISIT\n";
     for (const accounts::PlayerEntry& p : players) {
       std::string name = players::plain_text(accounts::shown_name(p.record.player_name));
       name.append(columns(name) < 27 ? 27 - columns(name) : 1, ' ');
       std::string wallet = money(p.record.player_wallet);
       wallet.append(columns(wallet) < 16 ? 16 - columns(wallet) : 1, ' ');
-      out += name + wallet + players::plain_text(field_text(p.record.save_date)) + "\n";
+      out += name + wallet + players::plain_text(field_text(p.record.save_date));
+      if (keys && !p.user_key.empty()) out += "  " + p.user_key;
+      out += "\n";
     }
   }
   std::cout << out << std::flush;
@@ -320,6 +329,7 @@ int run(const Options& options) {
               << "wallet:       " << money(r.player_wallet) << "\n"
               << "last visit:   " << players::plain_text(field_text(r.save_date)) << "\n"
               << "at the table: " << (player.at_the_table ? "yes" : "no") << "\n";
+    if (!player.entry.user_key.empty()) std::cout << "user key:     " << player.entry.user_key << "\n";
     return 0;
   }
   if (verb == "set" || verb == "give") {
