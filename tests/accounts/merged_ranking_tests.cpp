@@ -1,0 +1,114 @@
+// The high rollers screen a visit writes from the ranking its search made, with its
+// own save merged in, against a full rebuild of the file afterwards: other nodes and
+// the sysop's tool write between the visit's search and its save, and the screen is
+// still exactly the file's top ten.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+#include "account_bytes.h"
+#include "account_rig.h"
+#include "accounts/account_file.h"
+#include "accounts/player_admin.h"
+#include "platform/files/file_stamp.h"
+
+namespace {
+
+using account_bytes::record;
+
+struct MergeCase {
+  std::string name;
+  int players;       // P01, P02, ... with wallets that tie in places
+  float own_wallet;  // what the visit of P05 saves
+  // What others write between the visit's search and its save.
+  std::function<void(const std::string& path, const std::string& tool_screen)> meanwhile;
+};
+
+void PrintTo(const MergeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::string player(int n) {
+  return std::string(n < 10 ? "P0" : "P") + std::to_string(n);
+}
+
+void other_node_saves(const std::string& path, const std::string& key, float wallet) {
+  accounts::AccountFile node(path, true);
+  ASSERT_TRUE(node.open_account(key, "03-15-1997"));
+  node.save_account(wallet, "03-15-1997");
+}
+
+class MergedRankingTest : public account_rig::AccountsTest, public testing::WithParamInterface<MergeCase> {
+ protected:
+  // The file's stamp vouches for its bytes only once the clock tick it was written in
+  // is over (a few milliseconds): the visit's search must find it so, or nothing is
+  // merged and the case would show only the rebuild.
+  void let_the_stamp_settle() {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    timespec tick{};
+    ::clock_getres(CLOCK_REALTIME_COARSE, &tick);
+    for (int i = 0; i < 1000 && !platform::vouching_stamp(fd); ++i) ::nanosleep(&tick, nullptr);
+    EXPECT_TRUE(platform::vouching_stamp(fd));
+    ::close(fd);
+  }
+};
+
+TEST_P(MergedRankingTest, ScreenIsTheFilesTopTenAsAFullRebuildFindsIt) {
+  const MergeCase& c = GetParam();
+  std::string records;
+  for (int n = 1; n <= c.players; ++n) {
+    float wallet = static_cast<float>((n * 37) % 11 * 500);  // ties, and a few at 0
+    std::string name = player(n);
+    if (n == 7) name = "%FREE";
+    records += record(name, wallet);
+  }
+  dir.write("PLAYERS.DAT", records);
+  let_the_stamp_settle();
+
+  const std::string screen = dir.file("hicard.scr");
+  {
+    accounts::AccountFile visit(path, true);
+    ASSERT_TRUE(visit.open_account("P05", today));
+    if (c.meanwhile) c.meanwhile(path, dir.file("tool.scr"));
+    visit.save_account(c.own_wallet, today);
+    visit.update_high_rollers(screen, [] {});
+  }
+  accounts::AccountFile rebuild(path, true);
+  rebuild.update_high_rollers(dir.file("rebuilt.scr"), [] {});
+  EXPECT_EQ(dir.read("hicard.scr"), dir.read("rebuilt.scr"));
+}
+
+const auto tool_sets = [](const char* key, float wallet) {
+  return [=](const std::string& path, const std::string& tool_screen) {
+    accounts::PlayerAdmin(path, tool_screen).set_wallet({key}, wallet);
+  };
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Interleaved, MergedRankingTest,
+    testing::Values(
+        MergeCase{"OwnWalletRisesToTheTop", 60, 99999, {}},
+        MergeCase{"OwnWalletFallsOutOfTheTopTen", 60, 1, {}},
+        MergeCase{"OwnWalletTiesOthersAndRanksByRecord", 60, 2500, {}},
+        MergeCase{"OwnWalletGoesToNothing", 60, 0, {}}, MergeCase{"FewerPlayersThanTenPlaces", 4, 1, {}},
+        MergeCase{"AnotherNodeSavesIntoTheTopTen", 60, 100,
+                  [](const std::string& path, const std::string&) { other_node_saves(path, "P12", 60000); }},
+        MergeCase{"AnotherNodeSavesOutOfTheTopTen", 60, 100,
+                  [](const std::string& path, const std::string&) { other_node_saves(path, "P06", 1); }},
+        MergeCase{
+            "ANewPlayerTakesTheFreeRecord", 30, 100,
+            [](const std::string& path, const std::string&) { other_node_saves(path, "NEW Player", 4000); }},
+        MergeCase{"TheToolEmptiesATopWallet", 60, 4500, tool_sets("P06", 0)},
+        MergeCase{"TheToolRaisesALowWallet", 60, 4500, tool_sets("P11", 8000)},
+        MergeCase{"TheToolFreesAPlayer", 60, 4500,
+                  [](const std::string& path, const std::string& tool_screen) {
+                    accounts::PlayerAdmin(path, tool_screen).remove({"P06"});
+                  }}),
+    [](const testing::TestParamInfo<MergeCase>& param_info) { return param_info.param.name; });
+
+}  // namespace
