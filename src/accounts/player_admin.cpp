@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <span>
@@ -307,26 +308,69 @@ PlayerEntry PlayerAdmin::remove(const std::vector<std::string>& keys) {
 PurgeResult PlayerAdmin::purge_before(const platform::Date& cutoff) {
   check_screen_writable();
   PurgeResult result;
+  // Read and freed in slices, each under a lock of its own, so that a node which must
+  // save waits for one slice, never for a purge of millions of players.
   std::vector<PlayerEntry> old;
+  in_slices(platform::LockKind::shared,
+            [&](std::uint64_t record_no, std::span<const char, record_length> bytes) {
+              if (marks_free(bytes.first<name_width>())) return;
+              const PlayerRecord record = decode_record(bytes);
+              const std::optional<platform::Date> date =
+                  date_value(std::string_view(record.save_date.data(), record.save_date.size()));
+              if (!date) {
+                ++result.undated;
+              } else if (before(*date, cutoff)) {
+                old.push_back({record_no, record});
+              }
+            });
   {
-    const platform::FileLock held = lock(platform::LockKind::exclusive);
-    each_record(file_, [&](std::uint64_t record_no, std::span<const char, record_length> bytes) {
-      if (marks_free(bytes.first<name_width>())) return;
-      const PlayerRecord record = decode_record(bytes);
-      const std::optional<platform::Date> date =
-          date_value(std::string_view(record.save_date.data(), record.save_date.size()));
-      if (!date) {
-        ++result.undated;
-      } else if (before(*date, cutoff)) {
-        old.push_back({record_no, record});
-      }
-    });
+    const platform::FileLock held = lock(platform::LockKind::shared);
     refuse_seated(old);
-    for (const PlayerEntry& entry : old) write(entry.record_no, freed(entry.record));
   }
-  result.freed = old.size();
+  // Between slices a visit may have saved one of them (a new date) or sat down at one:
+  // only a record that still holds what was read, with nobody at it, is freed.
+  std::size_t next = 0;
+  while (next < old.size()) {
+    if (next != 0 && between_slices_) between_slices_();
+    const platform::FileLock held = lock(platform::LockKind::exclusive);
+    const auto until = std::chrono::steady_clock::now() + wait_.limit / 50;
+    for (std::size_t taken = 0; next < old.size() && taken < slice_records_; ++next, ++taken) {
+      const PlayerEntry& entry = old[next];
+      RecordBytes now;
+      if (file_.read_at((entry.record_no - 1) * record_length, now) == record_length &&
+          now == encode_record(entry.record) && !seat_taken(file_, entry.record_no)) {
+        write(entry.record_no, freed(entry.record));
+        ++result.freed;
+      }
+      if (taken % 256 == 255 && std::chrono::steady_clock::now() >= until) {
+        ++next;
+        break;
+      }
+    }
+  }
   if (result.freed != 0) rebuild_after({}, result);
   return result;
+}
+
+template <typename Visit>
+void PlayerAdmin::in_slices(platform::LockKind kind, Visit visit) const {
+  std::vector<char> block(records_per_block * record_length);
+  std::uint64_t record_no = 0;
+  for (bool more = true; more;) {
+    if (record_no != 0 && between_slices_) between_slices_();
+    const platform::FileLock held = lock(kind);
+    const auto until = std::chrono::steady_clock::now() + wait_.limit / 50;
+    for (std::size_t blocks = 0; more && blocks * records_per_block < slice_records_; ++blocks) {
+      const std::size_t got = file_.read_at(record_no * record_length, block);
+      for (std::size_t i = 0; i < got / record_length; ++i) {
+        ++record_no;
+        visit(record_no,
+              std::span<const char, record_length>(block.data() + i * record_length, record_length));
+      }
+      more = got == block.size();
+      if (std::chrono::steady_clock::now() >= until) break;
+    }
+  }
 }
 
 }  // namespace accounts

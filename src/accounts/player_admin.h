@@ -106,6 +106,14 @@ class PlayerAdmin {
   // (AtTheTable) when one of them is at the table.
   PurgeResult purge_before(const platform::Date& before);
 
+  // Long runs over the file (a purge) go in slices of at most `records`, each under a
+  // lock of its own; `hook` runs between two slices, where other programs may write.
+  // For tests of that moment.
+  void between_slices(std::size_t records, std::function<void()> hook) {
+    slice_records_ = records;
+    between_slices_ = std::move(hook);
+  }
+
  private:
   platform::FileLock lock(platform::LockKind kind) const;
   PlayerEntry find(const std::vector<std::string>& keys) const;
@@ -115,10 +123,17 @@ class PlayerAdmin {
   void check_screen_writable() const;
   void rebuild_high_rollers();
   void rebuild_after(const PlayerEntry& changed, const PurgeResult& purged = {});
+  // Visits every record in file order, a slice at a time under a `kind` lock taken
+  // for that slice.
+  template <typename Visit>
+  void in_slices(platform::LockKind kind, Visit visit) const;
 
   platform::RecordFile file_;
   std::string hicard_path_;
   platform::LockWait wait_;
+  // 64 blocks of the door's reads: about 12 MB, a few milliseconds a slice.
+  std::size_t slice_records_ = 64 * 4096;
+  std::function<void()> between_slices_;
 };
 
 }  // namespace accounts

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <limits>
 #include <optional>
 #include <string>
@@ -158,6 +159,33 @@ TEST_F(PlayerAdminTest, PurgeFreesOnlyPlayersLastSeenBeforeTheDay) {
   for (const accounts::PlayerEntry& p : admin().players())
     kept.push_back(accounts::shown_name(p.record.player_name));
   EXPECT_EQ(kept, (std::vector<std::string>{"ODD Date", "NEW One", "SAME Day"}));
+  EXPECT_EQ(dir.read("hicard.scr"), door_screen());
+}
+
+// A purge frees in slices, each under a lock of its own: between two slices a node can
+// take the lock at once, and a player who saved or sat down there keeps the record.
+TEST_F(PlayerAdminTest, PurgeLetsNodesInBetweenSlicesAndKeepsWhoCameBack) {
+  dir.write("PLAYERS.DAT", record("OLD One", 10, "12-31-2019") + record("OLD Two", 20, "03-03-1999") +
+                               record("OLD Three", 30, "03-03-1999") + record("OLD Four", 40, "03-03-1999"));
+  accounts::PlayerAdmin purge = admin();
+  std::optional<accounts::AccountFile> seated;
+  int between = 0;
+  purge.between_slices(1, [&] {
+    if (++between != 1) return;
+    const platform::RecordFile node(path);
+    EXPECT_NO_THROW(node.lock(platform::LockKind::exclusive, {std::chrono::milliseconds(0)}));
+    accounts::AccountFile visit(path, true);
+    ASSERT_TRUE(visit.open_account("OLD Two", today));
+    visit.save_account(77, today);
+    seated.emplace(path, true);
+    ASSERT_TRUE(seated->open_account("OLD Three", today));
+  });
+  const accounts::PurgeResult result = purge.purge_before(*accounts::date_value("01-01-2020"));
+  EXPECT_EQ(between, 3);
+  EXPECT_EQ(result.freed, 2u);
+  EXPECT_EQ(record_at(accounts(), 2), record("OLD Two", 77, today));
+  EXPECT_EQ(record_at(accounts(), 3), record("OLD Three", 30, "03-03-1999"));
+  EXPECT_EQ(record_at(accounts(), 4).substr(0, 1), "%");
   EXPECT_EQ(dir.read("hicard.scr"), door_screen());
 }
 
