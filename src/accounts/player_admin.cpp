@@ -201,16 +201,51 @@ platform::FileLock PlayerAdmin::lock(platform::LockKind kind) const {
 
 std::vector<PlayerEntry> PlayerAdmin::players() const {
   std::vector<PlayerEntry> found;
-  {
-    const platform::FileLock held = lock(platform::LockKind::shared);
-    each_record(file_, [&](std::uint64_t record_no, std::span<const char, record_length> bytes) {
-      if (!marks_free(bytes.first<name_width>())) found.push_back({record_no, decode_record(bytes)});
-    });
-  }
-  std::stable_sort(found.begin(), found.end(), [](const PlayerEntry& a, const PlayerEntry& b) {
-    return counted_wallet(a.record.player_wallet) > counted_wallet(b.record.player_wallet);
-  });
+  each_player([&](const PlayerEntry& entry) { found.push_back(entry); });
   return found;
+}
+
+void PlayerAdmin::each_player(const std::function<void(const PlayerEntry&)>& visit) const {
+  // Richest first needs every wallet before the first line: only the wallet and the
+  // record number are kept, 8 bytes a player, and each record is read again when its
+  // turn comes.
+  struct Ranked {
+    float wallet;
+    std::uint32_t record_no;
+  };
+  static_assert(sizeof(Ranked) == 8);
+  std::vector<Ranked> order;
+  order.reserve(static_cast<std::size_t>(file_.stamp().size / record_length));
+  in_slices(platform::LockKind::shared,
+            [&](std::uint64_t record_no, std::span<const char, record_length> bytes) {
+              if (marks_free(bytes.first<name_width>())) return;
+              order.push_back({counted_wallet(decode_wallet(bytes)), static_cast<std::uint32_t>(record_no)});
+            });
+  std::sort(order.begin(), order.end(), [](const Ranked& a, const Ranked& b) {
+    return a.wallet > b.wallet || (a.wallet == b.wallet && a.record_no < b.record_no);
+  });
+  // A slice of records read under one lock, then handed on with the lock let go: a
+  // reader that stops reading the output holds no node up.
+  std::vector<PlayerEntry> slice;
+  for (std::size_t next = 0; next < order.size();) {
+    if (next != 0 && between_slices_) between_slices_();
+    slice.clear();
+    {
+      const platform::FileLock held = lock(platform::LockKind::shared);
+      for (std::size_t taken = 0; next < order.size() && taken < std::min<std::size_t>(slice_records_, 4096);
+           ++next, ++taken) {
+        RecordBytes bytes;
+        const std::uint64_t record_no = order[next].record_no;
+        // A record freed since the wallets were read holds no player now.
+        if (file_.read_at((record_no - 1) * record_length, bytes) != record_length ||
+            marks_free(std::span<const char, name_width>(bytes.data(), name_width))) {
+          continue;
+        }
+        slice.push_back({record_no, decode_record(bytes)});
+      }
+    }
+    for (const PlayerEntry& entry : slice) visit(entry);
+  }
 }
 
 PlayerEntry PlayerAdmin::find(const std::vector<std::string>& keys) const {

@@ -94,6 +94,9 @@ class PlayerAdmin {
 
   // Every player, richest first; equal wallets in file order; free records left out.
   std::vector<PlayerEntry> players() const;
+  // The same, one at a time, each record as it holds when its turn comes in the order
+  // of the wallets when the listing began; memory holds 8 bytes a player.
+  void each_player(const std::function<void(const PlayerEntry&)>& visit) const;
 
   // Each returns the player's record as it was before the change, and rebuilds the
   // high rollers screen after it. A name not in the file is refused.

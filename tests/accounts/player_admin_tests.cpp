@@ -111,6 +111,28 @@ TEST_F(PlayerAdminTest, ListsPlayersRichestFirstWithoutFreeRecords) {
   EXPECT_EQ(numbers, (std::vector<std::uint64_t>{3, 4, 1, 5}));
 }
 
+// The listing reads the records again a slice at a time, with no lock held between
+// slices: a player freed meanwhile is left out, a wallet changed shows as it is now.
+TEST_F(PlayerAdminTest, ListingGoesOnBesideChangesBetweenSlices) {
+  dir.write("PLAYERS.DAT", record("ANN Lee", 10) + record("JOHN Doe", 500) + record("BOB Ray", 300) +
+                               record("EVE Kay", 200));
+  accounts::PlayerAdmin lister = admin();
+  int between = 0;
+  lister.between_slices(1, [&] {
+    if (++between != 1) return;
+    const platform::RecordFile node(path);
+    EXPECT_NO_THROW(node.lock(platform::LockKind::exclusive, {std::chrono::milliseconds(0)}));
+    admin().remove(accounts::keys_for_name("BOB RAY"));
+    admin().set_wallet(accounts::keys_for_name("EVE KAY"), 7);
+  });
+  std::vector<std::string> listed;
+  lister.each_player([&](const accounts::PlayerEntry& p) {
+    listed.push_back(accounts::shown_name(p.record.player_name) + " " +
+                     std::to_string(static_cast<int>(p.record.player_wallet)));
+  });
+  EXPECT_EQ(listed, (std::vector<std::string>{"JOHN Doe 500", "EVE Kay 7", "ANN Lee 10"}));
+}
+
 TEST_F(PlayerAdminTest, SetWritesOnlyTheWalletAndRebuildsTheScreenAsTheDoorDoes) {
   const std::string before =
       record("ANN Lee", 10) + record("JOHN Doe", 3000, "07-04-1996", "xyz123") + record("BOB Ray", 50);

@@ -127,29 +127,31 @@ std::string money(float wallet) {
 }
 
 void list(const accounts::PlayerAdmin& admin, bool json) {
-  const std::vector<accounts::PlayerEntry> players = admin.players();
-  std::string out;
-  if (json) {
-    out = "[";
-    for (std::size_t i = 0; i < players.size(); ++i) {
-      const accounts::PlayerRecord& r = players[i].record;
-      out += i == 0 ? "\n" : ",\n";
+  // Printed as the records are read, a slice at a time, so memory stays small.
+  std::string out = json ? "[" : "NAME                       WALLET          LAST VISIT\n";
+  bool first = true;
+  admin.each_player([&](const accounts::PlayerEntry& p) {
+    const accounts::PlayerRecord& r = p.record;
+    if (json) {
+      out += first ? "\n" : ",\n";
       out += "  {\"name\": " + platform::json_string(accounts::shown_name(r.player_name)) +
              ", \"wallet\": " + players::json_number(accounts::counted_wallet(r.player_wallet)) +
              ", \"date\": " + platform::json_string(field_text(r.save_date)) +
-             ", \"record\": " + std::to_string(players[i].record_no) + "}";
-    }
-    out += players.empty() ? "]\n" : "\n]\n";
-  } else {
-    out = "NAME                       WALLET          LAST VISIT\n";
-    for (const accounts::PlayerEntry& p : players) {
-      std::string name = players::plain_text(accounts::shown_name(p.record.player_name));
+             ", \"record\": " + std::to_string(p.record_no) + "}";
+    } else {
+      std::string name = players::plain_text(accounts::shown_name(r.player_name));
       name.append(columns(name) < 27 ? 27 - columns(name) : 1, ' ');
-      std::string wallet = money(p.record.player_wallet);
+      std::string wallet = money(r.player_wallet);
       wallet.append(columns(wallet) < 16 ? 16 - columns(wallet) : 1, ' ');
-      out += name + wallet + players::plain_text(field_text(p.record.save_date)) + "\n";
+      out += name + wallet + players::plain_text(field_text(r.save_date)) + "\n";
     }
-  }
+    first = false;
+    if (out.size() >= 64 * 1024) {
+      std::cout << out;
+      out.clear();
+    }
+  });
+  if (json) out += first ? "]\n" : "\n]\n";
   std::cout << out << std::flush;
 }
 
