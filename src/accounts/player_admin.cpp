@@ -358,10 +358,21 @@ PurgeResult PlayerAdmin::purge_before(const platform::Date& cutoff) {
                 old.push_back({record_no, record});
               }
             });
-  {
+  // A look at a million seats takes a while too: it goes in slices as well.
+  std::vector<std::string> seated;
+  for (std::size_t next = 0; next < old.size();) {
+    if (next != 0 && between_slices_) between_slices_();
     const platform::FileLock held = lock(platform::LockKind::shared);
-    refuse_seated(old);
+    const auto until = std::chrono::steady_clock::now() + wait_.limit / 50;
+    for (std::size_t taken = 0; next < old.size() && taken < slice_records_; ++next, ++taken) {
+      if (seat_taken(file_, old[next].record_no)) seated.push_back(shown_name(old[next].record.player_name));
+      if (taken % 256 == 255 && std::chrono::steady_clock::now() >= until) {
+        ++next;
+        break;
+      }
+    }
   }
+  if (!seated.empty()) throw AtTheTable(std::move(seated));
   // Between slices a visit may have saved one of them (a new date) or sat down at one:
   // only a record that still holds what was read, with nobody at it, is freed.
   std::size_t next = 0;

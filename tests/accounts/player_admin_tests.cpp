@@ -192,8 +192,10 @@ TEST_F(PlayerAdminTest, PurgeLetsNodesInBetweenSlicesAndKeepsWhoCameBack) {
   accounts::PlayerAdmin purge = admin();
   std::optional<accounts::AccountFile> seated;
   int between = 0;
+  // Slices of one record: the read (one block), three hooks among the four seats looked
+  // at, then three among the four records freed; the visits come after the first freed.
   purge.between_slices(1, [&] {
-    if (++between != 1) return;
+    if (++between != 4) return;
     const platform::RecordFile node(path);
     EXPECT_NO_THROW(node.lock(platform::LockKind::exclusive, {std::chrono::milliseconds(0)}));
     accounts::AccountFile visit(path, true);
@@ -203,7 +205,7 @@ TEST_F(PlayerAdminTest, PurgeLetsNodesInBetweenSlicesAndKeepsWhoCameBack) {
     ASSERT_TRUE(seated->open_account("OLD Three", today));
   });
   const accounts::PurgeResult result = purge.purge_before(*accounts::date_value("01-01-2020"));
-  EXPECT_EQ(between, 3);
+  EXPECT_EQ(between, 6);
   EXPECT_EQ(result.freed, 2u);
   EXPECT_EQ(record_at(accounts(), 2), record("OLD Two", 77, today));
   EXPECT_EQ(record_at(accounts(), 3), record("OLD Three", 30, "03-03-1999"));
