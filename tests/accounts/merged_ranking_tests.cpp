@@ -8,12 +8,15 @@
 #include <unistd.h>
 
 #include <functional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "account_bytes.h"
 #include "account_rig.h"
 #include "accounts/account_file.h"
 #include "accounts/player_admin.h"
+#include "accounts/top_wallets.h"
 #include "platform/files/file_stamp.h"
 
 namespace {
@@ -110,5 +113,57 @@ INSTANTIATE_TEST_SUITE_P(
                     accounts::PlayerAdmin(path, tool_screen).remove({"P06"});
                   }}),
     [](const testing::TestParamInfo<MergeCase>& param_info) { return param_info.param.name; });
+
+// The ranking after one change after another, against a ranking made afresh from the
+// records as they then stand: whenever the merged list still vouches for ten places, it
+// is the same, and it never stops vouching before the first change. Emptying the richest
+// one by one leaves holes only a scan can fill: then it must stop vouching.
+TEST(TopWallets, MergedChangesRankAsAFreshScanUntilTheyCannotBeSure) {
+  const auto bytes = [](const std::string& r) {
+    return std::span<const char, accounts::record_length>(r.data(), accounts::record_length);
+  };
+  const auto fresh_screen = [&](const std::vector<std::string>& records) {
+    accounts::HighRollers fresh;
+    for (const std::string& r : records)
+      fresh.consider(accounts::decode_wallet(bytes(r)), bytes(r).first<25>());
+    return accounts::hicard_body(fresh);
+  };
+  std::mt19937 random(27);
+  for (const bool richest_emptied : {false, true}) {
+    for (int players : {5, 12, 60}) {
+      SCOPED_TRACE(std::to_string(players) + (richest_emptied ? " emptied" : " random"));
+      std::vector<std::string> records;
+      for (int n = 1; n <= players; ++n) {
+        const float wallet =
+            richest_emptied ? static_cast<float>(n * 100) : static_cast<float>(random() % 8 * 100);
+        records.push_back(record(player(n), wallet));
+      }
+      accounts::TopWallets top;
+      for (std::size_t i = 0; i < records.size(); ++i) top.consider(i + 1, bytes(records[i]));
+      bool stopped = false;
+      for (int change = 0; change < 200 && !stopped; ++change) {
+        std::size_t at = random() % records.size();
+        float wallet = random() % 3 == 0 ? static_cast<float>(random() % 9 * 100) : 50.0f;
+        if (richest_emptied) {
+          at = records.size() - 1 - static_cast<std::size_t>(change) % records.size();
+          wallet = 0;
+        }
+        records[at] = record(change % 5 == 0 ? "%" : player(static_cast<int>(at) + 1), wallet);
+        top.changed(at + 1, wallet, bytes(records[at]).first<25>());
+        const std::optional<accounts::HighRollers> merged = top.high_rollers();
+        if (change == 0) {
+          ASSERT_TRUE(merged);
+        }
+        stopped = !merged;
+        if (merged) {
+          EXPECT_EQ(accounts::hicard_body(*merged), fresh_screen(records)) << "after change " << change;
+        }
+      }
+      if (richest_emptied && players > static_cast<int>(accounts::TopWallets::depth)) {
+        EXPECT_TRUE(stopped);
+      }
+    }
+  }
+}
 
 }  // namespace
