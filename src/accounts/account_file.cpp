@@ -4,10 +4,13 @@
 // same. Searches run under shared locks, so nodes read side by side; only the claim
 // of a new record and a save take the exclusive lock. A partial record at the end
 // of a file is not a record; a new one starts at the first whole-record boundary
-// after the last whole record, over that tail.
+// after the last whole record, over that tail. A visit reads the file once: the
+// search ranks the wallets as it goes, and the save merges its own record into that
+// ranking when the file's stamp shows that nothing else was written since.
 #include "accounts/account_file.h"
 
 #include <cassert>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -16,6 +19,7 @@
 
 #include "accounts/high_rollers.h"
 #include "accounts/seat.h"
+#include "accounts/top_wallets.h"
 #include "platform/files/atomic_file.h"
 #include "platform/os/failure.h"
 
@@ -117,6 +121,79 @@ Search search(ReadBlock read_block, std::uint64_t skip, const NameField& wanted)
   return s;
 }
 
+// The whole file's search and ranking in one pass: the name is looked for until it is
+// found, the free marks until then, and every record is ranked.
+template <typename ReadBlock>
+Search search_and_rank(ReadBlock read_block, const NameField& wanted, TopWallets& top) {
+  Search s;
+  s.end = scan_blocks(read_block, 0, [&](std::uint64_t first_no, const char* records, std::size_t count) {
+    if (s.found == 0) {
+      const std::size_t match = find_name(records, count, wanted);
+      if (const std::size_t free = last_free(records, match); free != 0) s.free_record = first_no + free - 1;
+      if (match != count) {
+        s.found = first_no + match;
+        s.record = decode_record(record_in(records, match));
+      }
+    }
+    float floor = top.floor();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!(floor < decode_wallet(record_in(records, i)))) continue;
+      top.consider(first_no + i, record_in(records, i));
+      floor = top.floor();
+    }
+    return count;
+  });
+  return s;
+}
+
+// Blocks read under the shared lock, held for a run of blocks: each lock and unlock
+// is a trip through the kernel's list of the file's locks, which many nodes reading
+// at once would queue on. A node that must write waits for the run of each reader
+// that holds the lock; a run is cut short by time, so on a slow disk too that wait
+// stays a small part of the limit the writer waits for.
+class GroupedReads {
+ public:
+  GroupedReads(const platform::RecordFile& file, platform::LockWait wait)
+      : file_(file), wait_(wait), hold_(wait.limit / 50) {}
+
+  std::size_t operator()(std::uint64_t offset, std::span<char> into) {
+    if (!lock_.held() || blocks_ == blocks_per_lock || std::chrono::steady_clock::now() >= until_) relock();
+    ++blocks_;
+    return file_.read_at(offset, into);
+  }
+
+  // While the last run is held: the stamp the file had when the first run began, when
+  // it vouches that nothing was written in between; the scan then saw one state of it.
+  std::optional<platform::FileStamp> unchanged_stamp() const {
+    if (!first_stamp_ || !lock_.held() || file_.stamp() != *first_stamp_) return std::nullopt;
+    return first_stamp_;
+  }
+
+  void release() { lock_.release(); }
+
+ private:
+  // About 11 MiB: a few dozen locks for a file of a million players.
+  static constexpr std::size_t blocks_per_lock = 64;
+
+  void relock() {
+    lock_.release();
+    lock_ = file_.lock(platform::LockKind::shared, wait_);
+    if (!began_) first_stamp_ = file_.vouching_stamp();
+    began_ = true;
+    blocks_ = 0;
+    until_ = std::chrono::steady_clock::now() + hold_;
+  }
+
+  const platform::RecordFile& file_;
+  platform::LockWait wait_;
+  std::chrono::milliseconds hold_;
+  platform::FileLock lock_;
+  std::size_t blocks_ = 0;
+  bool began_ = false;
+  std::chrono::steady_clock::time_point until_{};
+  std::optional<platform::FileStamp> first_stamp_;
+};
+
 std::array<char, reserved_width> blank_reserved() {
   std::array<char, reserved_width> reserved;
   reserved.fill(' ');
@@ -155,14 +232,13 @@ bool AccountFile::open_account(const std::string& player_key, const std::string&
   // otherwise its player would start afresh on every visit.
   const NameField wanted = name_field(player_key);
 
-  // Each block is read under a shared lock, so no record is seen half written; the
-  // lock is let go between blocks, so a node that claims or saves waits at most one
-  // block for each reader.
-  const auto shared_block = [this](std::uint64_t offset, std::span<char> into) {
-    const platform::FileLock lock = file_.lock(platform::LockKind::shared, lock_wait_);
-    return file_.read_at(offset, into);
-  };
-  const Search s = search(shared_block, 0, wanted);
+  // Read under shared locks, so no record is seen half written; the search goes on to
+  // the end of the file after a match, as the high rollers list needs every record.
+  TopWallets top;
+  GroupedReads reads(file_, lock_wait_);
+  const Search s = search_and_rank(std::ref(reads), wanted, top);
+  const std::optional<platform::FileStamp> seen = reads.unchanged_stamp();
+  reads.release();
   if (between_search_and_claim_) between_search_and_claim_();
   if (s.found != 0) {
     // The sysop's tool frees a record only under the exclusive lock, so under the
@@ -175,14 +251,16 @@ bool AccountFile::open_account(const std::string& player_key, const std::string&
       record_ = decode_record(bytes);
       player_record_no_ = static_cast<std::uint32_t>(s.found);
       remember_start();
+      if (seen) ranked_ = RankedAt{top, *seen};
       return true;
     }
   }
   // Everything the search saw may have changed since: other nodes claim records and
   // the sysop's tool frees them anywhere in the file. Only a search under the lock
-  // that the claim is made under can tell that the name is in no record.
+  // that the claim is made under can tell that the name is in no record, unless the
+  // file's stamp shows that nothing was written since the search.
   const platform::FileLock lock = file_.lock(platform::LockKind::exclusive, lock_wait_);
-  const Search held = search_held(file_, wanted);
+  const Search held = s.found == 0 && seen && file_.stamp() == *seen ? s : search_held(file_, wanted);
   if (held.found != 0) {
     if (!sit_at(held.found)) return false;
     record_ = held.record;
@@ -223,6 +301,8 @@ float AccountFile::save_account(float wallet, const std::string& today_text) {
   assert(is_open() && player_record_no_ != 0);
   const NameField name = name_field(player_key_);
   const platform::FileLock lock = file_.lock(platform::LockKind::exclusive, lock_wait_);
+  // Nothing written since the search: its ranking is still the file's, but for this save.
+  bool merge = ranked_ && file_.stamp() == ranked_->stamp;
   std::optional<float> held_wallet;
   RecordBytes held;
   if (file_.read_at(record_offset(player_record_no_), held) == record_length &&
@@ -234,6 +314,8 @@ float AccountFile::save_account(float wallet, const std::string& today_text) {
     // record is never written over; the wallet goes where the name is now, or to a
     // record of its own.
     const std::uint32_t was = player_record_no_;
+    // The ranking knew the record where it was.
+    merge = false;
     const Search s = search_held(file_, name);
     if (s.found != 0) {
       player_record_no_ = static_cast<std::uint32_t>(s.found);
@@ -265,21 +347,27 @@ float AccountFile::save_account(float wallet, const std::string& today_text) {
   file_.write_at(record_offset(player_record_no_), encode_record(record_));
   wallet_at_start_ = wallet;
   if (!user_key_.empty()) keep_user_key();
+  merged_.reset();
+  if (merge) {
+    ranked_->top.changed(player_record_no_, saved, record_.player_name);
+    merged_ = ranked_->top.high_rollers();
+  }
+  // Its own write moves the stamp within this tick, so the ranking cannot vouch again.
+  ranked_.reset();
   return saved;
 }
 
 void AccountFile::update_high_rollers(const std::string& hicard_path,
                                       const std::function<void()>& show_empty_line) {
   assert(is_open());
+  if (merged_) {
+    write_high_rollers(hicard_path, show_empty_line, *merged_);
+    merged_.reset();
+    return;
+  }
   HighRollers ranking;
-  // Each block is read under a shared lock, so no record is seen half written, but
-  // the lock is let go between blocks: many nodes rebuilding at once would otherwise
-  // keep a node that wants to create or save a record waiting past its limit.
-  const auto read_block = [this](std::uint64_t offset, std::span<char> into) {
-    const platform::FileLock lock = file_.lock(platform::LockKind::shared, lock_wait_);
-    return file_.read_at(offset, into);
-  };
-  scan_blocks(read_block, 0, [&](std::uint64_t, const char* records, std::size_t count) {
+  GroupedReads reads(file_, lock_wait_);
+  scan_blocks(std::ref(reads), 0, [&](std::uint64_t, const char* records, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
       const std::span<const char, record_length> bytes = record_in(records, i);
       const float wallet = decode_wallet(bytes);
@@ -289,6 +377,13 @@ void AccountFile::update_high_rollers(const std::string& hicard_path,
     }
     return count;
   });
+  reads.release();
+  write_high_rollers(hicard_path, show_empty_line, ranking);
+}
+
+void AccountFile::write_high_rollers(const std::string& hicard_path,
+                                     const std::function<void()>& show_empty_line,
+                                     const HighRollers& ranking) {
   platform::AtomicFile out(hicard_path);
   out.write(hicard_head());
   show_empty_line();

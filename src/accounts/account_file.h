@@ -9,9 +9,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "accounts/high_rollers.h"
 #include "accounts/player_record.h"
+#include "accounts/top_wallets.h"
 #include "platform/files/file_lock.h"
 #include "platform/files/record_file.h"
 
@@ -70,7 +73,9 @@ class AccountFile {
 
   // Writes the ten largest wallets to `hicard_path` (already resolved), replacing
   // it as a whole; `show_empty_line` runs once, between the first two lines and the
-  // title, as the door shows its empty line there.
+  // title, as the door shows its empty line there. After a save that found nothing
+  // else written since the search, the ranking is the search's with the saved record
+  // merged in; otherwise the file is read again.
   void update_high_rollers(const std::string& hicard_path, const std::function<void()>& show_empty_line);
 
   void close();
@@ -84,6 +89,14 @@ class AccountFile {
   void remember_start();
   // The map keeps the record that the last save wrote; the exclusive lock is held.
   void keep_user_key();
+  void write_high_rollers(const std::string& hicard_path, const std::function<void()>& show_empty_line,
+                          const HighRollers& ranking);
+
+  // The search's ranking and the stamp that vouches the file has not changed since.
+  struct RankedAt {
+    TopWallets top;
+    platform::FileStamp stamp;
+  };
 
   platform::RecordFile file_;
   // Declared after the file, so that it is let go before the file closes.
@@ -99,6 +112,9 @@ class AccountFile {
   // measures the visit's change from it.
   float wallet_at_start_ = 0;
   float start_wallet_ = new_player_stake;
+  std::optional<RankedAt> ranked_;
+  // The last save's ranking with its own record merged in, for the high rollers list.
+  std::optional<HighRollers> merged_;
   std::function<void()> between_search_and_claim_;
   // Empty for a caller the host gave no key: the map is then never touched.
   std::string user_key_;

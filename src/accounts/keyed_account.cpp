@@ -55,6 +55,8 @@ KeyedOpen AccountFile::open_keyed_account(const std::string& user_key, const std
       if (record_.player_name != wanted && !name_in_file(file_, wanted)) {
         record_.player_name = wanted;
         file_.write_at(offset_of(entry->record_no), encode_record(record_));
+        // No search ranked this name, so the save must not merge into a ranking.
+        ranked_.reset();
         keys.bind(user_key, entry->record_no, wanted);
       }
       player_key_ = key_of(record_.player_name);
@@ -70,6 +72,7 @@ KeyedOpen AccountFile::open_keyed_account(const std::string& user_key, const std
     // another key, has not been back since: their wallet stays theirs.
     seat_.release();
     player_record_no_ = 0;
+    ranked_.reset();
     return KeyedOpen::another_players;
   }
   user_key_ = user_key;

@@ -11,6 +11,7 @@
 #include <cassert>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <span>
@@ -221,17 +222,52 @@ platform::FileLock PlayerAdmin::lock(platform::LockKind kind) const {
 
 std::vector<PlayerEntry> PlayerAdmin::players() const {
   std::vector<PlayerEntry> found;
-  {
-    const platform::FileLock held = lock(platform::LockKind::shared);
-    each_record(file_, [&](std::uint64_t record_no, std::span<const char, record_length> bytes) {
-      if (!marks_free(bytes.first<name_width>())) found.push_back({record_no, decode_record(bytes)});
-    });
-    add_user_keys(found);
-  }
-  std::stable_sort(found.begin(), found.end(), [](const PlayerEntry& a, const PlayerEntry& b) {
-    return counted_wallet(a.record.player_wallet) > counted_wallet(b.record.player_wallet);
-  });
+  each_player([&](const PlayerEntry& entry) { found.push_back(entry); });
   return found;
+}
+
+void PlayerAdmin::each_player(const std::function<void(const PlayerEntry&)>& visit) const {
+  // Richest first needs every wallet before the first line: only the wallet and the
+  // record number are kept, 8 bytes a player, and each record is read again when its
+  // turn comes.
+  struct Ranked {
+    float wallet;
+    std::uint32_t record_no;
+  };
+  static_assert(sizeof(Ranked) == 8);
+  std::vector<Ranked> order;
+  order.reserve(static_cast<std::size_t>(file_.stamp().size / record_length));
+  in_slices(platform::LockKind::shared,
+            [&](std::uint64_t record_no, std::span<const char, record_length> bytes) {
+              if (marks_free(bytes.first<name_width>())) return;
+              order.push_back({counted_wallet(decode_wallet(bytes)), static_cast<std::uint32_t>(record_no)});
+            });
+  std::sort(order.begin(), order.end(), [](const Ranked& a, const Ranked& b) {
+    return a.wallet > b.wallet || (a.wallet == b.wallet && a.record_no < b.record_no);
+  });
+  // A slice of records read under one lock, then handed on with the lock let go: a
+  // reader that stops reading the output holds no node up.
+  std::vector<PlayerEntry> slice;
+  for (std::size_t next = 0; next < order.size();) {
+    if (next != 0 && between_slices_) between_slices_();
+    slice.clear();
+    {
+      const platform::FileLock held = lock(platform::LockKind::shared);
+      for (std::size_t taken = 0; next < order.size() && taken < std::min<std::size_t>(slice_records_, 4096);
+           ++next, ++taken) {
+        RecordBytes bytes;
+        const std::uint64_t record_no = order[next].record_no;
+        // A record freed since the wallets were read holds no player now.
+        if (file_.read_at((record_no - 1) * record_length, bytes) != record_length ||
+            marks_free(std::span<const char, name_width>(bytes.data(), name_width))) {
+          continue;
+        }
+        slice.push_back({record_no, decode_record(bytes)});
+      }
+      add_user_keys(slice);
+    }
+    for (const PlayerEntry& entry : slice) visit(entry);
+  }
 }
 
 PlayerEntry PlayerAdmin::find(const std::vector<std::string>& keys) const {
@@ -300,13 +336,29 @@ void PlayerAdmin::rebuild_after(const PlayerEntry& changed, const PurgeResult& p
   }
 }
 
-void PlayerAdmin::add_user_keys(std::vector<PlayerEntry>& players) const {
-  // Entries are few beside records, and players are in file order here.
+bool PlayerAdmin::any_user_key() const {
+  const platform::FileLock held = lock(platform::LockKind::shared);
   for (const KeyEntry& entry : UserKeys(user_keys_path(file_.path())).entries()) {
-    const auto at = std::lower_bound(players.begin(), players.end(), entry.record_no,
-                                     [](const PlayerEntry& p, std::uint64_t n) { return p.record_no < n; });
-    if (at != players.end() && at->record_no == entry.record_no && at->record.player_name == entry.name)
-      at->user_key = entry.key;
+    RecordBytes bytes;
+    if (!marks_free(entry.name) &&
+        file_.read_at((entry.record_no - 1) * record_length, bytes) == record_length &&
+        std::memcmp(bytes.data(), entry.name.data(), name_width) == 0)
+      return true;
+  }
+  return false;
+}
+
+void PlayerAdmin::add_user_keys(std::vector<PlayerEntry>& players) const {
+  // Entries are few beside records; a record has at most one.
+  std::vector<KeyEntry> entries = UserKeys(user_keys_path(file_.path())).entries();
+  const auto by_record = [](const KeyEntry& a, const KeyEntry& b) { return a.record_no < b.record_no; };
+  std::sort(entries.begin(), entries.end(), by_record);
+  for (PlayerEntry& player : players) {
+    KeyEntry wanted;
+    wanted.record_no = player.record_no;
+    const auto at = std::lower_bound(entries.begin(), entries.end(), wanted, by_record);
+    if (at != entries.end() && at->record_no == player.record_no && at->name == player.record.player_name)
+      player.user_key = at->key;
   }
 }
 
@@ -430,34 +482,92 @@ SeasonResult PlayerAdmin::start_season(float start_wallet, const std::function<v
 PurgeResult PlayerAdmin::purge_before(const platform::Date& cutoff, Run run) {
   if (run == Run::for_real) check_screen_writable();
   PurgeResult result;
+  // Read and freed in slices, each under a lock of its own, so that a node which must
+  // save waits for one slice, never for a purge of millions of players.
   std::vector<PlayerEntry> old;
-  {
-    const platform::FileLock held =
-        lock(run == Run::for_real ? platform::LockKind::exclusive : platform::LockKind::shared);
-    each_record(file_, [&](std::uint64_t record_no, std::span<const char, record_length> bytes) {
-      if (marks_free(bytes.first<name_width>())) return;
-      const PlayerRecord record = decode_record(bytes);
-      const std::optional<platform::Date> date =
-          date_value(std::string_view(record.save_date.data(), record.save_date.size()));
-      if (!date) {
-        ++result.undated;
-      } else if (before(*date, cutoff)) {
-        old.push_back({record_no, record});
+  in_slices(platform::LockKind::shared,
+            [&](std::uint64_t record_no, std::span<const char, record_length> bytes) {
+              if (marks_free(bytes.first<name_width>())) return;
+              const PlayerRecord record = decode_record(bytes);
+              const std::optional<platform::Date> date =
+                  date_value(std::string_view(record.save_date.data(), record.save_date.size()));
+              if (!date) {
+                ++result.undated;
+              } else if (before(*date, cutoff)) {
+                old.push_back({record_no, record});
+              }
+            });
+  // A look at a million seats takes a while too: it goes in slices as well.
+  std::vector<std::string> seated;
+  for (std::size_t next = 0; next < old.size();) {
+    if (next != 0 && between_slices_) between_slices_();
+    const platform::FileLock held = lock(platform::LockKind::shared);
+    const auto until = std::chrono::steady_clock::now() + wait_.limit / 50;
+    for (std::size_t taken = 0; next < old.size() && taken < slice_records_; ++next, ++taken) {
+      if (seat_taken(file_, old[next].record_no)) seated.push_back(shown_name(old[next].record.player_name));
+      if (taken % 256 == 255 && std::chrono::steady_clock::now() >= until) {
+        ++next;
+        break;
       }
-    });
-    refuse_seated(old);
-    result.freed = old.size();
-    result.players = old;
-    if (run == Run::dry) return result;
-    std::vector<std::uint64_t> freed_records;
-    for (const PlayerEntry& entry : old) {
-      write(entry.record_no, freed(entry.record));
-      freed_records.push_back(entry.record_no);
     }
-    if (!freed_records.empty()) UserKeys(user_keys_path(file_.path())).drop_records(freed_records);
+  }
+  if (!seated.empty()) throw AtTheTable(std::move(seated));
+  if (run == Run::dry) {
+    result.freed = old.size();
+    result.players = std::move(old);
+    return result;
+  }
+  // Between slices a visit may have saved one of them (a new date) or sat down at one:
+  // only a record that still holds what was read, with nobody at it, is freed. Their
+  // keys go under the same lock as the records.
+  UserKeys keys(user_keys_path(file_.path()));
+  std::vector<std::uint64_t> freed_records;
+  std::size_t next = 0;
+  while (next < old.size()) {
+    if (next != 0 && between_slices_) between_slices_();
+    const platform::FileLock held = lock(platform::LockKind::exclusive);
+    const auto until = std::chrono::steady_clock::now() + wait_.limit / 50;
+    freed_records.clear();
+    for (std::size_t taken = 0; next < old.size() && taken < slice_records_; ++next, ++taken) {
+      const PlayerEntry& entry = old[next];
+      RecordBytes now;
+      if (file_.read_at((entry.record_no - 1) * record_length, now) == record_length &&
+          now == encode_record(entry.record) && !seat_taken(file_, entry.record_no)) {
+        write(entry.record_no, freed(entry.record));
+        freed_records.push_back(entry.record_no);
+        result.players.push_back(entry);
+        ++result.freed;
+      }
+      if (taken % 256 == 255 && std::chrono::steady_clock::now() >= until) {
+        ++next;
+        break;
+      }
+    }
+    if (!freed_records.empty()) keys.drop_records(freed_records);
   }
   if (result.freed != 0) rebuild_after({}, result);
   return result;
+}
+
+template <typename Visit>
+void PlayerAdmin::in_slices(platform::LockKind kind, Visit visit) const {
+  std::vector<char> block(records_per_block * record_length);
+  std::uint64_t record_no = 0;
+  for (bool more = true; more;) {
+    if (record_no != 0 && between_slices_) between_slices_();
+    const platform::FileLock held = lock(kind);
+    const auto until = std::chrono::steady_clock::now() + wait_.limit / 50;
+    for (std::size_t blocks = 0; more && blocks * records_per_block < slice_records_; ++blocks) {
+      const std::size_t got = file_.read_at(record_no * record_length, block);
+      for (std::size_t i = 0; i < got / record_length; ++i) {
+        ++record_no;
+        visit(record_no,
+              std::span<const char, record_length>(block.data() + i * record_length, record_length));
+      }
+      more = got == block.size();
+      if (std::chrono::steady_clock::now() >= until) break;
+    }
+  }
 }
 
 }  // namespace accounts

@@ -135,6 +135,11 @@ class PlayerAdmin {
   // Every player, richest first; equal wallets in file order; free records left out.
   // Each comes with the user key the door's key map holds for it.
   std::vector<PlayerEntry> players() const;
+  // The same, one at a time, each record as it holds when its turn comes in the order
+  // of the wallets when the listing began; memory holds 8 bytes a player.
+  void each_player(const std::function<void(const PlayerEntry&)>& visit) const;
+  // Whether the key map holds a key for a player now.
+  bool any_user_key() const;
 
   // Each returns the player's record as it was before the change, and rebuilds the
   // high rollers screen after it. A name not in the file is refused.
@@ -169,6 +174,14 @@ class PlayerAdmin {
   SeasonResult start_season(float start_wallet, const std::function<void(const FileReader&)>& keep,
                             Run run = Run::for_real);
 
+  // Long runs over the file (a purge) go in slices of at most `records`, each under a
+  // lock of its own; `hook` runs between two slices, where other programs may write.
+  // For tests of that moment.
+  void between_slices(std::size_t records, std::function<void()> hook) {
+    slice_records_ = records;
+    between_slices_ = std::move(hook);
+  }
+
  private:
   platform::FileLock lock(platform::LockKind kind) const;
   PlayerEntry find(const std::vector<std::string>& keys) const;
@@ -181,10 +194,17 @@ class PlayerAdmin {
                      const SeasonResult& season = {});
   // The keys of the records, where the map holds one that still counts.
   void add_user_keys(std::vector<PlayerEntry>& players) const;
+  // Visits every record in file order, a slice at a time under a `kind` lock taken
+  // for that slice.
+  template <typename Visit>
+  void in_slices(platform::LockKind kind, Visit visit) const;
 
   platform::RecordFile file_;
   std::string hicard_path_;
   platform::LockWait wait_;
+  // 64 blocks of the door's reads: about 12 MB, a few milliseconds a slice.
+  std::size_t slice_records_ = 64 * 4096;
+  std::function<void()> between_slices_;
 };
 
 }  // namespace accounts

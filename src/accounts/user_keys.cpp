@@ -153,9 +153,11 @@ void UserKeys::rename_record(std::uint64_t record_no, const NameField& name) {
 }
 
 void UserKeys::drop_records(const std::vector<std::uint64_t>& record_nos) {
+  // A purge hands over a slice of many thousand records at once.
+  std::vector<std::uint64_t> sorted = record_nos;
+  std::sort(sorted.begin(), sorted.end());
   for (const Slot& slot : slots()) {
-    if (!slot.entry.key.empty() &&
-        std::find(record_nos.begin(), record_nos.end(), slot.entry.record_no) != record_nos.end())
+    if (!slot.entry.key.empty() && std::binary_search(sorted.begin(), sorted.end(), slot.entry.record_no))
       write(slot.at, {}, false);
   }
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <limits>
 #include <optional>
 #include <string>
@@ -110,6 +111,28 @@ TEST_F(PlayerAdminTest, ListsPlayersRichestFirstWithoutFreeRecords) {
   EXPECT_EQ(numbers, (std::vector<std::uint64_t>{3, 4, 1, 5}));
 }
 
+// The listing reads the records again a slice at a time, with no lock held between
+// slices: a player freed meanwhile is left out, a wallet changed shows as it is now.
+TEST_F(PlayerAdminTest, ListingGoesOnBesideChangesBetweenSlices) {
+  dir.write("PLAYERS.DAT", record("ANN Lee", 10) + record("JOHN Doe", 500) + record("BOB Ray", 300) +
+                               record("EVE Kay", 200));
+  accounts::PlayerAdmin lister = admin();
+  int between = 0;
+  lister.between_slices(1, [&] {
+    if (++between != 1) return;
+    const platform::RecordFile node(path);
+    EXPECT_NO_THROW(node.lock(platform::LockKind::exclusive, {std::chrono::milliseconds(0)}));
+    admin().remove(accounts::keys_for_name("BOB RAY"));
+    admin().set_wallet(accounts::keys_for_name("EVE KAY"), 7);
+  });
+  std::vector<std::string> listed;
+  lister.each_player([&](const accounts::PlayerEntry& p) {
+    listed.push_back(accounts::shown_name(p.record.player_name) + " " +
+                     std::to_string(static_cast<int>(p.record.player_wallet)));
+  });
+  EXPECT_EQ(listed, (std::vector<std::string>{"JOHN Doe 500", "EVE Kay 7", "ANN Lee 10"}));
+}
+
 TEST_F(PlayerAdminTest, SetWritesOnlyTheWalletAndRebuildsTheScreenAsTheDoorDoes) {
   const std::string before =
       record("ANN Lee", 10) + record("JOHN Doe", 3000, "07-04-1996", "xyz123") + record("BOB Ray", 50);
@@ -158,6 +181,35 @@ TEST_F(PlayerAdminTest, PurgeFreesOnlyPlayersLastSeenBeforeTheDay) {
   for (const accounts::PlayerEntry& p : admin().players())
     kept.push_back(accounts::shown_name(p.record.player_name));
   EXPECT_EQ(kept, (std::vector<std::string>{"ODD Date", "NEW One", "SAME Day"}));
+  EXPECT_EQ(dir.read("hicard.scr"), door_screen());
+}
+
+// A purge frees in slices, each under a lock of its own: between two slices a node can
+// take the lock at once, and a player who saved or sat down there keeps the record.
+TEST_F(PlayerAdminTest, PurgeLetsNodesInBetweenSlicesAndKeepsWhoCameBack) {
+  dir.write("PLAYERS.DAT", record("OLD One", 10, "12-31-2019") + record("OLD Two", 20, "03-03-1999") +
+                               record("OLD Three", 30, "03-03-1999") + record("OLD Four", 40, "03-03-1999"));
+  accounts::PlayerAdmin purge = admin();
+  std::optional<accounts::AccountFile> seated;
+  int between = 0;
+  // Slices of one record: the read (one block), three hooks among the four seats looked
+  // at, then three among the four records freed; the visits come after the first freed.
+  purge.between_slices(1, [&] {
+    if (++between != 4) return;
+    const platform::RecordFile node(path);
+    EXPECT_NO_THROW(node.lock(platform::LockKind::exclusive, {std::chrono::milliseconds(0)}));
+    accounts::AccountFile visit(path, true);
+    ASSERT_TRUE(visit.open_account("OLD Two", today));
+    visit.save_account(77, today);
+    seated.emplace(path, true);
+    ASSERT_TRUE(seated->open_account("OLD Three", today));
+  });
+  const accounts::PurgeResult result = purge.purge_before(*accounts::date_value("01-01-2020"));
+  EXPECT_EQ(between, 6);
+  EXPECT_EQ(result.freed, 2u);
+  EXPECT_EQ(record_at(accounts(), 2), record("OLD Two", 77, today));
+  EXPECT_EQ(record_at(accounts(), 3), record("OLD Three", 30, "03-03-1999"));
+  EXPECT_EQ(record_at(accounts(), 4).substr(0, 1), "%");
   EXPECT_EQ(dir.read("hicard.scr"), door_screen());
 }
 

@@ -168,4 +168,41 @@ TEST_F(UserKeyTest, TheSysopsToolListsKeysFreesThemWithTheRecordAndRenamesFollow
   EXPECT_EQ(std::filesystem::file_size(map_path()), size);
 }
 
+// A purge in slices: a dry run frees nothing and keeps every key; for real, only the
+// records it freed lose their keys, and a keyed player who saved between two slices
+// keeps both record and key.
+TEST_F(UserKeyTest, APurgeInSlicesDropsOnlyTheKeysOfTheRecordsItFreed) {
+  ASSERT_EQ(visit(alice_key, "ALICE Smith", 4200), KeyedOpen::seated);
+  ASSERT_EQ(visit(bob_key, "BOB Jones", 700), KeyedOpen::seated);
+  ASSERT_EQ(visit("2002", "DAVE Brown", 10), KeyedOpen::seated);
+  const platform::Date cutoff = *accounts::date_value("01-01-2100");
+  const std::string before = accounts();
+
+  const accounts::PurgeResult dry = admin().purge_before(cutoff, accounts::Run::dry);
+  EXPECT_EQ(dry.freed, 3u);
+  EXPECT_EQ(dry.players.size(), 3u);
+  EXPECT_EQ(accounts(), before);
+  EXPECT_EQ(accounts::UserKeys(map_path()).entries().size(), 3u);
+
+  accounts::PlayerAdmin purge = admin();
+  int between = 0;
+  // Slices of one record: two hooks among the three seats, then one before each of the
+  // last two records freed; Bob's visit comes before his record is looked at again.
+  purge.between_slices(1, [&] {
+    if (++between == 3) {
+      EXPECT_EQ(visit(bob_key, "BOB Jones", 701), KeyedOpen::seated);
+    }
+  });
+  const accounts::PurgeResult result = purge.purge_before(cutoff);
+  EXPECT_EQ(between, 4);
+  EXPECT_EQ(result.freed, 2u);
+  ASSERT_EQ(result.players.size(), 2u);
+  EXPECT_EQ(result.players[0].record.player_name, accounts::name_field("ALICE Smith"));
+  EXPECT_EQ(result.players[1].record.player_name, accounts::name_field("DAVE Brown"));
+  EXPECT_EQ(record_at(accounts(), 2), record("BOB Jones", 701, today));
+  EXPECT_EQ(key_of(1), "");
+  EXPECT_EQ(key_of(2), bob_key);
+  EXPECT_EQ(key_of(3), "");
+}
+
 }  // namespace

@@ -72,6 +72,29 @@ TEST_F(FileLockTest, ABusyLockIsWaitedForInTheKernelAndHandedOverWhenLetGo) {
   }
 }
 
+// One who lets the lock go and asks again at once (a scan between runs of blocks, a
+// purge between slices) queues behind a node already waiting, rather than taking the
+// lock back before that node wakes: a node that must save waits for one hold, not all.
+TEST_F(FileLockTest, OneWhoLetsGoAndAsksAgainQueuesBehindTheWaiter) {
+  for (const LockKind again : {LockKind::exclusive, LockKind::shared}) {
+    SCOPED_TRACE(static_cast<int>(again));
+    FileLock held = holder.lock(again, {});
+    std::atomic<bool> waiter_had_it{false};
+    std::thread wait([&] {
+      const FileLock got = waiter.lock(LockKind::exclusive, LockWait{std::chrono::seconds(60)});
+      waiter_had_it = got.held();
+    });
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!kernel_holds_a_waiter(path) && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(kernel_holds_a_waiter(path));
+    held.release();
+    const FileLock taken_back = holder.lock(again, LockWait{std::chrono::seconds(60)});
+    EXPECT_TRUE(waiter_had_it);
+    wait.join();
+  }
+}
+
 TEST_F(FileLockTest, ALockHeldPastTheLimitIsPermissionDeniedWhileSharedLocksMix) {
   struct Case {
     LockKind held;

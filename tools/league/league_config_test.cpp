@@ -222,6 +222,29 @@ TEST(LeagueHome, RefusesKeysOthersMayRead) {
   EXPECT_TRUE(std::holds_alternative<LeagueHome>(open_league_home(home.path())));
 }
 
+// A league of 2,500 members, each with the longest name a league file carries and a
+// key of 64 hexadecimal digits, is read whole.
+TEST(LeagueHome, ReadsALeagueOfTwoAndAHalfThousandKeyedMembers) {
+  constexpr int members = 2500;
+  std::string list = "[members]\n";
+  std::string keys = "[keys]\n";
+  for (int n = 1; n <= members; ++n) {
+    const std::string address =
+        "21:" + std::to_string(1000 + n / 1000) + "/" + std::to_string(n) + ".1@fsxnet";
+    list += address + " = " + std::string(max_title_bytes - 5, 'B') + std::to_string(10000 + n) + "\n";
+    keys += address + " = " + std::string(64, 'f') + "\n";
+  }
+  const fakes::TempDir home;
+  home.write("league.cfg",
+             std::string(hub_cfg).substr(0, std::string(hub_cfg).find("[members]")) + list + keys);
+  ::chmod(home.file("league.cfg").c_str(), 0600);
+  const auto opened = open_league_home(home.path());
+  ASSERT_TRUE(std::holds_alternative<LeagueHome>(opened)) << std::get<HomeFault>(opened).what;
+  const LeagueConfig& config = std::get<LeagueHome>(opened).config;
+  ASSERT_EQ(config.members.size(), static_cast<std::size_t>(members));
+  EXPECT_EQ(config.members.back().key, std::string(64, 'f'));
+}
+
 // The tool names the file with the line; the visit log of the home hears of it, except
 // in a home with no league.cfg at all, which takes part in no league.
 TEST(LeagueHome, RefusesAFaultyFileNamingItAndTheLine) {

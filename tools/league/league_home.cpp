@@ -24,6 +24,11 @@ std::string without_trailing_slash(std::string path) {
   return path;
 }
 
+// A member's line and its key's line take some 250 bytes at most (the longest name a
+// league file carries, a long address, a long key): room for 4,000 keyed members, and
+// still a bound on what a stray file given as league.cfg costs to read.
+constexpr std::size_t max_config_bytes = 1024 * 1024;
+
 }  // namespace
 
 std::string LeagueHome::held_scores(const FtnAddress& bbs) const {
@@ -42,7 +47,7 @@ std::variant<LeagueHome, HomeFault> open_league_home(const std::string& dir) {
   const std::string cfg = home.file("league.cfg");
   std::string text;
   // A home without league.cfg takes part in no league, and nothing is written there.
-  if (!read_small_file(cfg, 64 * 1024, text)) {
+  if (!read_small_file(cfg, max_config_bytes, text)) {
     if (errno == ENOENT) {
       return HomeFault{"there is no league.cfg in " + home.home +
                            ": this home takes part in no league. The league is opt-in: write a league.cfg "
@@ -51,7 +56,7 @@ std::variant<LeagueHome, HomeFault> open_league_home(const std::string& dir) {
     }
     return HomeFault{cfg + ": " + std::strerror(errno), home.home};
   }
-  if (text.size() > 64 * 1024) return HomeFault{cfg + ": the file is too large", home.home};
+  if (text.size() > max_config_bytes) return HomeFault{cfg + ": the file is too large", home.home};
   std::variant<LeagueConfig, ConfigFault> parsed = parse_league_config(text);
   if (const ConfigFault* fault = std::get_if<ConfigFault>(&parsed)) {
     return HomeFault{cfg + ":" + std::to_string(fault->line) + ": " + fault->what, home.home};

@@ -148,37 +148,38 @@ std::string money(float wallet) {
 }
 
 void list(const accounts::PlayerAdmin& admin, bool json) {
-  const std::vector<accounts::PlayerEntry> players = admin.players();
-  std::string out;
-  if (json) {
-    out = "[";
-    for (std::size_t i = 0; i < players.size(); ++i) {
-      const accounts::PlayerRecord& r = players[i].record;
-      out += i == 0 ? "\n" : ",\n";
+  // Printed as the records are read, a slice at a time, so memory stays small.
+  // The key column only where the host gives keys: a listing without any is as it was.
+  const bool keys = !json && admin.any_user_key();
+  std::string out = json   ? "["
+                    : keys ? "NAME                       WALLET          LAST VISIT  USER KEY\n"
+                           : "NAME                       WALLET          LAST VISIT\n";
+  bool first = true;
+  admin.each_player([&](const accounts::PlayerEntry& p) {
+    const accounts::PlayerRecord& r = p.record;
+    if (json) {
+      out += first ? "\n" : ",\n";
       out += "  {\"name\": " + platform::json_string(accounts::shown_name(r.player_name)) +
              ", \"wallet\": " + players::json_number(accounts::counted_wallet(r.player_wallet)) +
              ", \"date\": " + platform::json_string(field_text(r.save_date)) +
-             ", \"record\": " + std::to_string(players[i].record_no) +
-             (players[i].user_key.empty() ? "" : ", \"key\": " + platform::json_string(players[i].user_key)) +
-             "}";
-    }
-    out += players.empty() ? "]\n" : "\n]\n";
-  } else {
-    // The key column only where the host gives keys: a listing without any is as it was.
-    const bool keys = std::any_of(players.begin(), players.end(),
-                                  [](const accounts::PlayerEntry& p) { return !p.user_key.empty(); });
-    out = keys ? "NAME                       WALLET          LAST VISIT  USER KEY\n"
-               : "NAME                       WALLET          LAST VISIT\n";
-    for (const accounts::PlayerEntry& p : players) {
-      std::string name = players::plain_text(accounts::shown_name(p.record.player_name));
+             ", \"record\": " + std::to_string(p.record_no) +
+             (p.user_key.empty() ? "" : ", \"key\": " + platform::json_string(p.user_key)) + "}";
+    } else {
+      std::string name = players::plain_text(accounts::shown_name(r.player_name));
       name.append(columns(name) < 27 ? 27 - columns(name) : 1, ' ');
-      std::string wallet = money(p.record.player_wallet);
+      std::string wallet = money(r.player_wallet);
       wallet.append(columns(wallet) < 16 ? 16 - columns(wallet) : 1, ' ');
-      out += name + wallet + players::plain_text(field_text(p.record.save_date));
+      out += name + wallet + players::plain_text(field_text(r.save_date));
       if (keys && !p.user_key.empty()) out += "  " + p.user_key;
       out += "\n";
     }
-  }
+    first = false;
+    if (out.size() >= 64 * 1024) {
+      std::cout << out;
+      out.clear();
+    }
+  });
+  if (json) out += first ? "]\n" : "\n]\n";
   std::cout << out << std::flush;
 }
 

@@ -57,16 +57,24 @@ Try request_lock(int fd, short type, std::uint64_t start, std::uint64_t length, 
 
 }  // namespace
 
-FileLock::FileLock(int fd, LockKind kind, LockWait wait, const std::string& name) {
-  const short type = kind == LockKind::exclusive ? F_WRLCK : F_RDLCK;
-  const auto deadline = std::chrono::steady_clock::now() + wait.limit;
+// The turn: every node asks for this byte before it asks for the file's lock and lets
+// it go once it holds the lock, so a node that finds the lock busy waits for it holding
+// the turn. One that lets the lock go and asks again at once (a scan between runs of
+// blocks, a purge between slices) then queues behind the waiter instead of taking the
+// lock back before the waiter wakes: a waiter waits for what is held, not for all of it.
+constexpr std::uint64_t turn_offset = marks_offset + (std::uint64_t{1} << 40);
+
+namespace {
+
+// Takes the lock of `type` on the range, waiting until `deadline`.
+void take(int fd, short type, std::uint64_t start, std::uint64_t length, bool& per_description,
+          std::chrono::steady_clock::time_point deadline, std::optional<LockAlarm>& alarm,
+          const std::string& name) {
   // A free lock is taken without arming anything; only a busy one sets the alarm.
-  std::optional<LockAlarm> alarm;
   for (bool blocking = false;; blocking = true) {
     int err = 0;
-    switch (request_lock(fd, type, start_, length_, blocking, per_description_, err)) {
+    switch (request_lock(fd, type, start, length, blocking, per_description, err)) {
       case Try::granted:
-        fd_ = fd;
         return;
       case Try::failed:
         throw_errno(err, "lock " + name);
@@ -79,6 +87,22 @@ FileLock::FileLock(int fd, LockKind kind, LockWait wait, const std::string& name
     // same deadline, and the request goes in again.
     if (!alarm) alarm.emplace(deadline - now);
   }
+}
+
+}  // namespace
+
+FileLock::FileLock(int fd, LockKind kind, LockWait wait, const std::string& name) {
+  const short type = kind == LockKind::exclusive ? F_WRLCK : F_RDLCK;
+  const auto deadline = std::chrono::steady_clock::now() + wait.limit;
+  std::optional<LockAlarm> alarm;
+  FileLock turn;
+  turn.start_ = turn_offset;
+  turn.length_ = 1;
+  // Of the kind asked for: a reader may hold the file open for reading only.
+  take(fd, type, turn_offset, 1, turn.per_description_, deadline, alarm, name);
+  turn.fd_ = fd;
+  take(fd, type, start_, length_, per_description_, deadline, alarm, name);
+  fd_ = fd;
 }
 
 std::optional<FileLock> FileLock::try_mark(int fd, std::uint64_t offset, const std::string& name) {

@@ -2,7 +2,9 @@
 // nodes of the BBS take the same lock on the same file, also across a network file
 // system; a lock not granted within the wait limit is failure 70, "file locked".
 // Single bytes far above any data a file holds can be locked apart from the whole
-// file, as marks that the kernel drops when their holder's descriptor goes.
+// file, as marks that the kernel drops when their holder's descriptor goes. A node
+// waits for a busy lock holding its turn (one such byte), so one that lets the lock
+// go and asks again at once queues behind it.
 #pragma once
 
 #include <chrono>

@@ -41,4 +41,14 @@ bool RecordFile::mark_held_elsewhere(std::uint64_t offset) const {
   return FileLock::mark_held_elsewhere(fd_.get(), offset, path_);
 }
 
+FileStamp RecordFile::stamp() const {
+  assert(is_open());
+  return stamp_of(fd_.get());
+}
+
+std::optional<FileStamp> RecordFile::vouching_stamp() const {
+  assert(is_open());
+  return platform::vouching_stamp(fd_.get());
+}
+
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/files/file_lock.h"
+#include "platform/files/file_stamp.h"
 #include "platform/os/unique_fd.h"
 
 namespace platform {
@@ -39,6 +40,10 @@ class RecordFile {
   // closed: see FileLock::try_mark.
   std::optional<FileLock> try_mark(std::uint64_t offset) const;
   bool mark_held_elsewhere(std::uint64_t offset) const;
+
+  // See file_stamp.h.
+  FileStamp stamp() const;
+  std::optional<FileStamp> vouching_stamp() const;
 
  private:
   UniqueFd fd_;
