@@ -1,8 +1,12 @@
 // A modem's lines for a pseudo-terminal, preloaded into the real door: ioctl on the tty
 // that DICEY_TEST_MODEM_TTY names reports modem lines, DCD up until the file that
 // DICEY_TEST_MODEM_DCD names reads "0". With DICEY_TEST_MODEM_WAIT=changes, TIOCMIWAIT
-// waits for that file to change, as a UART's driver waits for the line; otherwise it
-// is refused, as a pseudo-terminal refuses it. Every other call goes to the C library.
+// waits for that file to change, as a UART's driver waits for the line, and each time
+// it has begun to wait it writes a byte to the fifo DICEY_TEST_MODEM_WAITING names.
+// With =late it waits the same way, but a thread other than the door's own gets no
+// answer from the lines until DCD is down: a helper that reached the line only after
+// the carrier dropped. Otherwise TIOCMIWAIT is refused, as a pseudo-terminal refuses
+// it. Every other call goes to the C library.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -51,8 +55,23 @@ bool dcd_up() {
   return !(n == 1 && c == '0');
 }
 
-// Blocks until DCD differs from what it was on entry; a signal ends it with EINTR.
-int wait_for_change() {
+const char* wait_mode() {
+  const char* mode = std::getenv("DICEY_TEST_MODEM_WAIT");
+  return mode != nullptr ? mode : "";
+}
+
+void note_waiting() {
+  const char* fifo = std::getenv("DICEY_TEST_MODEM_WAITING");
+  if (fifo == nullptr) return;
+  const int fd = ::open(fifo, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)!::write(fd, "w", 1);
+  ::close(fd);
+}
+
+// Blocks until DCD differs from what it was on entry, or with `until_down` until DCD
+// is down; a signal ends it with EINTR.
+int wait_for_change(bool until_down) {
   const int watch = ::inotify_init1(IN_CLOEXEC);
   if (watch < 0) return -1;
   if (::inotify_add_watch(watch, dcd_file(), IN_MODIFY | IN_CLOSE_WRITE) < 0) {
@@ -61,8 +80,13 @@ int wait_for_change() {
     errno = err;
     return -1;
   }
-  const bool before = dcd_up();
+  const bool before = until_down || dcd_up();
+  if (!until_down) note_waiting();
   for (;;) {
+    if (dcd_up() != before) {
+      ::close(watch);
+      return 0;
+    }
     char events[4096];
     if (::read(watch, events, sizeof events) < 0) {
       const int err = errno;
@@ -70,16 +94,20 @@ int wait_for_change() {
       errno = err;
       return -1;
     }
-    if (dcd_up() != before) {
-      ::close(watch);
-      return 0;
-    }
   }
 }
 
 bool waits_for_changes() {
-  const char* mode = std::getenv("DICEY_TEST_MODEM_WAIT");
-  return mode != nullptr && std::strcmp(mode, "changes") == 0;
+  return std::strcmp(wait_mode(), "changes") == 0 || std::strcmp(wait_mode(), "late") == 0;
+}
+
+// In the late mode, holds a thread other than the door's own at its first look at the
+// lines until DCD is down.
+int hold_late_thread() {
+  thread_local bool held = false;
+  if (held || std::strcmp(wait_mode(), "late") != 0 || ::gettid() == ::getpid()) return 0;
+  held = true;
+  return wait_for_change(true);
 }
 
 }  // namespace
@@ -90,6 +118,9 @@ extern "C" int ioctl(int fd, unsigned long request, ...) noexcept {
   void* arg = va_arg(args, void*);
   va_end(args);
   if (is_modem_tty(fd)) {
+    if (request == TIOCMGET || request == TIOCMIWAIT) {
+      if (hold_late_thread() < 0) return -1;
+    }
     switch (request) {
       case TIOCMGET:
         *static_cast<int*>(arg) = TIOCM_DTR | TIOCM_RTS | TIOCM_CTS | TIOCM_DSR | (dcd_up() ? TIOCM_CAR : 0);
@@ -99,7 +130,7 @@ extern "C" int ioctl(int fd, unsigned long request, ...) noexcept {
       case TIOCMSET:
         return 0;
       case TIOCMIWAIT:
-        if (waits_for_changes()) return wait_for_change();
+        if (waits_for_changes()) return wait_for_change(false);
         errno = EINVAL;
         return -1;
       default:

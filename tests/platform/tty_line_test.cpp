@@ -143,7 +143,7 @@ TEST(TtyLine, APseudoTerminalHasCarrierUntilItHangsUp) {
 // back on looking every second, and stops cleanly.
 TEST(ModemWatch, ADriverThatCannotWaitSaysSoOnItsDescriptor) {
   Pty pty;
-  platform::ModemWatch watch(pty.slave.get());
+  platform::ModemWatch watch(pty.slave.get(), TIOCM_CD);
   pollfd p{watch.poll_fd(), POLLIN, 0};
   ASSERT_EQ(::poll(&p, 1, 5000), 1);
   EXPECT_FALSE(watch.driver_waits());

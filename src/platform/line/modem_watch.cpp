@@ -2,10 +2,12 @@
 // nothing and does not restart calls: its only work is to end the driver's wait with
 // EINTR. A signal that comes just before the helper enters the wait is lost, so stop()
 // sends it again until the helper has ended. The helper blocks every other signal,
-// so the host's signals still reach the door's own thread. The door reads the lines
-// after each mark, so only a second change in the moment between two of the helper's
-// waits could go unmarked. A watch that cannot start (no descriptor or thread to
-// spare) leaves the line to be looked at every second.
+// so the host's signals still reach the door's own thread. The helper may reach its
+// first wait long after the door's first reading, and each later one after the change
+// it marked; the reading before each wait marks what changed meanwhile, which leaves
+// only a change between that reading and the wait itself unmarked, as the driver's
+// wait leaves it. A watch that cannot start (no descriptor or thread to spare) leaves
+// the line to be looked at every second.
 #include "platform/line/modem_watch.h"
 
 #include <signal.h>
@@ -32,7 +34,10 @@ void on_stop(int) {}
 
 }  // namespace
 
-ModemWatch::ModemWatch(int line_fd) : line_fd_(line_fd), changes_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+ModemWatch::ModemWatch(int line_fd, int lines)
+    : line_fd_(line_fd),
+      carrier_((lines & TIOCM_CD) != 0),
+      changes_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
   struct sigaction action {};
   action.sa_handler = on_stop;
   sigemptyset(&action.sa_mask);
@@ -84,9 +89,15 @@ void ModemWatch::watch() {
   sigaddset(&own, stop_signal());
   ::pthread_sigmask(SIG_UNBLOCK, &own, nullptr);
   while (!stopping_) {
-    if (::ioctl(line_fd_, TIOCMIWAIT, static_cast<unsigned long>(TIOCM_CD)) == 0) {
-      mark();
-      continue;
+    int lines = 0;
+    if (::ioctl(line_fd_, TIOCMGET, &lines) == 0) {
+      const bool carrier = (lines & TIOCM_CD) != 0;
+      if (carrier != carrier_) mark();
+      carrier_ = carrier;
+      if (::ioctl(line_fd_, TIOCMIWAIT, static_cast<unsigned long>(TIOCM_CD)) == 0) {
+        mark();
+        continue;
+      }
     }
     if (errno == EINTR) continue;
     // EINVAL, ENOTTY or the driver's own "no such call": it cannot wait. Any other

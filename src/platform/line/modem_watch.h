@@ -1,8 +1,10 @@
 // Wakes the door's wait when the carrier-detect line of a tty changes. A helper thread
 // blocks in the driver's wait for a modem-line change (TIOCMIWAIT) and marks each
 // change on an eventfd that the wait polls beside the line, so a hang-up at a silent
-// prompt is seen at once with no wake-up while nothing happens. The helper only marks;
-// the door's own thread still reads the lines. A driver that cannot wait (a
+// prompt is seen at once with no wake-up while nothing happens. The driver's wait sees
+// only changes after it is entered, so before each wait the helper reads the lines and
+// marks a carrier other than the one it last saw. The helper only marks; the door's
+// own thread still reads the lines. A driver that cannot wait (a
 // pseudo-terminal, some adapters) ends the helper, which marks once more, and the
 // line is then looked at every second instead.
 #pragma once
@@ -17,8 +19,9 @@ namespace platform {
 
 class ModemWatch {
  public:
-  // Starts the helper on `line_fd`, which must stay open until stop().
-  explicit ModemWatch(int line_fd);
+  // Starts the helper on `line_fd`, which must stay open until stop(); `lines` is the
+  // door's own reading of the lines (TIOCMGET) before it.
+  ModemWatch(int line_fd, int lines);
   ~ModemWatch() { stop(); }
   ModemWatch(const ModemWatch&) = delete;
   ModemWatch& operator=(const ModemWatch&) = delete;
@@ -39,6 +42,8 @@ class ModemWatch {
   void mark();
 
   int line_fd_;
+  // The carrier as the helper last saw it; only the helper touches it once started.
+  bool carrier_;
   UniqueFd changes_;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> driver_waits_{true};

@@ -49,7 +49,7 @@ TtyLine::TtyLine(const std::string& path, std::string_view speed_text, const Lin
   int lines = 0;
   if (::ioctl(owned_fd(), TIOCMGET, &lines) == 0) {
     modem_lines_ = true;
-    watch_ = std::make_unique<ModemWatch>(owned_fd());
+    watch_ = std::make_unique<ModemWatch>(owned_fd(), lines);
   } else if (!no_modem_lines(errno)) {
     throw_line_failure(path_, "read the modem lines", errno);
   }
