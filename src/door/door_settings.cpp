@@ -1,7 +1,7 @@
-// Parsing dicey.ini. Comments start with ";" or "#" at a line's start, or with ";"
-// after a blank; sections, keys and word values are case-insensitive; a key is named
-// once. A fault never repeats a byte outside printable ASCII, so a stray byte in the
-// file reaches neither the sysop's terminal nor a log.
+// Parsing dicey.ini, by the INI line rules league.cfg shares; sections, keys and word
+// values are case-insensitive; a key is named once. A fault never repeats a byte outside
+// printable ASCII, so a stray byte in the file reaches neither the sysop's terminal nor
+// a log.
 #include "door/door_settings.h"
 
 #include <sys/stat.h>
@@ -14,6 +14,7 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/text/ini_line.h"
 #include "platform/text/number_text.h"
 
 namespace door {
@@ -25,31 +26,6 @@ constexpr std::size_t largest_file = 65536;
 constexpr long largest_stake = 32767;
 // A whole wallet held exactly in single precision.
 constexpr long largest_wallet = 16777216;
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
-std::string_view without_comment(std::string_view line) {
-  const std::string_view trimmed = trim(line);
-  if (!trimmed.empty() && (trimmed.front() == ';' || trimmed.front() == '#')) return {};
-  for (std::size_t i = 1; i < line.size(); ++i) {
-    if (line[i] == ';' && (line[i - 1] == ' ' || line[i - 1] == '\t')) return trim(line.substr(0, i));
-  }
-  return trimmed;
-}
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 bool printable(std::string_view text) {
   for (unsigned char c : text) {
@@ -112,7 +88,7 @@ struct Parser {
     seen_at[index] = line;
     if (value.empty()) return SettingsFault{line, key + " has no value"};
     if (!printable(value)) return SettingsFault{line, key + " holds a byte that is no printable ASCII"};
-    const std::string word = lower(value);
+    const std::string word = platform::ini_lower(value);
     long number = 0;
     if (key == "start_wallet") {
       if (auto fault = whole(line, key, value, 0, largest_wallet, number)) return fault;
@@ -162,12 +138,12 @@ std::variant<DoorSettings, SettingsFault> parse_door_settings(std::string_view t
     const std::string_view raw = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     ++line_no;
-    const std::string_view line = without_comment(raw);
+    const std::string_view line = platform::ini_content(raw);
     if (line.empty()) continue;
     if (!printable(line)) return SettingsFault{line_no, "a byte that is no printable ASCII"};
     if (line.front() == '[') {
       if (line.back() != ']') return SettingsFault{line_no, "a section name lacks its closing ]"};
-      section = lower(trim(line.substr(1, line.size() - 2)));
+      section = platform::ini_lower(platform::ini_trim(line.substr(1, line.size() - 2)));
       if (section != "table" && section != "visit" && section != "carrier" && section != "history") {
         return SettingsFault{line_no, "unknown section [" + section + "]"};
       }
@@ -175,10 +151,11 @@ std::variant<DoorSettings, SettingsFault> parse_door_settings(std::string_view t
     }
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) return SettingsFault{line_no, "a line without key = value"};
-    const std::string key = lower(trim(line.substr(0, equals)));
+    const std::string key = platform::ini_lower(platform::ini_trim(line.substr(0, equals)));
     if (key.empty()) return SettingsFault{line_no, "a value without a key"};
     if (section.empty()) return SettingsFault{line_no, "key " + key + " stands before any section"};
-    if (auto fault = parser.set(line_no, section, key, trim(line.substr(equals + 1)))) return *fault;
+    if (auto fault = parser.set(line_no, section, key, platform::ini_trim(line.substr(equals + 1))))
+      return *fault;
   }
   const DoorSettings& settings = parser.settings;
   if (settings.min_stake > settings.max_stake) {

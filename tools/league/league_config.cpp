@@ -7,35 +7,11 @@
 #include <array>
 #include <optional>
 
+#include "platform/text/ini_line.h"
 #include "tools/league/league_file.h"
 
 namespace league {
 namespace {
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
-std::string_view without_comment(std::string_view line) {
-  const std::string_view trimmed = trim(line);
-  if (!trimmed.empty() && (trimmed.front() == ';' || trimmed.front() == '#')) return {};
-  for (std::size_t i = 1; i < line.size(); ++i) {
-    if (line[i] == ';' && (line[i - 1] == ' ' || line[i - 1] == '\t')) return trim(line.substr(0, i));
-  }
-  return trimmed;
-}
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 bool has_control(std::string_view text) {
   for (unsigned char c : text) {
@@ -68,7 +44,7 @@ struct Parser {
     }
     if (index == league_keys.size()) {
       // "secret = key" has the secret where a key's name stands: it is not repeated.
-      if (lower(value) == "key")
+      if (platform::ini_lower(value) == "key")
         return ConfigFault{line, "a line stands the wrong way round: write key = the secret"};
       return ConfigFault{line, "unknown key " + key};
     }
@@ -129,11 +105,11 @@ std::variant<LeagueConfig, ConfigFault> parse_league_config(std::string_view tex
     const std::string_view raw = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     ++line_no;
-    const std::string_view line = without_comment(raw);
+    const std::string_view line = platform::ini_content(raw);
     if (line.empty()) continue;
     if (line.front() == '[') {
       if (line.back() != ']') return ConfigFault{line_no, "a section name lacks its closing ]"};
-      section = lower(trim(line.substr(1, line.size() - 2)));
+      section = platform::ini_lower(platform::ini_trim(line.substr(1, line.size() - 2)));
       if (section == "league") {
         if (parser.league_line != 0) return ConfigFault{line_no, "[league] is given twice"};
         parser.league_line = line_no;
@@ -144,8 +120,8 @@ std::variant<LeagueConfig, ConfigFault> parse_league_config(std::string_view tex
     }
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) return ConfigFault{line_no, "a line without key = value"};
-    const std::string key = lower(trim(line.substr(0, equals)));
-    const std::string_view value = trim(line.substr(equals + 1));
+    const std::string key = platform::ini_lower(platform::ini_trim(line.substr(0, equals)));
+    const std::string_view value = platform::ini_trim(line.substr(equals + 1));
     if (key.empty()) return ConfigFault{line_no, "a value without a key"};
     if (section == "league") {
       if (std::optional<ConfigFault> fault = parser.set_league_key(line_no, key, value)) return *fault;
