@@ -157,6 +157,10 @@ TEST_F(UserKeyTest, TheSysopsToolListsKeysFreesThemWithTheRecordAndRenamesFollow
   EXPECT_EQ(admin().players()[0].user_key, "");
   accounts::UserKeys(map_path()).rename_record(1, accounts::name_field("ALI Smith"));
   EXPECT_EQ(admin().players()[0].user_key, alice_key);
+  // The tool's own rename takes the key along, and show tells it.
+  admin().rename(accounts::keys_for_name("ALI SMITH"), "ALICE Smith", accounts::keys_for_name("ALICE SMITH"));
+  EXPECT_EQ(admin().players()[0].user_key, alice_key);
+  EXPECT_EQ(admin().show(accounts::keys_for_name("ALICE SMITH")).entry.user_key, alice_key);
 
   admin().remove(accounts::keys_for_name("BOB JONES"));
   EXPECT_EQ(key_of(2), "");
