@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <variant>
@@ -79,6 +80,7 @@ void Visit::start_up_and_play() {
     session_.table().state.wallet = account.wallet();
     record_.wallet_loaded(account.wallet());
   });
+  if (settings_.record_history) start_history(key);
   trap_.step(Place::opening_screen, [&] { terminal.show_file("OPENSCR."); });
   trap_.step(Place::play, [&] { session_.table().command_loop(); });
 }
@@ -102,6 +104,43 @@ void Visit::read_settings() {
                         {"@INACTIVITY@", term::Terminal::minutes_words(settings_.inactivity_minutes)}});
     session_.table().state.limits = {settings_.min_stake, settings_.max_stake, settings_.odds_multiple};
   });
+}
+
+namespace {
+
+std::string moment_text(platform::Clock& clock, double now) {
+  const platform::Date date = clock.today();
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d ", date.year % 10000, date.month % 100, date.day % 100);
+  return text + platform::time_text(now);
+}
+
+}  // namespace
+
+void Visit::start_history(const std::string& player) {
+  term::Terminal& terminal = session_.terminal();
+  history_ = std::make_unique<history::VisitHistory>(
+      terminal.files().resolve(history::database_file),
+      history::VisitStart{player, record_.node(), moment_text(terminal.clock(), terminal.now()),
+                          session_.table().state.wallet});
+  session_.table().set_recorder(history_.get());
+}
+
+void Visit::finish_history() {
+  if (!history_) return;
+  term::Terminal& terminal = session_.terminal();
+  session_.table().set_recorder(nullptr);
+  const std::string now = moment_text(terminal.clock(), terminal.now());
+  history_->ended(now, record_.wallet_kept().value_or(session_.table().state.wallet),
+                  ending_text(record_.ending(), trap_.code()));
+  if (history_->failure().empty()) return;
+  try {
+    // Logged once, at the end: the visit went on without it.
+    terminal.files().append_line(visit_log_file, now + " " + record_.node() + " " + history::database_file +
+                                                     " not written: " + history_->failure());
+  } catch (const std::exception&) {
+    // The visit log's own failure is already the sysop's to read.
+  }
 }
 
 void Visit::save_after_carrier_loss() {
@@ -270,6 +309,7 @@ void Visit::run() {
       failed(platform::RuntimeFailure(platform::failure_internal, "unknown failure"));
     }
   }
+  finish_history();
 }
 
 int Visit::exit_status() const {

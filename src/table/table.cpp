@@ -22,6 +22,24 @@ bool bet_letter(char letter) {
   return letter >= 'a' && letter <= 'i';
 }
 
+Made made_by(const TableState& state, float point_before) {
+  if (state.roll_count == 1) {
+    switch (state.dice_total) {
+      case 7:
+      case 11:
+        return Made::natural;
+      case 2:
+      case 3:
+      case 12:
+        return Made::craps;
+      default:
+        return Made::point_set;
+    }
+  }
+  if (state.dice_total == point_before) return Made::point_made;
+  return state.dice_total == 7 ? Made::seven_out : Made::nothing;
+}
+
 }  // namespace
 
 Table::Table(term::Terminal& terminal, platform::RandomSource& random)
@@ -60,9 +78,7 @@ bool Table::turn() {
 
   switch (letter) {
     case 't':
-      throw_dice(terminal_, random_, state);
-      settle_bets(terminal_, state);
-      after_throw(state);
+      throw_and_settle();
       return true;
     case '?':
       show_help_file(help_file);
@@ -77,6 +93,10 @@ bool Table::turn() {
       show_bets(terminal_, state);
       return true;
     case 'q':
+      // A pass line bet stays with the table once the dice have rolled in its cycle.
+      record_forfeits([this](const BetSlot& slot) {
+        return state.roll_count > 0 && slot.bet_kind == BetKind::pass_line;
+      });
       refund_bets(state);
       return false;
     default:
@@ -88,6 +108,26 @@ bool Table::turn() {
         blank_line(terminal_);
       }
       return true;
+  }
+}
+
+void Table::throw_and_settle() {
+  const float point_before = state.point;
+  throw_dice(terminal_, random_, state);
+  if (recorder_ != nullptr)
+    recorder_->thrown({state.first_die, state.second_die, point_before, made_by(state, point_before)});
+  settle_bets(terminal_, state, recorder_);
+  // The bets a seven-out clears are lost as surely as those settled one by one.
+  if (state.after_roll == AfterRoll::clear_table) record_forfeits([](const BetSlot&) { return true; });
+  after_throw(state);
+}
+
+template <typename Forfeited>
+void Table::record_forfeits(Forfeited forfeited) {
+  if (recorder_ == nullptr) return;
+  for (const BetSlot& slot : state.slots) {
+    if (slot.bet_kind != BetKind::none && forfeited(slot))
+      recorder_->settled({slot.bet_kind, slot.bet_amount, 0, Result::lost});
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/os/random_source.h"
 #include "table/table_state.h"
+#include "table/throw_recorder.h"
 #include "term/terminal.h"
 #include "term/visit_end.h"
 
@@ -25,18 +26,26 @@ class Table {
 
   TableState state;  // the door sets the wallet from the player's account before the loop
 
+  // Every throw and settlement from here on is told to `recorder`; none by default.
+  void set_recorder(ThrowRecorder* recorder) { recorder_ = recorder; }
+
   // Returns only after "q", with the stakes refunded into state.wallet.
   void command_loop();
 
  private:
   // One turn from its panel to its command; false once the player has quit.
   bool turn();
+  void throw_and_settle();
+  // Tells the recorder of each bet the table keeps without settling it.
+  template <typename Forfeited>
+  void record_forfeits(Forfeited forfeited);
   void place(char letter);
   void show_panel();
   void show_help_file(const char* name);
 
   term::Terminal& terminal_;
   platform::RandomSource& random_;
+  ThrowRecorder* recorder_ = nullptr;
 };
 
 }  // namespace table
