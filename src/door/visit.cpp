@@ -80,7 +80,7 @@ void Visit::start_up_and_play() {
     session_.table().state.wallet = account.wallet();
     record_.wallet_loaded(account.wallet());
   });
-  if (settings_.record_history) start_history(key);
+  if (settings_.record_history || settings_.sealed_dice) start_history(key);
   trap_.step(Place::opening_screen, [&] { terminal.show_file("OPENSCR."); });
   trap_.step(Place::play, [&] { session_.table().command_loop(); });
 }
@@ -119,14 +119,22 @@ std::string moment_text(platform::Clock& clock, double now) {
 
 void Visit::start_history(const std::string& player) {
   term::Terminal& terminal = session_.terminal();
-  history_ = std::make_unique<history::VisitHistory>(
-      terminal.files().resolve(history::database_file),
-      history::VisitStart{player, record_.node(), moment_text(terminal.clock(), terminal.now()),
-                          session_.table().state.wallet});
-  session_.table().set_recorder(history_.get());
+  if (settings_.record_history) {
+    history_ = std::make_unique<history::VisitHistory>(
+        terminal.files().resolve(history::database_file),
+        history::VisitStart{player, record_.node(), moment_text(terminal.clock(), terminal.now()),
+                            session_.table().state.wallet});
+    session_.table().set_recorder(history_.get());
+  }
+  if (settings_.sealed_dice) {
+    sealed_dice_ = std::make_unique<history::SealedDice>(history_.get());
+    session_.table().set_hand_dice(sealed_dice_.get());
+  }
 }
 
 void Visit::finish_history() {
+  session_.table().set_hand_dice(nullptr);
+  if (sealed_dice_) sealed_dice_->close();
   if (!history_) return;
   term::Terminal& terminal = session_.terminal();
   session_.table().set_recorder(nullptr);

@@ -14,6 +14,7 @@
 #include "door/machine.h"
 #include "door/session.h"
 #include "door/visit_record.h"
+#include "history/sealed_dice.h"
 #include "history/visit_history.h"
 #include "table/table.h"
 #include "term/terminal.h"
@@ -53,7 +54,8 @@ class Visit {
   void set_up_port();
   // dicey.ini in the home, read once; a bad file ends the visit before the line opens.
   void read_settings();
-  // With the history on: the visit's row in DICEY.DB, whose throws the table adds.
+  // With the history on: the visit's row in DICEY.DB, whose throws the table adds;
+  // with the sealed dice on, the dice that throw every hand.
   void start_history(const std::string& player);
   // The visit's end in DICEY.DB, and one line in the visit log if the history failed.
   void finish_history();
@@ -69,6 +71,7 @@ class Visit {
   DoorSettings settings_;
   std::optional<std::string> refused_port_;
   std::unique_ptr<history::VisitHistory> history_;
+  std::unique_ptr<history::SealedDice> sealed_dice_;
 };
 
 }  // namespace door

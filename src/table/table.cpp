@@ -98,6 +98,7 @@ bool Table::turn() {
         return state.roll_count > 0 && slot.bet_kind == BetKind::pass_line;
       });
       refund_bets(state);
+      end_hand();
       return false;
     default:
       if (bet_letter(letter)) {
@@ -113,12 +114,22 @@ bool Table::turn() {
 
 void Table::throw_and_settle() {
   const float point_before = state.point;
-  throw_dice(terminal_, random_, state);
-  if (recorder_ != nullptr)
-    recorder_->thrown({state.first_die, state.second_die, point_before, made_by(state, point_before)});
+  if (hand_dice_ == nullptr) {
+    throw_dice(terminal_, random_, state);
+  } else {
+    if (hand_throws_ == 0) {
+      show(terminal_, Colour::white, hand_dice_->begin_hand());
+      blank_line(terminal_);
+    }
+    const int number = ++hand_throws_;
+    throw_dice(terminal_, state, [&](int die) { return hand_dice_->die(number, die); });
+  }
+  const Made made = made_by(state, point_before);
+  if (recorder_ != nullptr) recorder_->thrown({state.first_die, state.second_die, point_before, made});
   settle_bets(terminal_, state, recorder_);
   // The bets a seven-out clears are lost as surely as those settled one by one.
   if (state.after_roll == AfterRoll::clear_table) record_forfeits([](const BetSlot&) { return true; });
+  if (made == Made::seven_out) end_hand();
   after_throw(state);
 }
 
@@ -129,6 +140,12 @@ void Table::record_forfeits(Forfeited forfeited) {
     if (slot.bet_kind != BetKind::none && forfeited(slot))
       recorder_->settled({slot.bet_kind, slot.bet_amount, 0, Result::lost});
   }
+}
+
+void Table::end_hand() {
+  if (hand_dice_ == nullptr || hand_throws_ == 0) return;
+  hand_throws_ = 0;
+  show(terminal_, Colour::white, hand_dice_->end_hand());
 }
 
 void Table::place(char letter) {

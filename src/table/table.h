@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/os/random_source.h"
+#include "table/hand_dice.h"
 #include "table/table_state.h"
 #include "table/throw_recorder.h"
 #include "term/terminal.h"
@@ -29,6 +30,9 @@ class Table {
   // Every throw and settlement from here on is told to `recorder`; none by default.
   void set_recorder(ThrowRecorder* recorder) { recorder_ = recorder; }
 
+  // Every hand from here on is thrown by `dice`; the random source by default.
+  void set_hand_dice(HandDice* dice) { hand_dice_ = dice; }
+
   // Returns only after "q", with the stakes refunded into state.wallet.
   void command_loop();
 
@@ -36,6 +40,7 @@ class Table {
   // One turn from its panel to its command; false once the player has quit.
   bool turn();
   void throw_and_settle();
+  void end_hand();
   // Tells the recorder of each bet the table keeps without settling it.
   template <typename Forfeited>
   void record_forfeits(Forfeited forfeited);
@@ -46,6 +51,8 @@ class Table {
   term::Terminal& terminal_;
   platform::RandomSource& random_;
   ThrowRecorder* recorder_ = nullptr;
+  HandDice* hand_dice_ = nullptr;
+  int hand_throws_ = 0;  // throws of the hand under way; 0 between hands
 };
 
 }  // namespace table
