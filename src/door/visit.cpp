@@ -125,6 +125,7 @@ void Visit::start_history(const std::string& player) {
         history::VisitStart{player, record_.node(), moment_text(terminal.clock(), terminal.now()),
                             session_.table().state.wallet});
     session_.table().set_recorder(history_.get());
+    session_.table().set_history_view(history_.get());
   }
   if (settings_.sealed_dice) {
     sealed_dice_ = std::make_unique<history::SealedDice>(history_.get());
@@ -134,6 +135,7 @@ void Visit::start_history(const std::string& player) {
 
 void Visit::finish_history() {
   session_.table().set_hand_dice(nullptr);
+  session_.table().set_history_view(nullptr);
   if (sealed_dice_) sealed_dice_->close();
   if (!history_) return;
   term::Terminal& terminal = session_.terminal();

@@ -2,7 +2,10 @@
 // midway leaves the rows before it.
 #include "history/visit_history.h"
 
+#include <cstdio>
 #include <exception>
+
+#include "table/expected_return.h"
 
 #include "table/bet_kinds.h"
 
@@ -19,7 +22,7 @@ void VisitHistory::guarded(Write write) {
   }
 }
 
-VisitHistory::VisitHistory(const std::string& path, const VisitStart& start) {
+VisitHistory::VisitHistory(const std::string& path, const VisitStart& start) : player_(start.player) {
   guarded([&] {
     db_ = std::make_unique<Database>(path, busy_ms);
     Statement(db_->handle(),
@@ -39,7 +42,10 @@ void VisitHistory::thrown(const table::ThrowEvent& event) {
   if (hand_over_) {
     ++hand_;
     hand_over_ = false;
+    hand_rolls_ = hand_points_ = 0;
   }
+  ++hand_rolls_;
+  if (event.made == table::Made::point_made) ++hand_points_;
   ++throws_;
   settlements_ = 0;
   if (event.made == table::Made::seven_out) hand_over_ = true;
@@ -104,6 +110,80 @@ void VisitHistory::ended(const std::string& ended, float wallet, const std::stri
         .bind(4, ending)
         .run();
   });
+}
+
+}  // namespace history
+
+namespace history {
+namespace {
+
+std::string money(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+std::string padded(std::string text, std::size_t width) {
+  if (text.size() < width) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> VisitHistory::history_lines() {
+  std::vector<std::string> lines;
+  guarded([&] {
+    lines.push_back("Last throws at this table:");
+    Statement recent(db_->handle(),
+                     "SELECT t.first_die, t.second_die, t.made FROM throws t JOIN visits v ON v.id = t.visit"
+                     " ORDER BY v.started DESC, t.visit DESC, t.number DESC LIMIT 8");
+    while (recent.step()) {
+      const std::int64_t a = recent.integer(0), b = recent.integer(1);
+      lines.push_back("  " + std::to_string(a) + " + " + std::to_string(b) + " = " +
+                      padded(std::to_string(a + b), 2) + "  " + recent.text(2));
+    }
+    lines.push_back("This shooter's hand: " + std::to_string(hand_over_ ? 0 : hand_rolls_) + " rolls, " +
+                    std::to_string(hand_points_) + (hand_points_ == 1 ? " point made" : " points made"));
+
+    Statement figures(db_->handle(),
+                      "SELECT (SELECT count(*) FROM visits WHERE player = ?1),"
+                      " (SELECT count(*) FROM throws t JOIN visits v ON v.id = t.visit WHERE v.player = ?1),"
+                      " (SELECT coalesce(max(n), 0) FROM (SELECT count(*) AS n FROM throws t JOIN visits v"
+                      "   ON v.id = t.visit WHERE v.player = ?1 GROUP BY t.visit, t.hand)),"
+                      " (SELECT coalesce(max(s.returned - s.stake), 0) FROM settlements s JOIN visits v"
+                      "   ON v.id = s.visit WHERE v.player = ?1 AND s.result = 'won')");
+    figures.bind(1, player_);
+    figures.step();
+    lines.push_back("Your figures: " + std::to_string(figures.integer(0)) + " visits, " +
+                    std::to_string(figures.integer(1)) + " throws, longest hand " +
+                    std::to_string(figures.integer(2)) + " rolls, biggest win $" +
+                    std::to_string(figures.integer(3)));
+
+    Statement by_kind(db_->handle(),
+                      "SELECT s.kind, sum(s.stake), sum(s.returned - s.stake) FROM settlements s"
+                      " JOIN visits v ON v.id = s.visit WHERE v.player = ?1 GROUP BY s.kind ORDER BY s.kind");
+    by_kind.bind(1, player_);
+    bool header = false;
+    while (by_kind.step()) {
+      if (!header) {
+        lines.push_back("  Bet kind          Staked   Won/lost  On average");
+        header = true;
+      }
+      const std::string kind = by_kind.text(0);
+      const double staked = static_cast<double>(by_kind.integer(1));
+      double average = 0;
+      for (int code = 1; code <= table::kind_count; ++code) {
+        const table::KindInfo& info = table::kind_info(table::kind_of(static_cast<std::int16_t>(code)));
+        if (info.name == kind) average = staked * (table::expected_return(info.kind) - 1);
+      }
+      std::string row = "  " + kind;
+      row.resize(18, ' ');
+      lines.push_back(row + padded(std::to_string(by_kind.integer(1)), 8) +
+                      padded(std::to_string(by_kind.integer(2)), 11) + padded(money(average), 12));
+    }
+  });
+  if (!failure_.empty()) return {"The table's history is not available."};
+  return lines;
 }
 
 }  // namespace history

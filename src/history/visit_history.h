@@ -8,8 +8,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "history/database.h"
+#include "table/history_view.h"
 #include "table/throw_recorder.h"
 
 namespace history {
@@ -21,7 +23,7 @@ struct VisitStart {
   float wallet = 0;
 };
 
-class VisitHistory : public table::ThrowRecorder {
+class VisitHistory : public table::ThrowRecorder, public table::HistoryView {
  public:
   // How long a write waits for another node's lock before it gives up.
   static constexpr int busy_ms = 250;
@@ -35,6 +37,8 @@ class VisitHistory : public table::ThrowRecorder {
   void sealed(int hand, const std::string& seal);
   void unsealed(int hand, const std::string& secret);
   void ended(const std::string& ended, float wallet, const std::string& ending);
+  // The last throws at the table, the hand under way and the player's own figures.
+  std::vector<std::string> history_lines() override;
 
   // The visit's row, 0 when it could not be written.
   std::int64_t visit() const { return visit_; }
@@ -52,6 +56,9 @@ class VisitHistory : public table::ThrowRecorder {
   int hand_ = 1;
   bool hand_over_ = false;
   int settlements_ = 0;
+  int hand_rolls_ = 0;
+  int hand_points_ = 0;
+  std::string player_;
   std::string failure_;
 };
 

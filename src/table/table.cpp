@@ -66,7 +66,8 @@ bool Table::turn() {
   const char letter =
       reply.empty() ? 't' : static_cast<char>(std::tolower(static_cast<unsigned char>(reply.back())));
 
-  if (state.bets_left == 0 && letter != 't' && letter != 's') {
+  const bool looks = letter == 's' || (letter == 'l' && history_view_ != nullptr);
+  if (state.bets_left == 0 && letter != 't' && !looks) {
     show(terminal_, Colour::red, "Only 5 bets are allowed  -  Please (T)hrow the dice.");
     return true;
   }
@@ -89,6 +90,10 @@ bool Table::turn() {
     case 'r':
       remove_bets(terminal_, state);
       return true;
+    case 'l':
+      if (history_view_ == nullptr) break;
+      for (const std::string& text : history_view_->history_lines()) show(terminal_, Colour::white, text);
+      return true;
     case 's':
       show_bets(terminal_, state);
       return true;
@@ -103,13 +108,14 @@ bool Table::turn() {
     default:
       if (bet_letter(letter)) {
         place(letter);
-      } else {
-        blank_line(terminal_);
-        show(terminal_, Colour::red, "Try Again. . .");
-        blank_line(terminal_);
+        return true;
       }
-      return true;
+      break;
   }
+  blank_line(terminal_);
+  show(terminal_, Colour::red, "Try Again. . .");
+  blank_line(terminal_);
+  return true;
 }
 
 void Table::throw_and_settle() {
@@ -169,6 +175,7 @@ void Table::show_panel() {
   line("Number of Bets  >  ", platform::trimmed(slot_count - state.bets_left));
   line("Number of Rolls >  ", platform::trimmed(state.roll_count));
   line("Current   Point >  ", platform::trimmed(state.point));
+  if (history_view_ != nullptr) line("Table History   >  ", "(L)");
   blank_line(terminal_);
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/os/random_source.h"
 #include "table/hand_dice.h"
+#include "table/history_view.h"
 #include "table/table_state.h"
 #include "table/throw_recorder.h"
 #include "term/terminal.h"
@@ -33,6 +34,9 @@ class Table {
   // Every hand from here on is thrown by `dice`; the random source by default.
   void set_hand_dice(HandDice* dice) { hand_dice_ = dice; }
 
+  // "l" shows `view`'s lines, and the panel offers it; no "l" without one.
+  void set_history_view(HistoryView* view) { history_view_ = view; }
+
   // Returns only after "q", with the stakes refunded into state.wallet.
   void command_loop();
 
@@ -52,6 +56,7 @@ class Table {
   platform::RandomSource& random_;
   ThrowRecorder* recorder_ = nullptr;
   HandDice* hand_dice_ = nullptr;
+  HistoryView* history_view_ = nullptr;
   int hand_throws_ = 0;  // throws of the hand under way; 0 between hands
 };
 
