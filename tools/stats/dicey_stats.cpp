@@ -1,5 +1,6 @@
-// dicey-stats: the sysop's view of DICEY.DB. "verify" throws every sealed hand again
-// from its secret and names each throw the database keeps otherwise.
+// dicey-stats: the sysop's view of DICEY.DB. Without a command it reports the figures;
+// "verify" throws every sealed hand again from its secret and names each throw the
+// database keeps otherwise.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -9,7 +10,9 @@
 #include <vector>
 
 #include "history/database.h"
+#include "history/report.h"
 #include "history/verify.h"
+#include "tools/stats/report_format.h"
 
 namespace {
 
@@ -18,7 +21,10 @@ constexpr int exit_mismatch = 1;
 constexpr int exit_usage = 2;
 
 const char* const usage =
-    "usage: dicey-stats [--home DIR] verify [VISIT]\n"
+    "usage: dicey-stats [--home DIR] [--json | --csv]\n"
+    "       dicey-stats [--home DIR] verify [VISIT]\n"
+    "  without a command: the top shooters, the longest hands, and the money by bet kind\n"
+    "           with the house's take beside what the table's die predicts, overall and per day\n"
     "  verify   throws every sealed hand of VISIT (of every visit without one) again from its\n"
     "           secret; exits 0 when all match, 1 naming each throw that does not\n"
     "  --home   the door's home, where DICEY.DB is (the current directory by default)\n";
@@ -45,6 +51,7 @@ int verify(const std::string& path, std::optional<std::int64_t> visit) {
 
 int main(int argc, char** argv) {
   std::string home = ".";
+  std::string format = "text";
   std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -52,7 +59,9 @@ int main(int argc, char** argv) {
       std::cout << usage;
       return exit_matched;
     }
-    if (arg == "--home") {
+    if (arg == "--json" || arg == "--csv") {
+      format = arg.substr(2);
+    } else if (arg == "--home") {
       if (++i == argc) {
         std::cerr << "dicey-stats: --home needs a folder\n" << usage;
         return exit_usage;
@@ -62,7 +71,21 @@ int main(int argc, char** argv) {
       words.push_back(arg);
     }
   }
-  if (words.empty() || words[0] != "verify" || words.size() > 2) {
+  const std::string path = home + "/" + history::database_file;
+  if (words.empty()) {
+    try {
+      history::Database db(path, 5000, false);
+      const history::Report report = history::build_report(db);
+      std::cout << (format == "json"  ? stats::report_json(report)
+                    : format == "csv" ? stats::report_csv(report)
+                                      : stats::report_text(report));
+      return exit_matched;
+    } catch (const std::exception& e) {
+      std::cerr << "dicey-stats: " << path << ": " << e.what() << "\n";
+      return exit_usage;
+    }
+  }
+  if (words[0] != "verify" || words.size() > 2) {
     std::cerr << usage;
     return exit_usage;
   }
