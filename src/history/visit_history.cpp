@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <exception>
 
+#include "history/bulletin.h"
+#include "platform/files/atomic_file.h"
 #include "table/expected_return.h"
 
 #include "table/bet_kinds.h"
@@ -99,6 +101,19 @@ void VisitHistory::unsealed(int hand, const std::string& secret) {
         .bind(3, secret)
         .run();
   });
+}
+
+bool VisitHistory::write_bulletin(const std::string& path) {
+  if (!failure_.empty()) return false;
+  try {
+    platform::AtomicFile out(path);
+    out.write(stats_bulletin(*db_));
+    out.commit();
+    return true;
+  } catch (const std::exception&) {
+    // A bulletin missed is rebuilt by the next visit; the history itself is whole.
+    return false;
+  }
 }
 
 void VisitHistory::ended(const std::string& ended, float wallet, const std::string& ending) {

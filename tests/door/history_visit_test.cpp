@@ -60,6 +60,7 @@ TEST(HistoryVisit, TheCallerSeesTheSameVisitWithTheHistoryOffOnOrBroken) {
   DoorRig off;
   const Played without = play(off);
   EXPECT_FALSE(off.io.dir.exists("DICEY.DB"));
+  EXPECT_FALSE(off.io.dir.exists("stats.scr"));
 
   // On, the panel offers "l"; nothing else differs.
   DoorRig on;
