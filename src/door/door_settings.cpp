@@ -118,9 +118,9 @@ struct Parser {
         return SettingsFault{line, "on_loss is nothing or losses, not " + std::string(value)};
       }
     } else {
-      if (word == "on")
-        return SettingsFault{line, key + " = on is not available yet in this door; leave it off"};
-      if (word != "off") return SettingsFault{line, key + " is off, not " + std::string(value)};
+      if (word != "on" && word != "off")
+        return SettingsFault{line, key + " is on or off, not " + std::string(value)};
+      (key == "record" ? settings.record_history : settings.sealed_dice) = word == "on";
     }
     return std::nullopt;
   }
@@ -196,7 +196,8 @@ std::string settings_summary(const DoorSettings& s) {
       << "[visit] inactivity_minutes " << s.inactivity_minutes
       << ", daily_visits 0, daily_minutes 0, daily_loss 0\n"
       << "[carrier] on_loss " << (s.on_loss == CarrierSaves::losses ? "losses" : "nothing") << "\n"
-      << "[history] record off, sealed_dice off\n";
+      << "[history] record " << (s.record_history ? "on" : "off") << ", sealed_dice "
+      << (s.sealed_dice ? "on" : "off") << "\n";
   return out.str();
 }
 

@@ -26,6 +26,8 @@ struct DoorSettings {
   std::int16_t odds_multiple = 1;  // the free odds go up to this many times the line bet
   int inactivity_minutes = 5;
   CarrierSaves on_loss = CarrierSaves::nothing;
+  bool record_history = false;  // every throw kept in DICEY.DB
+  bool sealed_dice = false;     // each hand thrown from a secret shown sealed first
 };
 
 struct SettingsFault {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <variant>
@@ -16,6 +17,7 @@
 #include "door/leaving.h"
 #include "door/set_up_rules.h"
 #include "platform/line/screen_size.h"
+#include "history/bulletin.h"
 #include "platform/os/environment.h"
 #include "platform/text/number_text.h"
 #include "platform/text/user_key.h"
@@ -97,6 +99,7 @@ void Visit::start_up_and_play() {
     session_.table().state.wallet = account.wallet();
     record_.wallet_loaded(account.wallet());
   });
+  if (settings_.record_history || settings_.sealed_dice) start_history(key);
   trap_.step(Place::opening_screen, [&] { terminal.show_file("OPENSCR."); });
   trap_.step(Place::play, [&] { session_.table().command_loop(); });
 }
@@ -122,6 +125,54 @@ void Visit::read_settings() {
                         {"@OR_LOST@", settings_.on_loss == CarrierSaves::losses ? "" : " (or lost)"}});
     session_.table().state.limits = {settings_.min_stake, settings_.max_stake, settings_.odds_multiple};
   });
+}
+
+namespace {
+
+std::string moment_text(platform::Clock& clock, double now) {
+  const platform::Date date = clock.today();
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d ", date.year % 10000, date.month % 100, date.day % 100);
+  return text + platform::time_text(now);
+}
+
+}  // namespace
+
+void Visit::start_history(const std::string& player) {
+  term::Terminal& terminal = session_.terminal();
+  if (settings_.record_history) {
+    history_ = std::make_unique<history::VisitHistory>(
+        terminal.files().resolve(history::database_file),
+        history::VisitStart{player, record_.node(), moment_text(terminal.clock(), terminal.now()),
+                            session_.table().state.wallet});
+    session_.table().set_recorder(history_.get());
+    session_.table().set_history_view(history_.get());
+  }
+  if (settings_.sealed_dice) {
+    sealed_dice_ = std::make_unique<history::SealedDice>(history_.get());
+    session_.table().set_hand_dice(sealed_dice_.get());
+  }
+}
+
+void Visit::finish_history() {
+  session_.table().set_hand_dice(nullptr);
+  session_.table().set_history_view(nullptr);
+  if (sealed_dice_) sealed_dice_->close();
+  if (!history_) return;
+  term::Terminal& terminal = session_.terminal();
+  session_.table().set_recorder(nullptr);
+  const std::string now = moment_text(terminal.clock(), terminal.now());
+  history_->ended(now, record_.wallet_kept().value_or(session_.table().state.wallet),
+                  ending_text(record_.ending(), trap_.code()));
+  history_->write_bulletin(terminal.files().resolve(history::stats_bulletin_file));
+  if (history_->failure().empty()) return;
+  try {
+    // Logged once, at the end: the visit went on without it.
+    terminal.files().append_line(visit_log_file, now + " " + record_.node() + " " + history::database_file +
+                                                     " not written: " + history_->failure());
+  } catch (const std::exception&) {
+    // The visit log's own failure is already the sysop's to read.
+  }
 }
 
 void Visit::save_after_carrier_loss() {
@@ -292,6 +343,7 @@ void Visit::run() {
       failed(platform::RuntimeFailure(platform::failure_internal, "unknown failure"));
     }
   }
+  finish_history();
 }
 
 int Visit::exit_status() const {

@@ -4,6 +4,7 @@
 // nothing escapes it. Every step runs through the failure trap, which records its place.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,8 @@
 #include "door/machine.h"
 #include "door/session.h"
 #include "door/visit_record.h"
+#include "history/sealed_dice.h"
+#include "history/visit_history.h"
 #include "table/table.h"
 #include "term/terminal.h"
 
@@ -51,6 +54,11 @@ class Visit {
   void set_up_port();
   // dicey.ini in the home, read once; a bad file ends the visit before the line opens.
   void read_settings();
+  // With the history on: the visit's row in DICEY.DB, whose throws the table adds;
+  // with the sealed dice on, the dice that throw every hand.
+  void start_history(const std::string& player);
+  // The visit's end in DICEY.DB, and one line in the visit log if the history failed.
+  void finish_history();
   // A lost carrier keeps what the settings say it keeps.
   void save_after_carrier_loss();
 
@@ -62,6 +70,8 @@ class Visit {
   std::optional<DoorConfig> config_;
   DoorSettings settings_;
   std::optional<std::string> refused_port_;
+  std::unique_ptr<history::VisitHistory> history_;
+  std::unique_ptr<history::SealedDice> sealed_dice_;
 };
 
 }  // namespace door

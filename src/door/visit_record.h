@@ -26,6 +26,10 @@ class VisitRecord {
   // The first way out decides the ending; a reported failure outranks it.
   void ended(Ending ending);
 
+  const std::string& node() const { return node_; }
+  std::optional<float> wallet_kept() const { return wallet_kept_; }
+  Ending ending() const { return ending_.value_or(Ending::quit); }
+
   // Appends the visit's line to the visit log under `files`, at the clock's moment.
   void write(const platform::FileSystem& files, platform::Clock& clock, int failure_code);
   // Why the visit log could not be written; empty when it was.

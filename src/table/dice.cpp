@@ -28,9 +28,13 @@ std::int16_t throw_die(term::Terminal& terminal, platform::RandomSource& random)
 }
 
 void throw_dice(term::Terminal& terminal, platform::RandomSource& random, TableState& state) {
-  state.first_die = throw_die(terminal, random);
+  throw_dice(terminal, state, [&](int) { return throw_die(terminal, random); });
+}
+
+void throw_dice(term::Terminal& terminal, TableState& state, const std::function<std::int16_t(int)>& draw) {
+  state.first_die = draw(1);
   draw_face(terminal, state.first_die, term::Colour::green, "");
-  state.second_die = throw_die(terminal, random);
+  state.second_die = draw(2);
   state.dice_total = static_cast<std::int16_t>(state.first_die + state.second_die);
   draw_face(terminal, state.second_die, term::Colour::red, second_die_indent);
   blank_line(terminal);

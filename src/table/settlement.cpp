@@ -46,26 +46,35 @@ long payout_at(std::int16_t stake, Odds odds) {
   return long{stake} * (odds.odds_num + odds.odds_den) / odds.odds_den;
 }
 
-void apply_verdict(term::Terminal& terminal, TableState& state, int number, const Verdict& verdict) {
+void apply_verdict(term::Terminal& terminal, TableState& state, int number, const Verdict& verdict,
+                   ThrowRecorder* recorder) {
   if (verdict.lead.red) {
     show(terminal, Colour::red, std::string(verdict.lead.text));
   } else if (!verdict.lead.text.empty()) {
     show(terminal, std::string(verdict.lead.text));
   }
   if (verdict.decides_line) state.come_out_result = ComeOutResult::decided;
+  const BetSlot slot = slot_at(state, number);
+  SettlementEvent event{slot.bet_kind, slot.bet_amount, 0, Result::lost};
   switch (verdict.outcome) {
     case Outcome::stands:
       return;
     case Outcome::wins:
-      return pay_winner(terminal, state, number, payout_at(slot_at(state, number).bet_amount, verdict.odds));
+      event = {slot.bet_kind, slot.bet_amount, payout_at(slot.bet_amount, verdict.odds), Result::won};
+      pay_winner(terminal, state, number, event.returned);
+      break;
     case Outcome::loses:
-      return take_loser(terminal, state, number);
+      take_loser(terminal, state, number);
+      break;
     case Outcome::stand_off:
-      return stand_off(state, number);
+      event = {slot.bet_kind, slot.bet_amount, slot.bet_amount, Result::stand_off};
+      stand_off(state, number);
+      break;
   }
+  if (recorder != nullptr) recorder->settled(event);
 }
 
-void settle_bets(term::Terminal& terminal, TableState& state) {
+void settle_bets(term::Terminal& terminal, TableState& state, ThrowRecorder* recorder) {
   blank_line(terminal);
   if (state.bets_left == slot_count) {
     show(terminal, Colour::white, "No bets placed - No cash paid");
@@ -74,7 +83,7 @@ void settle_bets(term::Terminal& terminal, TableState& state) {
       const BetKind kind = slot_at(state, number).bet_kind;
       // The round is read afresh for every slot: a bet settled before may have decided the line.
       if (kind != BetKind::none)
-        apply_verdict(terminal, state, number, verdict_for(kind, throw_of(state), round_of(state)));
+        apply_verdict(terminal, state, number, verdict_for(kind, throw_of(state), round_of(state)), recorder);
     }
   }
 

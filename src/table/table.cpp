@@ -22,6 +22,24 @@ bool bet_letter(char letter) {
   return letter >= 'a' && letter <= 'i';
 }
 
+Made made_by(const TableState& state, float point_before) {
+  if (state.roll_count == 1) {
+    switch (state.dice_total) {
+      case 7:
+      case 11:
+        return Made::natural;
+      case 2:
+      case 3:
+      case 12:
+        return Made::craps;
+      default:
+        return Made::point_set;
+    }
+  }
+  if (state.dice_total == point_before) return Made::point_made;
+  return state.dice_total == 7 ? Made::seven_out : Made::nothing;
+}
+
 }  // namespace
 
 Table::Table(term::Terminal& terminal, platform::RandomSource& random)
@@ -48,7 +66,8 @@ bool Table::turn() {
   const char letter =
       reply.empty() ? 't' : static_cast<char>(std::tolower(static_cast<unsigned char>(reply.back())));
 
-  if (state.bets_left == 0 && letter != 't' && letter != 's') {
+  const bool looks = letter == 's' || (letter == 'l' && history_view_ != nullptr);
+  if (state.bets_left == 0 && letter != 't' && !looks) {
     show(terminal_, Colour::red, "Only 5 bets are allowed  -  Please (T)hrow the dice.");
     return true;
   }
@@ -60,9 +79,7 @@ bool Table::turn() {
 
   switch (letter) {
     case 't':
-      throw_dice(terminal_, random_, state);
-      settle_bets(terminal_, state);
-      after_throw(state);
+      throw_and_settle();
       return true;
     case '?':
       show_help_file(help_file);
@@ -73,22 +90,68 @@ bool Table::turn() {
     case 'r':
       remove_bets(terminal_, state);
       return true;
+    case 'l':
+      if (history_view_ == nullptr) break;
+      for (const std::string& text : history_view_->history_lines()) show(terminal_, Colour::white, text);
+      return true;
     case 's':
       show_bets(terminal_, state);
       return true;
     case 'q':
+      // A pass line bet stays with the table once the dice have rolled in its cycle.
+      record_forfeits([this](const BetSlot& slot) {
+        return state.roll_count > 0 && slot.bet_kind == BetKind::pass_line;
+      });
       refund_bets(state);
+      end_hand();
       return false;
     default:
       if (bet_letter(letter)) {
         place(letter);
-      } else {
-        blank_line(terminal_);
-        show(terminal_, Colour::red, "Try Again. . .");
-        blank_line(terminal_);
+        return true;
       }
-      return true;
+      break;
   }
+  blank_line(terminal_);
+  show(terminal_, Colour::red, "Try Again. . .");
+  blank_line(terminal_);
+  return true;
+}
+
+void Table::throw_and_settle() {
+  const float point_before = state.point;
+  if (hand_dice_ == nullptr) {
+    throw_dice(terminal_, random_, state);
+  } else {
+    if (hand_throws_ == 0) {
+      show(terminal_, Colour::white, hand_dice_->begin_hand());
+      blank_line(terminal_);
+    }
+    const int number = ++hand_throws_;
+    throw_dice(terminal_, state, [&](int die) { return hand_dice_->die(number, die); });
+  }
+  const Made made = made_by(state, point_before);
+  if (recorder_ != nullptr) recorder_->thrown({state.first_die, state.second_die, point_before, made});
+  settle_bets(terminal_, state, recorder_);
+  // The bets a seven-out clears are lost as surely as those settled one by one.
+  if (state.after_roll == AfterRoll::clear_table) record_forfeits([](const BetSlot&) { return true; });
+  if (made == Made::seven_out) end_hand();
+  after_throw(state);
+}
+
+template <typename Forfeited>
+void Table::record_forfeits(Forfeited forfeited) {
+  if (recorder_ == nullptr) return;
+  for (const BetSlot& slot : state.slots) {
+    if (slot.bet_kind != BetKind::none && forfeited(slot))
+      recorder_->settled({slot.bet_kind, slot.bet_amount, 0, Result::lost});
+  }
+}
+
+void Table::end_hand() {
+  if (hand_dice_ == nullptr || hand_throws_ == 0) return;
+  hand_throws_ = 0;
+  show(terminal_, Colour::white, hand_dice_->end_hand());
 }
 
 void Table::place(char letter) {
@@ -112,6 +175,7 @@ void Table::show_panel() {
   line("Number of Bets  >  ", platform::trimmed(slot_count - state.bets_left));
   line("Number of Rolls >  ", platform::trimmed(state.roll_count));
   line("Current   Point >  ", platform::trimmed(state.point));
+  if (history_view_ != nullptr) line("Table History   >  ", "(L)");
   blank_line(terminal_);
 }
 

@@ -6,7 +6,10 @@
 #pragma once
 
 #include "platform/os/random_source.h"
+#include "table/hand_dice.h"
+#include "table/history_view.h"
 #include "table/table_state.h"
+#include "table/throw_recorder.h"
 #include "term/terminal.h"
 #include "term/visit_end.h"
 
@@ -26,18 +29,36 @@ class Table {
 
   TableState state;  // the door sets the wallet from the player's account before the loop
 
+  // Every throw and settlement from here on is told to `recorder`; none by default.
+  void set_recorder(ThrowRecorder* recorder) { recorder_ = recorder; }
+
+  // Every hand from here on is thrown by `dice`; the random source by default.
+  void set_hand_dice(HandDice* dice) { hand_dice_ = dice; }
+
+  // "l" shows `view`'s lines, and the panel offers it; no "l" without one.
+  void set_history_view(HistoryView* view) { history_view_ = view; }
+
   // Returns only after "q", with the stakes refunded into state.wallet.
   void command_loop();
 
  private:
   // One turn from its panel to its command; false once the player has quit.
   bool turn();
+  void throw_and_settle();
+  void end_hand();
+  // Tells the recorder of each bet the table keeps without settling it.
+  template <typename Forfeited>
+  void record_forfeits(Forfeited forfeited);
   void place(char letter);
   void show_panel();
   void show_help_file(const char* name);
 
   term::Terminal& terminal_;
   platform::RandomSource& random_;
+  ThrowRecorder* recorder_ = nullptr;
+  HandDice* hand_dice_ = nullptr;
+  HistoryView* history_view_ = nullptr;
+  int hand_throws_ = 0;  // throws of the hand under way; 0 between hands
 };
 
 }  // namespace table

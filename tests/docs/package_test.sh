@@ -18,6 +18,7 @@ files=(
   bin/dicey bin/pcbsetup bin/dicey-launch bin/dicey-console bin/dicey-players
   share/man/man6/dicey.6.gz share/man/man8/dicey-launch.8.gz share/man/man1/pcbsetup.1.gz
   share/man/man1/dicey-console.1.gz share/man/man8/dicey-players.8.gz
+  bin/dicey-stats share/man/man8/dicey-stats.8.gz
   share/doc/dicey/copyright share/doc/dicey/changelog.gz share/doc/dicey/README.md
   share/doc/dicey/examples/serve share/doc/dicey/examples/dicey.socket
   share/doc/dicey/examples/dicey@.service share/doc/dicey/examples/DOOR32.SYS

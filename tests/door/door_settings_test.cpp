@@ -50,6 +50,18 @@ TEST(DoorSettings, EveryKeyIsReadWithCommentsCaseAndBlanks) {
   EXPECT_EQ(s.odds_multiple, 3);
   EXPECT_EQ(s.inactivity_minutes, 60);
   EXPECT_EQ(s.on_loss, CarrierSaves::losses);
+  EXPECT_FALSE(s.record_history);
+  EXPECT_FALSE(s.sealed_dice);
+}
+
+TEST(DoorSettings, TheHistoryAndTheSealedDiceAreSwitchedOn) {
+  const auto parsed = door::parse_door_settings("[history]\nrecord = On\nsealed_dice = on\n");
+  ASSERT_TRUE(std::holds_alternative<DoorSettings>(parsed)) << std::get<SettingsFault>(parsed).what;
+  EXPECT_TRUE(std::get<DoorSettings>(parsed).record_history);
+  EXPECT_TRUE(std::get<DoorSettings>(parsed).sealed_dice);
+  EXPECT_NE(
+      door::settings_summary(std::get<DoorSettings>(parsed)).find("[history] record on, sealed_dice on\n"),
+      std::string::npos);
 }
 
 struct BadFile {
@@ -108,9 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "daily_loss is no whole number of 0 to 999999999: lots"},
         BadFile{"another carrier word", "[carrier]\non_loss = everything\n", 2,
                 "on_loss is nothing or losses, not everything"},
-        BadFile{"the record on", "[history]\nrecord = on\n", 2,
-                "record = on is not available yet in this door; leave it off"},
-        BadFile{"sealed dice as yes", "[history]\nsealed_dice = yes\n", 2, "sealed_dice is off, not yes"},
+        BadFile{"the record as 1", "[history]\nrecord = 1\n", 2, "record is on or off, not 1"},
+        BadFile{"sealed dice as yes", "[history]\nsealed_dice = yes\n", 2,
+                "sealed_dice is on or off, not yes"},
         BadFile{"a control code", "[carrier]\non_loss = no\x1b[2Jthing\n", 2,
                 "a byte that is no printable ASCII"},
         BadFile{"a byte above ASCII", "[table]\nmin_stake = \xe9\n", 2,

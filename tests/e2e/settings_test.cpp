@@ -238,8 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadSetting{"daily visits", "[visit]\ndaily_visits = 2\n",
                    "daily_visits is not available yet: the door keeps no daily counts; leave it 0 (off)"},
         BadSetting{"carrier", "[carrier]\non_loss = wins\n", "on_loss is nothing or losses, not wins"},
-        BadSetting{"history", "[history]\nsealed_dice = on\n",
-                   "sealed_dice = on is not available yet in this door; leave it off"}));
+        BadSetting{"history", "[history]\nsealed_dice = maybe\n", "sealed_dice is on or off, not maybe"}));
 
 std::string door32(const std::string& name) {
   return "2\r\n5\r\n38400\r\nTest BBS\r\n1\r\n" + name + "\r\n\r\n20\r\n30\r\n1\r\n1\r\n";

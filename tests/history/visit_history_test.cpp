@@ -1,0 +1,141 @@
+// DICEY.DB on a real file: the rows a visit leaves, the schema's migrations, and a file
+// that cannot be written, which stops the recording and never reaches the game.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "history/database.h"
+#include "history/visit_history.h"
+#include "history_rows.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using history::VisitHistory;
+using table::BetKind;
+using table::Made;
+using table::Result;
+
+const history::VisitStart start{"JOHN DOE", "node2", "1997-03-15 09:05:30", 3000};
+
+// A hand that sevens out, then the first throw of the next.
+void play_two_hands(VisitHistory& visit) {
+  visit.thrown({3, 4, 0, Made::natural});
+  visit.settled({BetKind::pass_line, 10, 20, Result::won});
+  visit.settled({BetKind::field, 5, 0, Result::lost});
+  visit.thrown({2, 2, 0, Made::point_set});
+  visit.thrown({6, 1, 4, Made::seven_out});
+  visit.settled({BetKind::big_8, 7, 0, Result::lost});
+  visit.thrown({1, 1, 0, Made::craps});
+}
+
+TEST(VisitHistory, KeepsTheVisitItsThrowsAndSettlementsInTheOrderSeen) {
+  fakes::TempDir dir;
+  const std::string path = dir.file("DICEY.DB");
+  {
+    VisitHistory visit(path, start);
+    play_two_hands(visit);
+    visit.ended("1997-03-15 09:20:00", 3008, "quit");
+    EXPECT_EQ(visit.failure(), "");
+  }
+  EXPECT_EQ(fakes::history_rows(path, "SELECT * FROM visits"),
+            "1|JOHN DOE|node2|1997-03-15 09:05:30|1997-03-15 09:20:00|3000.0|3008.0|quit\n");
+  EXPECT_EQ(fakes::history_rows(path, "SELECT * FROM throws ORDER BY number"),
+            "1|1|1|3|4|0|natural\n"
+            "1|2|1|2|2|0|point set\n"
+            "1|3|1|6|1|4|seven-out\n"
+            "1|4|2|1|1|0|craps\n");
+  EXPECT_EQ(fakes::history_rows(path, "SELECT * FROM settlements ORDER BY throw, seq"),
+            "1|1|1|pass_line|10|20|won\n"
+            "1|1|2|field|5|0|lost\n"
+            "1|3|1|big_8|7|0|lost\n");
+  EXPECT_EQ(fakes::history_rows(path, "PRAGMA journal_mode"), "wal\n");
+
+  // A second visit, as another node's, adds its own row beside the first.
+  VisitHistory second(path, start);
+  EXPECT_EQ(second.visit(), 2);
+}
+
+TEST(VisitHistory, MigratesAnOlderFileKeepingItsRowsAndRefusesANewerOne) {
+  fakes::TempDir dir;
+  const std::string path = dir.file("DICEY.DB");
+  {
+    // A file as the first schema left it.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(
+                  db,
+                  "CREATE TABLE visits (id INTEGER PRIMARY KEY, player TEXT NOT NULL, node TEXT NOT NULL,"
+                  " started TEXT NOT NULL, ended TEXT, wallet_start REAL, wallet_end REAL, ending TEXT);"
+                  "CREATE TABLE throws (visit INTEGER, number INTEGER, hand INTEGER, first_die INTEGER,"
+                  " second_die INTEGER, point_before INTEGER, made TEXT, PRIMARY KEY (visit, number));"
+                  "CREATE TABLE settlements (visit INTEGER, throw INTEGER, seq INTEGER, kind TEXT,"
+                  " stake INTEGER, returned INTEGER, result TEXT, PRIMARY KEY (visit, throw, seq));"
+                  "INSERT INTO visits VALUES (1, 'OLD ONE', '-', '1996-01-01 10:00:00', NULL, 5, NULL, NULL);"
+                  "PRAGMA user_version=1;",
+                  nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  {
+    VisitHistory visit(path, start);
+    visit.sealed(1, "abc");
+    EXPECT_EQ(visit.failure(), "");
+    EXPECT_EQ(visit.visit(), 2);
+  }
+  EXPECT_EQ(fakes::history_rows(path, "PRAGMA user_version"), std::to_string(history::schema_version) + "\n");
+  EXPECT_EQ(fakes::history_rows(path, "SELECT player FROM visits ORDER BY id"), "OLD ONE\nJOHN DOE\n");
+  EXPECT_EQ(fakes::history_rows(path, "SELECT * FROM hands"), "2|1|abc|\n");
+
+  {
+    history::Database db(path, 1000);
+    db.execute("PRAGMA user_version=99");
+  }
+  VisitHistory newer(path, start);
+  EXPECT_NE(newer.failure().find("newer than this door's"), std::string::npos) << newer.failure();
+  newer.thrown({3, 4, 0, Made::natural});
+  EXPECT_EQ(fakes::history_rows(path, "SELECT count(*) FROM throws"), "0\n");
+}
+
+TEST(VisitHistory, AFileThatCannotBeWrittenStopsTheRecordingWithoutThrowing) {
+  struct Case {
+    const char* what;
+    std::function<void(const fakes::TempDir& dir)> spoil;
+  };
+  const Case cases[] = {
+      {"damaged", [](const fakes::TempDir& dir) { dir.write("DICEY.DB", std::string(4096, 'x')); }},
+      {"a folder in its place",
+       [](const fakes::TempDir& dir) { ASSERT_EQ(::mkdir(dir.file("DICEY.DB").c_str(), 0700), 0); }},
+  };
+  for (const Case& c : cases) {
+    fakes::TempDir dir;
+    const std::string path = dir.file("DICEY.DB");
+    c.spoil(dir);
+    VisitHistory visit(path, start);
+    play_two_hands(visit);
+    visit.ended("1997-03-15 09:20:00", 3008, "quit");
+    EXPECT_NE(visit.failure(), "") << c.what;
+  }
+}
+
+TEST(VisitHistory, ALockHeldTooLongStopsTheRecordingAndKeepsWhatCameBefore) {
+  fakes::TempDir dir;
+  const std::string path = dir.file("DICEY.DB");
+  VisitHistory visit(path, start);
+  visit.thrown({3, 4, 0, Made::natural});
+
+  history::Database other(path, 0);
+  other.execute("BEGIN EXCLUSIVE");
+  visit.thrown({2, 2, 0, Made::point_set});
+  EXPECT_NE(visit.failure().find("locked"), std::string::npos) << visit.failure();
+  other.execute("COMMIT");
+
+  // Given up for the visit: no later throw is kept out of turn.
+  visit.thrown({6, 1, 4, Made::seven_out});
+  EXPECT_EQ(fakes::history_rows(path, "SELECT number FROM throws"), "1\n");
+}
+
+}  // namespace
