@@ -70,12 +70,11 @@ TEST_P(StandardOptions, AnswerWithStatusZeroAndWriteNoFile) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, StandardOptions,
-                         testing::Values(Command{"dicey", DICEY_PATH},
-                                         Command{"dicey-launch", DICEY_LAUNCH_PATH},
-                                         Command{"pcbsetup", PCBSETUP_PATH},
-                                         Command{"dicey-players", DICEY_PLAYERS_PATH},
-                                         Command{"dicey-league", DICEY_LEAGUE_PATH},
-                                         Command{"dicey-console", DICEY_CONSOLE_TOOL}));
+INSTANTIATE_TEST_SUITE_P(
+    Commands, StandardOptions,
+    testing::Values(Command{"dicey", DICEY_PATH}, Command{"dicey-launch", DICEY_LAUNCH_PATH},
+                    Command{"pcbsetup", PCBSETUP_PATH}, Command{"dicey-players", DICEY_PLAYERS_PATH},
+                    Command{"dicey-league", DICEY_LEAGUE_PATH}, Command{"dicey-console", DICEY_CONSOLE_TOOL},
+                    Command{"dicey-stats", DICEY_STATS_PATH}));
 
 }  // namespace

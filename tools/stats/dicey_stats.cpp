@@ -12,6 +12,7 @@
 #include "history/database.h"
 #include "history/report.h"
 #include "history/verify.h"
+#include "platform/os/standard_options.h"
 #include "tools/stats/report_format.h"
 
 namespace {
@@ -27,7 +28,9 @@ const char* const usage =
     "           with the house's take beside what the table's die predicts, overall and per day\n"
     "  verify   throws every sealed hand of VISIT (of every visit without one) again from its\n"
     "           secret; exits 0 when all match, 1 naming each throw that does not\n"
-    "  --home   the door's home, where DICEY.DB is (the current directory by default)\n";
+    "  --home   the door's home, where DICEY.DB is (the current directory by default)\n"
+    "  --help, -h   show this text\n"
+    "  --version    show the version\n";
 
 std::optional<std::int64_t> visit_number(const std::string& text) {
   if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -50,6 +53,8 @@ int verify(const std::string& path, std::optional<std::int64_t> visit) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered = platform::answer_standard_option(argc, argv, "dicey-stats", usage))
+    return *answered;
   std::string home = ".";
   std::string format = "text";
   std::vector<std::string> words;
