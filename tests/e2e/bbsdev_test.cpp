@@ -16,7 +16,9 @@
 
 #include "e2e/door_process.h"
 #include "e2e/launched_door.h"
+#include "e2e/vterm_screen.h"
 #include "platform/os/unique_fd.h"
+#include "platform/text/utf8_text.h"
 
 namespace {
 
@@ -208,6 +210,54 @@ TEST(BbsdevVisit, AnAsciiCallerSeesTheDiceInAscii) {
     EXPECT_NE(seen.find(" +-------+"), std::string::npos) << seen;
     EXPECT_NE(seen.find(" |"), std::string::npos) << seen;
     EXPECT_NE(seen.find("\x1b[1;33;40m"), std::string::npos);  // ANSI untouched
+  }
+}
+
+// Each character set a host may ask for, as the caller's terminal draws it: libvterm
+// reads UTF-8, so code page 437 reaches it as a terminal of that code page shows it.
+TEST(BbsdevVisit, EachCharacterSetDrawsTheDiceOnTheCallersScreen) {
+  const struct {
+    const char* charset;
+    bool cp437_terminal;
+    const char* top;
+    const char* side;
+    const char* bottom;
+  } cases[] = {
+      {"IBM437", true, "\u250c\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2510", "\u2502",
+       "\u2514\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2518"},
+      {"UTF-8", false, "\u250c\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2510", "\u2502",
+       "\u2514\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2518"},
+      {"US-ASCII", false, "+-------+", "|", "+-------+"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.charset);
+    Drop drop;
+    drop.connection = "socket";
+    drop.parameter = "5";
+    drop.charset = c.charset;
+    e2e::DoorHome home;
+    home.dir().write("BBSDEV.DRP", drop.text());
+    SocketPair line;
+    e2e::LaunchedDoor door;
+    door.start({"--home", home.path(), home.dir().file("BBSDEV.DRP")}, {line.door.get()});
+    line.door.reset();
+    e2e::read_until(line.caller.get(), prompt);
+    e2e::send(line.caller.get(), "t\r");
+    const std::string throw_seen = e2e::read_until(line.caller.get(), prompt);
+    e2e::send(line.caller.get(), "q\r");
+    e2e::read_until(line.caller.get(), leaving);
+    EXPECT_EQ(door.wait_exit(), 0) << door.errors();
+
+    e2e::VtermScreen screen(80, 25);
+    screen.feed("\f");
+    screen.feed(c.cp437_terminal ? platform::cp437_to_utf8(throw_seen) : throw_seen);
+    const int top = screen.row_of(c.top);
+    ASSERT_GE(top, 0) << screen.text();
+    const std::size_t column = screen.row(top).find(c.top);
+    for (int row = top + 1; row < top + 4; ++row) {
+      EXPECT_EQ(screen.row(row).find(c.side, column), column) << row << "\n" << screen.text();
+    }
+    EXPECT_EQ(screen.row(top + 4).find(c.bottom), column) << screen.text();
   }
 }
 
