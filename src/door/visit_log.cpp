@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/text/number_text.h"
+#include "platform/text/outside_text.h"
 
 namespace door {
 namespace {
@@ -13,14 +14,6 @@ constexpr std::size_t node_width = 8;
 constexpr std::size_t caller_width = 42;  // a first name of 15, a blank and a last name of 26
 constexpr std::size_t minutes_width = 5;
 constexpr std::size_t wallet_width = 13;
-
-std::string printable(std::string text) {
-  for (char& c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) c = '?';
-  }
-  return text;
-}
 
 std::string left(std::string text, std::size_t width) {
   text.resize(width, ' ');
@@ -78,8 +71,8 @@ std::string node_of(const std::string& config_path) {
 
 std::string visit_log_line(const VisitSummary& visit, const std::string& date_text,
                            const std::string& time_text) {
-  return date_text + " " + time_text + " " + left(printable(visit.node), node_width) + " " +
-         left(printable(visit.caller), caller_width) + " " +
+  return date_text + " " + time_text + " " + left(platform::marked_controls(visit.node), node_width) + " " +
+         left(platform::marked_controls(visit.caller), caller_width) + " " +
          right(platform::trimmed(std::max(visit.minutes, 0)), minutes_width) + " " +
          right(wallet_text(visit.wallet_at_start), wallet_width) + " " +
          right(wallet_text(visit.wallet_at_end), wallet_width) + " " +

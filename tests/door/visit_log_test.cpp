@@ -40,6 +40,13 @@ TEST(VisitLogLine, FixedColumns) {
            Case{{"no\rde", "BAD\r\nNAME\x1b", 1, 5, 5, Ending::carrier, 0},
                 when + "no?de    BAD??NAME?" + std::string(32, ' ') +
                     "     1             5             5 carrier"},
+           // A UTF-8 reader's terminal takes C2 9B for CSI.
+           Case{{"node1",
+                 "JANE \xc2\x9b"
+                 "2JROE",
+                 1, 5, 5, Ending::quit, 0},
+                when + "node1    JANE ?2JROE" + std::string(31, ' ') +
+                    "     1             5             5 quit"},
        }) {
     EXPECT_EQ(door::visit_log_line(c.visit, "03-15-1997", "09:05:30"), c.line);
   }

@@ -87,6 +87,26 @@ TEST_F(SocketCaller, TheHostsSigtermLeavesThroughTheLeavingSequence) {
   EXPECT_EQ(log.substr(log.size() - wallets.size() - 9), wallets + " signal\r\n") << log;
 }
 
+// A name from the host's caller record reaches the visit log with its controls marked:
+// a sysop reads DICEY.LOG in a UTF-8 terminal, which takes C2 9B for CSI.
+TEST(VisitLog, ACallersNameCarriesNoControlIntoTheLog) {
+  const std::string name =
+      "JANE \xc2\x9b"
+      "2JROE";
+  e2e::DoorProcess door{{"--speed", "2400", "--name", name, "--first", "JANE"}};
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  door.start(pair[1]);
+  ::close(pair[1]);
+  door.read_until(pair[0], prompt);
+  door.send(pair[0], "q\r");
+  ASSERT_TRUE(door.wait_exit());
+  ::close(pair[0]);
+  const std::string log = door.dir().read("DICEY.LOG");
+  EXPECT_EQ(log.find("\xc2\x9b"), std::string::npos) << log;
+  EXPECT_NE(log.find(" JANE ?2JROE "), std::string::npos) << log;
+}
+
 // A host that stops a node asks the door to end and takes the line away at once: the
 // visit leaves as asked, with the wallet saved, though the line is gone. The door is
 // held stopped meanwhile, so it meets both at its next look, as a busy door would.

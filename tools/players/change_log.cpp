@@ -12,17 +12,14 @@
 #include "platform/files/file_name.h"
 #include "platform/files/files.h"
 #include "platform/os/failure.h"
+#include "platform/text/outside_text.h"
 #include "tools/players/shown_text.h"
 
 namespace players {
 
 std::string change_line(std::string_view text, const platform::Date& date, double seconds) {
-  std::string line = platform::date_text(date) + " " + platform::time_text(seconds) + " dicey-players: ";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    line += byte < 32 || byte == 127 ? '?' : c;
-  }
-  return line;
+  return platform::date_text(date) + " " + platform::time_text(seconds) +
+         " dicey-players: " + platform::marked_controls(text);
 }
 
 void ChangeLog::write(std::string_view text) const {

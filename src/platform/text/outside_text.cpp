@@ -32,6 +32,22 @@ std::string without_controls(std::string_view text, std::string_view also_droppe
   return kept;
 }
 
+std::string marked_controls(std::string_view text) {
+  std::string marked;
+  marked.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto code = static_cast<unsigned char>(text[i]);
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (code == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      marked += '?';
+      ++i;
+    } else {
+      marked += code < 32 || code == 127 ? '?' : text[i];
+    }
+  }
+  return marked;
+}
+
 std::string quoted_bytes(std::string_view text) {
   static constexpr char digits[] = "0123456789ABCDEF";
   std::string shown;

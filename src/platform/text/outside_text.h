@@ -13,6 +13,10 @@ namespace platform {
 // byte joins its neighbours, so the rule is applied again until nothing more goes.
 std::string without_controls(std::string_view text, std::string_view also_dropped = {});
 
+// `text` for a log line with fixed columns: each C0 byte, DEL and UTF-8 C1 control
+// becomes one '?', so a name keeps its column and no control reaches a reader's terminal.
+std::string marked_controls(std::string_view text);
+
 // `text` quoted for a log line or a message: printable ASCII as it is, every other byte
 // as \xHH, so a file name shows what it holds and no byte of it reaches a terminal raw.
 std::string quoted_bytes(std::string_view text);
