@@ -789,6 +789,27 @@ TEST_F(PlayersTool, ASeasonKeepsAndNamesOnlyTheFilesThatAreThere) {
   EXPECT_TRUE(home.exists("hicard.scr"));
 }
 
+// A season starts everyone as the door starts a newcomer, by the home's dicey.ini.
+TEST_F(PlayersTool, ASeasonStartsEveryoneWithTheSettingsStartingWallet) {
+  fakes::TempDir archive;
+  home.write("dicey.ini", "[table]\nstart_wallet = 5000\n");
+  const Outcome r = run({"season", "--archive", archive.path()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\nStarted 3 players afresh with $5000\n"), std::string::npos) << r.out;
+  EXPECT_EQ(home.read("PLAYERS.DAT"), record("JOHN Doe", 5000, "07-04-2025") + record("%", 0) +
+                                          record("BOB \x1b]0;owned\x07\"\\", 5000, "12-24-2026") +
+                                          record("ANN Lee", 5000));
+
+  // A settings file the door would refuse starts no season either.
+  home.write("dicey.ini", "[table]\nstart_wallet = lots\n");
+  const std::string before = home.read("PLAYERS.DAT");
+  const Outcome bad = run({"season", "--archive", archive.path()});
+  EXPECT_NE(bad.status, 0);
+  EXPECT_NE(bad.err.find("dicey.ini"), std::string::npos) << bad.err;
+  EXPECT_NE(bad.err.find("line 2"), std::string::npos) << bad.err;
+  EXPECT_EQ(home.read("PLAYERS.DAT"), before);
+}
+
 TEST_F(PlayersTool, RunByRootTheLogAndTheSeasonKeptBelongToTheOwnerOfThePlayerFile) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to own files as another user";
   ASSERT_EQ(::chown(home.file("PLAYERS.DAT").c_str(), 65534, 65534), 0);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "accounts/player_admin.h"
+#include "door/door_settings.h"
 #include "platform/files/file_name.h"
 #include "platform/files/files.h"
 #include "platform/os/clock.h"
@@ -208,9 +209,11 @@ int screen_not_rebuilt(const accounts::ScreenNotRebuilt& failure, const Place& p
 }
 
 // The season's starting wallet: a new player's, so that a season starts everyone as
-// the door starts a newcomer. The home's settings will choose it.
-float starting_wallet(const Place&) {
-  return accounts::new_player_stake;
+// the door starts a newcomer, by the home's own settings.
+float starting_wallet(const Place& place) {
+  auto loaded = door::load_door_settings(platform::FileSystem(place.home).resolve(door::settings_file));
+  if (auto* fault = std::get_if<std::string>(&loaded)) throw accounts::AdminRefusal(*fault);
+  return std::get<door::DoorSettings>(loaded).start_wallet;
 }
 
 // The name as the log line carries it: the record's bytes, control codes made "?" there.
