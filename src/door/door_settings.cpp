@@ -26,6 +26,9 @@ constexpr std::size_t largest_file = 65536;
 constexpr long largest_stake = 32767;
 // A whole wallet held exactly in single precision.
 constexpr long largest_wallet = 16777216;
+// More visits than any caller makes in a day; a bigger number is a slip of the keyboard.
+constexpr long largest_daily_visits = 9999;
+constexpr long minutes_in_a_day = 1440;
 
 bool printable(std::string_view text) {
   for (unsigned char c : text) {
@@ -57,6 +60,7 @@ constexpr std::array<Key, 12> known_keys{{
 struct Parser {
   DoorSettings settings;
   std::array<int, known_keys.size()> seen_at{};
+  SettingsFault first_daily;  // the first daily limit set, by its key
 
   std::optional<SettingsFault> whole(int line, const std::string& key, std::string_view value, long lowest,
                                      long highest, long& out) {
@@ -70,6 +74,15 @@ struct Parser {
       return SettingsFault{line, key + " is " + std::string(value) + "; it is " + std::to_string(lowest) +
                                      " to " + std::to_string(highest)};
     }
+    return std::nullopt;
+  }
+
+  std::optional<SettingsFault> daily(int line, const std::string& key, std::string_view value, long highest,
+                                     int& out) {
+    long number = 0;
+    if (auto fault = whole(line, key, value, 0, highest, number)) return fault;
+    out = static_cast<int>(number);
+    if (number != 0 && first_daily.line == 0) first_daily = {line, key};
     return std::nullopt;
   }
 
@@ -90,6 +103,9 @@ struct Parser {
     if (!printable(value)) return SettingsFault{line, key + " holds a byte that is no printable ASCII"};
     const std::string word = platform::ini_lower(value);
     long number = 0;
+    if (key == "daily_visits") return daily(line, key, value, largest_daily_visits, settings.daily_visits);
+    if (key == "daily_minutes") return daily(line, key, value, minutes_in_a_day, settings.daily_minutes);
+    if (key == "daily_loss") return daily(line, key, value, largest_wallet, settings.daily_loss);
     if (key == "start_wallet") {
       if (auto fault = whole(line, key, value, 0, largest_wallet, number)) return fault;
       settings.start_wallet = static_cast<float>(number);
@@ -102,13 +118,6 @@ struct Parser {
     } else if (key == "inactivity_minutes") {
       if (auto fault = whole(line, key, value, 1, 60, number)) return fault;
       settings.inactivity_minutes = static_cast<int>(number);
-    } else if (key.starts_with("daily_")) {
-      // Daily counts need a memory of each player's day, which the door does not keep yet.
-      if (auto fault = whole(line, key, value, 0, 999999999, number)) return fault;
-      if (number != 0) {
-        return SettingsFault{line,
-                             key + " is not available yet: the door keeps no daily counts; leave it 0 (off)"};
-      }
     } else if (key == "on_loss") {
       if (word == "nothing") {
         settings.on_loss = CarrierSaves::nothing;
@@ -163,6 +172,12 @@ std::variant<DoorSettings, SettingsFault> parse_door_settings(std::string_view t
     return SettingsFault{line, "min_stake (" + std::to_string(settings.min_stake) + ") is above max_stake (" +
                                    std::to_string(settings.max_stake) + ")"};
   }
+  if (settings.daily_limits() && !settings.record_history) {
+    // The day's visits, minutes and losses are counted from the history alone.
+    return SettingsFault{
+        parser.first_daily.line,
+        parser.first_daily.what + " needs [history] record = on, which keeps the day's counts"};
+  }
   return settings;
 }
 
@@ -193,8 +208,8 @@ std::string settings_summary(const DoorSettings& s) {
   std::ostringstream out;
   out << "[table] start_wallet " << platform::trimmed(s.start_wallet) << ", min_stake " << s.min_stake
       << ", max_stake " << s.max_stake << ", odds_multiple " << s.odds_multiple << "\n"
-      << "[visit] inactivity_minutes " << s.inactivity_minutes
-      << ", daily_visits 0, daily_minutes 0, daily_loss 0\n"
+      << "[visit] inactivity_minutes " << s.inactivity_minutes << ", daily_visits " << s.daily_visits
+      << ", daily_minutes " << s.daily_minutes << ", daily_loss " << s.daily_loss << "\n"
       << "[carrier] on_loss " << (s.on_loss == CarrierSaves::losses ? "losses" : "nothing") << "\n"
       << "[history] record " << (s.record_history ? "on" : "off") << ", sealed_dice "
       << (s.sealed_dice ? "on" : "off") << "\n";

@@ -1,5 +1,5 @@
 // dicey.ini, the sysop's settings in the door's home: the table's money, the caller's
-// inactivity limit and what a lost carrier saves. Every setting left out keeps the
+// inactivity limit and daily limits, and what a lost carrier saves. Every setting left out keeps the
 // door as it is without the file. Parsing is pure: the text in, the settings or the
 // first fault out, with the line it stands on.
 #pragma once
@@ -25,9 +25,16 @@ struct DoorSettings {
   std::int16_t max_stake = 500;
   std::int16_t odds_multiple = 1;  // the free odds go up to this many times the line bet
   int inactivity_minutes = 5;
+  // A player's limits per calendar day, 0 for none; they are counted in DICEY.DB, so
+  // any of them needs the history on.
+  int daily_visits = 0;
+  int daily_minutes = 0;
+  int daily_loss = 0;  // dollars
   CarrierSaves on_loss = CarrierSaves::nothing;
   bool record_history = false;  // every throw kept in DICEY.DB
   bool sealed_dice = false;     // each hand thrown from a secret shown sealed first
+
+  bool daily_limits() const { return daily_visits != 0 || daily_minutes != 0 || daily_loss != 0; }
 };
 
 struct SettingsFault {

@@ -21,6 +21,7 @@ enum class Place {
   account_path,
   account_file,
   account_record,
+  daily_limits,
   opening_screen,
   play,
   help_screen,
@@ -42,7 +43,7 @@ struct PlaceEntry {
   const char* name;
 };
 
-inline constexpr std::array<PlaceEntry, 24> place_table{{
+inline constexpr std::array<PlaceEntry, 25> place_table{{
     {Place::start_up, 10, "start-up"},
     {Place::settings, 15, "the door's settings, dicey.ini"},
     {Place::configuration, 20, "door configuration file"},
@@ -54,6 +55,7 @@ inline constexpr std::array<PlaceEntry, 24> place_table{{
     {Place::account_path, 80, "account file's name in the configuration"},
     {Place::account_file, 90, "opening the account file"},
     {Place::account_record, 100, "finding or creating the caller's record"},
+    {Place::daily_limits, 105, "the player's daily limits"},
     {Place::opening_screen, 110, "opening screen"},
     {Place::play, 120, "play at the table"},
     {Place::help_screen, 130, "help screen"},

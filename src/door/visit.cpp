@@ -14,6 +14,7 @@
 #include "accounts/account_file.h"
 #include "accounts/player_key.h"
 #include "door/command_line.h"
+#include "door/daily_limits.h"
 #include "door/leaving.h"
 #include "door/set_up_rules.h"
 #include "history/bulletin.h"
@@ -99,6 +100,7 @@ void Visit::start_up_and_play() {
     session_.table().state.wallet = account.wallet();
     record_.wallet_loaded(account.wallet());
   });
+  if (day_) keep_daily_limits();
   if (settings_.record_history || settings_.sealed_dice) start_history(key);
   trap_.step(Place::opening_screen, [&] { terminal.show_file("OPENSCR."); });
   trap_.step(Place::play, [&] { session_.table().command_loop(); });
@@ -129,14 +131,46 @@ void Visit::read_settings() {
 
 namespace {
 
-std::string moment_text(platform::Clock& clock, double now) {
+// The local calendar day, "YYYY-MM-DD", as the history's times begin.
+std::string day_text(platform::Clock& clock) {
   const platform::Date date = clock.today();
   char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d ", date.year % 10000, date.month % 100, date.day % 100);
-  return text + platform::time_text(now);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year % 10000, date.month % 100, date.day % 100);
+  return text;
+}
+
+std::string moment_text(platform::Clock& clock, double now) {
+  return day_text(clock) + " " + platform::time_text(now);
 }
 
 }  // namespace
+
+void Visit::read_day(const std::string& player) {
+  term::Terminal& terminal = session_.terminal();
+  try {
+    day_ = history::day_figures(terminal.files().resolve(history::database_file), player,
+                                day_text(terminal.clock()));
+  } catch (const std::exception& e) {
+    day_failure_ = e.what();
+  }
+}
+
+void Visit::keep_daily_limits() {
+  trap_.step(Place::daily_limits, [&] {
+    const DayVerdict verdict = judge_day(settings_, *day_, session_.table().state.wallet);
+    if (!verdict.refusal.empty()) {
+      // Turned away before the table: the record is saved as it was loaded.
+      record_.ended(Ending::daily_limit);
+      term::Terminal& terminal = session_.terminal();
+      terminal.color_red();
+      terminal.set_output_line(verdict.refusal);
+      terminal.show_line();
+      throw term::LeaveDoor{};
+    }
+    if (verdict.loss_floor)
+      session_.table().set_loss_floor(*verdict.loss_floor, loss_limit_line(settings_.daily_loss));
+  });
+}
 
 void Visit::start_history(const std::string& player) {
   term::Terminal& terminal = session_.terminal();
@@ -154,25 +188,30 @@ void Visit::start_history(const std::string& player) {
   }
 }
 
+void Visit::log_history_failure(const std::string& now, const std::string& what) {
+  try {
+    // Logged once, at the end: the visit went on without it.
+    session_.terminal().files().append_line(
+        visit_log_file, now + " " + record_.node() + " " + history::database_file + " " + what);
+  } catch (const std::exception&) {
+    // The visit log's own failure is already the sysop's to read.
+  }
+}
+
 void Visit::finish_history() {
   session_.table().set_hand_dice(nullptr);
   session_.table().set_history_view(nullptr);
   if (sealed_dice_) sealed_dice_->close();
-  if (!history_) return;
   term::Terminal& terminal = session_.terminal();
-  session_.table().set_recorder(nullptr);
   const std::string now = moment_text(terminal.clock(), terminal.now());
+  if (!day_failure_.empty())
+    log_history_failure(now, "not read, so no daily limit was kept: " + day_failure_);
+  if (!history_) return;
+  session_.table().set_recorder(nullptr);
   history_->ended(now, record_.wallet_kept().value_or(session_.table().state.wallet),
                   ending_text(record_.ending(), trap_.code()));
   history_->write_bulletin(terminal.files().resolve(history::stats_bulletin_file));
-  if (history_->failure().empty()) return;
-  try {
-    // Logged once, at the end: the visit went on without it.
-    terminal.files().append_line(visit_log_file, now + " " + record_.node() + " " + history::database_file +
-                                                     " not written: " + history_->failure());
-  } catch (const std::exception&) {
-    // The visit log's own failure is already the sysop's to read.
-  }
+  if (!history_->failure().empty()) log_history_failure(now, "not written: " + history_->failure());
 }
 
 void Visit::save_after_carrier_loss() {
@@ -205,6 +244,14 @@ void Visit::read_door_files() {
     terminal.set_display(record.field(sys::display) == "-1");
     terminal.set_ansi(record.field(sys::graphics) == "-1");
     double limit = door_time_limit(record, terminal.now());
+    if (settings_.daily_limits()) {
+      read_day(accounts::caller_key(record.field(sys::first_name), record.field(sys::full_name)));
+      // The day's minutes left bound the visit; with none left it is turned away.
+      if (day_) {
+        if (const auto left = day_seconds_left(settings_, *day_))
+          limit = std::min(limit, std::max(0.0, *left));
+      }
+    }
     // A host's deadline counts to the second, where the record holds whole minutes.
     if (machine.unix_time) {
       const auto by_deadline = deadline_time_limit(
@@ -324,6 +371,9 @@ void Visit::run() {
       }
     } catch (const table::OutOfCash&) {
       record_.ended(Ending::out_of_cash);
+      stage = Stage::leave;
+    } catch (const table::LossLimitReached&) {
+      record_.ended(Ending::daily_limit);
       stage = Stage::leave;
     } catch (const term::LeaveDoor&) {
       record_.ended(refused_port_ ? Ending::invalid_port

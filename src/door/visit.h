@@ -14,6 +14,7 @@
 #include "door/machine.h"
 #include "door/session.h"
 #include "door/visit_record.h"
+#include "history/day_figures.h"
 #include "history/sealed_dice.h"
 #include "history/visit_history.h"
 #include "table/table.h"
@@ -54,11 +55,18 @@ class Visit {
   void set_up_port();
   // dicey.ini in the home, read once; a bad file ends the visit before the line opens.
   void read_settings();
+  // The player's day so far from DICEY.DB, when a daily limit is set; a file that
+  // cannot be read leaves the limits off for this visit.
+  void read_day(const std::string& player);
+  // A caller over a daily limit is told and leaves; else the table learns the day's
+  // loss limit.
+  void keep_daily_limits();
   // With the history on: the visit's row in DICEY.DB, whose throws the table adds;
   // with the sealed dice on, the dice that throw every hand.
   void start_history(const std::string& player);
   // The visit's end in DICEY.DB, and one line in the visit log if the history failed.
   void finish_history();
+  void log_history_failure(const std::string& now, const std::string& what);
   // A lost carrier keeps what the settings say it keeps.
   void save_after_carrier_loss();
 
@@ -70,6 +78,8 @@ class Visit {
   std::optional<DoorConfig> config_;
   DoorSettings settings_;
   std::optional<std::string> refused_port_;
+  std::optional<history::DayFigures> day_;
+  std::string day_failure_;  // why the day could not be read
   std::unique_ptr<history::VisitHistory> history_;
   std::unique_ptr<history::SealedDice> sealed_dice_;
 };

@@ -52,6 +52,8 @@ std::string ending_text(Ending ending, int failure_code) {
       return "at the table";
     case Ending::name_taken:
       return "name taken";
+    case Ending::daily_limit:
+      return "daily limit";
     case Ending::failure:
       return "failure " + platform::trimmed(failure_code);
   }

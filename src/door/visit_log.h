@@ -22,6 +22,7 @@ enum class Ending {
   invalid_port,  // no port to reach a remote caller on
   at_table,      // the player was at the table on another node
   name_taken,    // the caller's name is the record of another user the host knows
+  daily_limit,   // the player was over, or reached, a daily limit of the house
   failure,       // a reported run-time failure
 };
 
@@ -38,7 +39,7 @@ struct VisitSummary {
 };
 
 // "quit", "out of cash", "F8", "time", "inactivity", "carrier", "signal",
-// "invalid port", "at the table" or "failure N".
+// "invalid port", "at the table", "name taken", "daily limit" or "failure N".
 std::string ending_text(Ending ending, int failure_code);
 
 // The node as the log shows it: the name of the folder that holds the door

@@ -56,6 +56,7 @@ bool Table::turn() {
   // The blank line shows anything a dialogue left in the output line.
   blank_line(terminal_);
   start_turn(state);
+  if (loss_floor_) stop_at_loss_floor();
   if (state.bets_left == slot_count && state.wallet < state.limits.min_stake) {
     show(terminal_, Colour::red, "Yur outa CASH !   Return ASAP !!!");
     throw OutOfCash{};
@@ -116,6 +117,19 @@ bool Table::turn() {
   show(terminal_, Colour::red, "Try Again. . .");
   blank_line(terminal_);
   return true;
+}
+
+void Table::stop_at_loss_floor() {
+  double held = state.wallet;
+  for (const BetSlot& slot : state.slots) held += slot.bet_amount;
+  if (held > *loss_floor_) return;
+  show(terminal_, Colour::red, loss_line_);
+  // The house stops the game, so it keeps no stake it has not won, a pass line
+  // behind its point included.
+  state.wallet = static_cast<float>(held);
+  table_reset(state);
+  end_hand();
+  throw LossLimitReached{};
 }
 
 void Table::throw_and_settle() {

@@ -25,6 +25,7 @@ TEST(DoorSettings, AnEmptyFileKeepsEveryDefault) {
   EXPECT_EQ(s.odds_multiple, 1);
   EXPECT_EQ(s.inactivity_minutes, 5);
   EXPECT_EQ(s.on_loss, CarrierSaves::nothing);
+  EXPECT_FALSE(s.daily_limits());
 }
 
 TEST(DoorSettings, EveryKeyIsReadWithCommentsCaseAndBlanks) {
@@ -114,10 +115,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"no free odds", "[table]\nodds_multiple = 0\n", 2, "odds_multiple is 0; it is 1 to 100"},
         BadFile{"no inactivity limit", "[visit]\ninactivity_minutes = 0\n", 2,
                 "inactivity_minutes is 0; it is 1 to 60"},
-        BadFile{"a daily limit", "[visit]\ndaily_visits = 3\n", 2,
-                "daily_visits is not available yet: the door keeps no daily counts; leave it 0 (off)"},
-        BadFile{"a daily loss that is no number", "[visit]\ndaily_loss = lots\n", 2,
-                "daily_loss is no whole number of 0 to 999999999: lots"},
+        BadFile{"a daily limit without the history", "[visit]\ndaily_visits = 3\n", 2,
+                "daily_visits needs [history] record = on, which keeps the day's counts"},
+        BadFile{"the first daily limit with the history off",
+                "[visit]\ndaily_visits = 0\ndaily_loss = 200\ndaily_minutes = 30\n[history]\nrecord = off\n",
+                3, "daily_loss needs [history] record = on, which keeps the day's counts"},
+        BadFile{"a daily loss that is no number", "[history]\nrecord = on\n[visit]\ndaily_loss = lots\n", 4,
+                "daily_loss is no whole number of 0 to 16777216: lots"},
+        BadFile{"more minutes than a day has", "[visit]\ndaily_minutes = 1441\n", 2,
+                "daily_minutes is 1441; it is 0 to 1440"},
+        BadFile{"a negative visit count", "[visit]\ndaily_visits = -1\n", 2,
+                "daily_visits is no whole number of 0 to 9999: -1"},
         BadFile{"another carrier word", "[carrier]\non_loss = everything\n", 2,
                 "on_loss is nothing or losses, not everything"},
         BadFile{"the record as 1", "[history]\nrecord = 1\n", 2, "record is on or off, not 1"},
@@ -127,6 +135,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "a byte that is no printable ASCII"},
         BadFile{"a byte above ASCII", "[table]\nmin_stake = \xe9\n", 2,
                 "a byte that is no printable ASCII"}));
+
+TEST(DoorSettings, TheDailyLimitsAreReadWithTheHistoryOn) {
+  // The history's switch may stand after the limits it serves.
+  const auto parsed = door::parse_door_settings(
+      "[visit]\ndaily_visits = 3\ndaily_minutes = 45\ndaily_loss = 500\n[history]\nrecord = on\n");
+  ASSERT_TRUE(std::holds_alternative<DoorSettings>(parsed)) << std::get<SettingsFault>(parsed).what;
+  const DoorSettings& s = std::get<DoorSettings>(parsed);
+  EXPECT_EQ(s.daily_visits, 3);
+  EXPECT_EQ(s.daily_minutes, 45);
+  EXPECT_EQ(s.daily_loss, 500);
+  EXPECT_TRUE(s.daily_limits());
+  EXPECT_NE(door::settings_summary(s).find(
+                "[visit] inactivity_minutes 5, daily_visits 3, daily_minutes 45, daily_loss 500\n"),
+            std::string::npos);
+  EXPECT_FALSE(std::get<DoorSettings>(door::parse_door_settings("[visit]\ndaily_loss = 0\n")).daily_limits());
+}
 
 TEST(DoorSettings, AFileIsReadOrItsFaultNamesTheFileAndTheLine) {
   const fakes::TempDir dir;

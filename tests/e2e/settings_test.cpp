@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -192,6 +193,50 @@ TEST_F(SettingsVisit, ACallerIsDroppedAfterTheFilesInactivityMinutes) {
   EXPECT_TRUE(says(door.dir().read("DICEY.LOG"), " inactivity\r\n"));
 }
 
+// Seconds since the local midnight, to keep two visits on one calendar day.
+int seconds_of_day() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+}
+
+TEST_F(SettingsVisit, ACallerOverTheDaysVisitsIsToldAndLeavesWithTheWalletUntouched) {
+  if (seconds_of_day() > 86400 - 120) GTEST_SKIP() << "the day ends before both visits would";
+  // JANE Roe comes with $1234; her first visit today is the day's one.
+  door.dir().write("PLAYERS.DAT", std::string("JANE Roe") + std::string(17, ' ') +
+                                      std::string("\x00\x40\x9a\x44", 4) + "01-02-1996      ");
+  start("[history]\nrecord = on\n[visit]\ndaily_visits = 1\n");
+  door.read_until(caller, prompt);
+  door.send(caller, "q\r");
+  ASSERT_TRUE(door.drain_until_exit(caller));
+  ::close(caller);
+  caller = -1;
+  const std::string wallet = wallet_bytes();
+  EXPECT_EQ(wallet, std::string("\x00\x40\x9a\x44", 4));
+
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  caller = pair[0];
+  door.start(pair[1]);
+  ::close(pair[1]);
+  // Keys for a bet, which nobody reads.
+  door.send(caller, "c\r10\rt\r");
+  const std::string sent = door.read_until(caller, "\x04never");  // until the line closes
+  ASSERT_TRUE(door.wait_exit());
+  EXPECT_EQ(door.exit_status(), 0);
+  EXPECT_TRUE(says(sent, "You have reached today's limit of 1 visit. Please come back tomorrow.\r\n"))
+      << sent;
+  EXPECT_FALSE(says(sent, prompt)) << sent;
+  EXPECT_TRUE(says(sent, "Leaving The DICEY table...")) << sent;
+  EXPECT_EQ(wallet_bytes(), wallet);
+  const std::string log = door.dir().read("DICEY.LOG");
+  EXPECT_TRUE(says(log, std::string(9, ' ') + "1234" + std::string(10, ' ') + "1234 quit\r\n")) << log;
+  EXPECT_TRUE(says(log, std::string(9, ' ') + "1234" + std::string(10, ' ') + "1234 daily limit\r\n")) << log;
+  EXPECT_FALSE(says(log, "DICEY.DB")) << log;
+  EXPECT_FALSE(door.dir().exists("DOORPCH.ERR"));
+}
+
 struct BadSetting {
   const char* what;
   const char* text;
@@ -235,8 +280,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "odds_multiple is no whole number of 1 to 100: x"},
         BadSetting{"inactivity", "[visit]\ninactivity_minutes = 0\n",
                    "inactivity_minutes is 0; it is 1 to 60"},
-        BadSetting{"daily visits", "[visit]\ndaily_visits = 2\n",
-                   "daily_visits is not available yet: the door keeps no daily counts; leave it 0 (off)"},
+        BadSetting{"daily visits without the history", "[visit]\ndaily_visits = 2\n[history]\nrecord = off\n",
+                   "daily_visits needs [history] record = on, which keeps the day's counts"},
+        BadSetting{"daily minutes", "[visit]\ndaily_minutes = 1441\n[history]\nrecord = on\n",
+                   "daily_minutes is 1441; it is 0 to 1440"},
         BadSetting{"carrier", "[carrier]\non_loss = wins\n", "on_loss is nothing or losses, not wins"},
         BadSetting{"history", "[history]\nsealed_dice = maybe\n", "sealed_dice is on or off, not maybe"}));
 
@@ -248,7 +295,11 @@ TEST(LauncherSettings, CheckShowsTheSettingsInForce) {
   e2e::DoorHome home;
   home.dir().write("DOOR32.SYS", door32("Jane Roe"));
   for (const bool with_file : {false, true}) {
-    if (with_file) home.dir().write("dicey.ini", "[table]\nmax_stake = 250\n[carrier]\non_loss = losses\n");
+    if (with_file) {
+      home.dir().write("dicey.ini",
+                       "[table]\nmax_stake = 250\n[carrier]\non_loss = losses\n[visit]\ndaily_visits = 3\n"
+                       "daily_loss = 700\n[history]\nrecord = on\n");
+    }
     int pair[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
     platform::UniqueFd caller(pair[0]);
@@ -263,38 +314,52 @@ TEST(LauncherSettings, CheckShowsTheSettingsInForce) {
     EXPECT_TRUE(says(shown, "  [table] start_wallet 3000, min_stake 5, max_stake " +
                                 std::string(with_file ? "250" : "500") + ", odds_multiple 1\n"))
         << shown;
-    EXPECT_TRUE(
-        says(shown, "  [visit] inactivity_minutes 5, daily_visits 0, daily_minutes 0, daily_loss 0\n"));
+    EXPECT_TRUE(says(shown, std::string("  [visit] inactivity_minutes 5, daily_visits ") +
+                                (with_file ? "3, daily_minutes 0, daily_loss 700\n"
+                                           : "0, daily_minutes 0, daily_loss 0\n")))
+        << shown;
     EXPECT_TRUE(says(shown, std::string("  [carrier] on_loss ") + (with_file ? "losses" : "nothing") + "\n"));
-    EXPECT_TRUE(says(shown, "  [history] record off, sealed_dice off\n"));
+    EXPECT_TRUE(
+        says(shown, std::string("  [history] record ") + (with_file ? "on" : "off") + ", sealed_dice off\n"));
     EXPECT_TRUE(says(shown, "A visit would start.")) << shown;
   }
 }
 
 TEST(LauncherSettings, ABadFileIsRefusedBeforeAnyDoorStarts) {
-  e2e::DoorHome home;
-  home.dir().write("DOOR32.SYS", door32("Jane Roe"));
-  home.dir().write("dicey.ini", "; the house\n[table]\nmin_stake = 600\n");
-  for (const bool check : {true, false}) {
-    int pair[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-    platform::UniqueFd caller(pair[0]);
-    platform::UniqueFd door_end(pair[1]);
-    std::vector<std::string> args{"--home", home.path(), home.dir().file("DOOR32.SYS")};
-    if (check) args.insert(args.begin(), "--check");
-    e2e::LaunchedDoor launch;
-    launch.start(args, {door_end.get()});
-    EXPECT_EQ(launch.wait_exit(), 1) << check;
-    EXPECT_EQ(launch.door_pid(), 0);
-    EXPECT_TRUE(says(launch.errors(), "dicey-launch: " + home.dir().file("dicey.ini") +
-                                          " line 3: min_stake (600) is above max_stake (500)\n"))
-        << launch.errors();
-    if (check) {
-      EXPECT_TRUE(says(launch.output(), "settings: " + home.dir().file("dicey.ini") + ", refused (below)\n"));
+  struct Case {
+    const char* text;
+    const char* fault;
+  };
+  for (const Case& c :
+       {Case{"; the house\n[table]\nmin_stake = 600\n", "min_stake (600) is above max_stake (500)"},
+        Case{"; the house\n[visit]\ndaily_loss = 500\n",
+             "daily_loss needs [history] record = on, which keeps the day's counts"}}) {
+    e2e::DoorHome home;
+    home.dir().write("DOOR32.SYS", door32("Jane Roe"));
+    home.dir().write("dicey.ini", c.text);
+    for (const bool check : {true, false}) {
+      int pair[2];
+      ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+      platform::UniqueFd caller(pair[0]);
+      platform::UniqueFd door_end(pair[1]);
+      std::vector<std::string> args{"--home", home.path(), home.dir().file("DOOR32.SYS")};
+      if (check) args.insert(args.begin(), "--check");
+      e2e::LaunchedDoor launch;
+      launch.start(args, {door_end.get()});
+      EXPECT_EQ(launch.wait_exit(), 1) << check;
+      EXPECT_EQ(launch.door_pid(), 0);
+      EXPECT_TRUE(says(launch.errors(),
+                       "dicey-launch: " + home.dir().file("dicey.ini") + " line 3: " + c.fault + "\n"))
+          << launch.errors();
+      if (check) {
+        EXPECT_TRUE(
+            says(launch.output(), "settings: " + home.dir().file("dicey.ini") + ", refused (below)\n"));
+      }
     }
+    EXPECT_FALSE(home.dir().exists("node1"));
+    EXPECT_FALSE(home.dir().exists("PLAYERS.DAT"));
+    EXPECT_FALSE(home.dir().exists("DICEY.DB"));
   }
-  EXPECT_FALSE(home.dir().exists("node1"));
-  EXPECT_FALSE(home.dir().exists("PLAYERS.DAT"));
 }
 
 }  // namespace

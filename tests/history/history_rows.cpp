@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "history/database.h"
+
 namespace fakes {
 
 std::string history_rows(const std::string& path, const std::string& sql) {
@@ -25,6 +27,11 @@ std::string history_rows(const std::string& path, const std::string& sql) {
   sqlite3_finalize(query);
   sqlite3_close(db);
   return rows;
+}
+
+void history_execute(const std::string& path, const std::string& sql) {
+  history::Database db(path, 1000);
+  db.execute(sql);
 }
 
 }  // namespace fakes
