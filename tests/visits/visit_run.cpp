@@ -227,10 +227,13 @@ CaseFiles run_case(const fs::path& folder) {
   rig.waiter.on_look = [&](double at) {
     char name[32];
     std::snprintf(name, sizeof name, "look-%d.txt", ++looks);
-    out[name] = "at +" + seconds_text(at) + "s\n" + screen_text(rig.screen);
+    out[name] = "at +" + seconds_text(at - script.start) + "s\n" + screen_text(rig.screen);
   };
+  // The fakes schedule input from now; the moments are on the clock's own scale.
+  const double started = rig.clock.since_start();
   for (const ScriptStep& step : script.steps) {
     using Kind = ScriptStep::Kind;
+    const double moment = started + step.at;
     switch (step.kind) {
       case Kind::caller:
         rig.line.type(step.bytes, step.at);
@@ -243,14 +246,14 @@ CaseFiles run_case(const fs::path& folder) {
         break;
       case Kind::hangup:
         rig.line.drop_carrier_after(step.at);
-        rig.waiter.wake_at(step.at);
+        rig.waiter.wake_at(moment);
         break;
       case Kind::signal:
-        (step.bytes == "HUP" ? rig.signals.hangup_at : rig.signals.terminate_at) = step.at;
-        rig.waiter.wake_at(step.at);
+        (step.bytes == "HUP" ? rig.signals.hangup_at : rig.signals.terminate_at) = moment;
+        rig.waiter.wake_at(moment);
         break;
       case Kind::look:
-        rig.waiter.look_at(step.at);
+        rig.waiter.look_at(moment);
         break;
     }
   }
