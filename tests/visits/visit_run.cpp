@@ -7,12 +7,15 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
+#include "accounts/seat.h"
 #include "door/visit.h"
 #include "platform/console/screen_model.h"
 #include "platform/files/files.h"
+#include "platform/files/record_file.h"
 #include "support/fakes.h"
 #include "support/line_proxy.h"
 #include "support/temp_dir.h"
@@ -256,6 +259,14 @@ CaseFiles run_case(const fs::path& folder) {
         rig.waiter.look_at(moment);
         break;
     }
+  }
+
+  platform::RecordFile other_node;
+  std::optional<platform::FileLock> other_seat;
+  if (!script.seated_file.empty()) {
+    other_node = platform::RecordFile(rig.dir.file(script.seated_file));
+    other_seat = accounts::take_seat(other_node, static_cast<std::uint64_t>(script.seated_record));
+    if (!other_seat) throw std::invalid_argument("the other node could not take its seat");
   }
 
   door::Visit visit(rig.machine, script.command);

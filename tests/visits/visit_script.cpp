@@ -67,6 +67,11 @@ VisitScript parse_script(const std::string& text) {
         std::string after;
         words >> script.failing_sends >> after >> script.sends_before_failing;
         if (after != "after") throw std::invalid_argument("sends-fail COUNT after N");
+      } else if (verb == "seated") {
+        // "seated PLAYERS.DAT 1"
+        std::istringstream words(arg);
+        if (!(words >> script.seated_file >> script.seated_record))
+          throw std::invalid_argument("seated FILE N");
       } else if (verb == "clock") {
         at += clock_step(arg);
       } else if (verb == "caller") {

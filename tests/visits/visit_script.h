@@ -28,6 +28,9 @@ struct VisitScript {
   std::vector<std::string> environment;
   bool watched = false;   // the sysop's screen is looked at, so its clock is kept drawn
   std::vector<int> dice;  // faces, in the order the table throws them
+  // A visit on another node sits at this record (from 1) of this player file throughout.
+  std::string seated_file;
+  int seated_record = 0;
   int failing_sends = 0;  // sends to the caller that fail, once `sends_before_failing` went
   int sends_before_failing = 0;
   std::vector<ScriptStep> steps;
