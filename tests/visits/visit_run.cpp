@@ -4,8 +4,10 @@
 #include "visits/visit_run.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -225,15 +227,15 @@ CaseFiles run_case(const fs::path& folder) {
   for (int face : script.dice) rig.random.values.push_back((face - 1) / 6.0);
   rig.line.fail_sends(script.failing_sends, script.sends_before_failing);
 
+  // The fakes schedule input from now; the moments are on the clock's own scale.
+  const double started = rig.clock.since_start();
   CaseFiles out;
   int looks = 0;
   rig.waiter.on_look = [&](double at) {
     char name[32];
     std::snprintf(name, sizeof name, "look-%d.txt", ++looks);
-    out[name] = "at +" + seconds_text(at - script.start) + "s\n" + screen_text(rig.screen);
+    out[name] = "at +" + seconds_text(at - started) + "s\n" + screen_text(rig.screen);
   };
-  // The fakes schedule input from now; the moments are on the clock's own scale.
-  const double started = rig.clock.since_start();
   for (const ScriptStep& step : script.steps) {
     using Kind = ScriptStep::Kind;
     const double moment = started + step.at;
@@ -276,7 +278,7 @@ CaseFiles run_case(const fs::path& folder) {
   out["caller.txt"] = escape_bytes(rig.line.sent);
   out["screen.txt"] = screen_text(rig.screen);
   std::string ending = "exit status " + std::to_string(visit.exit_status()) + "\n";
-  ending += "visit took " + seconds_text(rig.clock.since_start() - script.start) + "s\n";
+  ending += "visit took " + seconds_text(rig.clock.since_start() - started) + "s\n";
   if (rig.opened.empty()) ending += "no line opened\n";
   for (const std::string& opening : rig.opened) ending += "line opened " + opening + "\n";
   if (!rig.opened.empty()) {
