@@ -1,5 +1,6 @@
-// A caller on the line: the port choice, PCBOARD.DAT, the opening speed, the bytes the
-// caller receives, a lost carrier, line failures and the sysop's F8.
+// A caller on the line: the port choice, PCBOARD.DAT, the opening speed, line failures
+// and the host's request to end. Whole visits of a caller on the line, to the byte,
+// are the golden cases in tests/visits.
 #include <gtest/gtest.h>
 
 #include "door/door_rig.h"
@@ -8,10 +9,6 @@ namespace {
 
 using fakes::Caller;
 using fakes::DoorRig;
-
-const std::string yellow = "\x1b[1;33;40m";
-const std::string white = "\x1b[1;37;40m";
-const std::string blue = "\x1b[1;34;40m";
 
 Caller remote_caller(const std::string& speed = "2400") {
   Caller caller;
@@ -116,41 +113,6 @@ TEST_F(Remote, APcboardDatOutOfSyncEndsTheVisitWithFailure255) {
   EXPECT_EQ(rig.io.dir.read("DOORPCH.ERR").substr(0, 13), " ERROR  255  ");
 }
 
-TEST_F(Remote, TheCallerSeesTheOpeningScreenAndTheSignOff) {
-  rig.io.line.type("q\r");
-  rig.run();
-  const std::string sent = rig.sent();
-  EXPECT_EQ(sent.substr(0, 2 * (yellow.size() + 4)), yellow + "\f\r\n\r" + yellow + "\f\r\n\r");
-  EXPECT_NE(sent.find(white + "Welcome to the table\r\n\r"), std::string::npos);
-  const std::string leaving = white + "     +--------------------------------------+\r\n\r" + white +
-                              "     | Home of DICEY DOOR  -  Tallowood BBS |\r\n\r" + white +
-                              "     |--------------------------------------|\r\n\r" + white + "     | ";
-  EXPECT_NE(sent.find(leaving), std::string::npos);
-  const std::string tail = yellow + "\r\n\r" + blue + "          Leaving The DICEY table...\r\n\r" + yellow +
-                           "\r\n\r" + yellow + "\r\n\r";
-  EXPECT_EQ(sent.substr(sent.size() - tail.size()), tail);
-  // A normal quit: DTR stays raised, no note of a lost carrier.
-  EXPECT_TRUE(rig.io.line.closed);
-  EXPECT_EQ(rig.io.line.mcr & 1, 1);
-  EXPECT_EQ(rig.screen().find("No Carrier"), std::string::npos);
-}
-
-TEST_F(Remote, ALostCarrierEndsAtOnceSavingAndLoggingNothing) {
-  rig.io.line.type("d\r10\r");  // a $10 pass line bet leaves the wallet at 2990
-  rig.io.line.drop_carrier_after(30);
-  const std::string record = rig.io.dir.read("PCBOARD.SYS");
-  rig.run();
-  EXPECT_NE(rig.screen().find("\nNo Carrier  -  Recycling...\n"), std::string::npos);
-  EXPECT_EQ(rig.screen().find("Leaving The"), std::string::npos);
-  EXPECT_FALSE(rig.io.dir.exists("DOORPCH.ERR"));
-  EXPECT_EQ(rig.io.dir.read("PCBOARD.SYS"), record);
-  const std::string account = rig.io.dir.read("PLAYERS.DAT");
-  ASSERT_EQ(account.size(), 45u);
-  EXPECT_EQ(account.substr(25, 4), std::string("\x00\x80\x3b\x45", 4));  // still 3000
-  EXPECT_TRUE(rig.io.line.closed);
-  EXPECT_EQ(rig.io.line.mcr & 1, 1);
-}
-
 TEST_F(Remote, TheTenthLineFailureIsReportedAndTheWalletStillSaved) {
   rig.io.line.type("d\r10\r");
   rig.io.line.fail_sends(9);
@@ -174,21 +136,6 @@ TEST_F(Remote, TheTenthLineFailureIsReportedAndTheWalletStillSaved) {
   EXPECT_EQ(broken.io.dir.read("DOORPCH.ERR").substr(0, 17), "DICEY ERROR  57  ");
   EXPECT_EQ(broken.io.dir.read("PLAYERS.DAT").substr(25, 4), std::string("\x00\xe0\x3a\x45", 4));  // 2990
   EXPECT_EQ(broken.io.line.failed_sends, 10);
-}
-
-TEST_F(Remote, F8WhileTheCallerTypesSavesTheWalletAsItIs) {
-  rig.io.line.type("d\r10\r");
-  rig.io.line.type("12", 5);
-  rig.io.keyboard.press(platform::scan_f8, 10);
-  rig.run();
-  const std::string sent = rig.sent();
-  // Two empty lines, the first without a colour sequence, then the F8 line; the
-  // high rollers' empty line and the sign-off box follow.
-  const std::string f8 = "2\r\n\r" + yellow + "\r\n\r" + white + std::string(30, ' ') +
-                         "Returning to PCBoard\r\n\r" + yellow + "\r\n\r" + white + "     +-----";
-  EXPECT_NE(sent.find(f8), std::string::npos);
-  const std::string account = rig.io.dir.read("PLAYERS.DAT");
-  EXPECT_EQ(account.substr(25, 4), std::string("\x00\xe0\x3a\x45", 4));  // 2990: the stake is not refunded
 }
 
 TEST_F(Remote, TheHostsTerminateRequestLeavesThroughTheLeavingSequence) {

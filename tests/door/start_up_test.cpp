@@ -1,5 +1,6 @@
 // A local visit from start-up to leaving: the configuration items, PCBoard's caller
-// record, the time limit, the opening screen and what leaving writes back.
+// record, the time limit, the opening screen and what leaving writes back. A whole
+// local visit, to the byte, is the golden case tests/visits/local_caller_quits.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -13,22 +14,6 @@ namespace {
 
 using fakes::Caller;
 using fakes::DoorRig;
-
-TEST(StartUp, ALocalVisitRunsFromTheOpeningScreenToTheLeavingLine) {
-  DoorRig rig;
-  rig.io.keyboard.type("q\r");
-  rig.run();
-  EXPECT_TRUE(rig.opened.empty());
-  EXPECT_TRUE(rig.io.line.sent.empty());
-
-  const std::string screen = rig.screen();
-  EXPECT_NE(screen.find("(Local)"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("Home of DICEY DOOR  -  Tallowood BBS"), std::string::npos);
-  EXPECT_NE(screen.find("          Leaving The DICEY table..."), std::string::npos);
-  EXPECT_EQ(rig.io.dir.read("PLAYERS.DAT").size(), 45u);
-  EXPECT_TRUE(rig.io.dir.exists("hicard.scr"));
-  EXPECT_FALSE(rig.io.dir.exists("DOORPCH.ERR"));
-}
 
 TEST(StartUp, ConfigurationItemsOnFourLinesOrSharingOne) {
   for (const std::string& config : {std::string("COM2:\r\nPCB\\PCBOARD.SYS\r\nX\r\nSUB\\PLAYERS.DAT\r\n"),
