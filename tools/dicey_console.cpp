@@ -27,7 +27,9 @@
 #include "platform/console/console_server.h"
 #include "platform/console/curses_console.h"
 #include "platform/console/screen_model.h"
+#include "platform/os/options.h"
 #include "platform/os/posix_signals.h"
+#include "platform/os/refusal.h"
 #include "platform/os/standard_options.h"
 #include "platform/os/unique_fd.h"
 #include "platform/text/cp437.h"
@@ -264,31 +266,63 @@ int watch(const std::string& path) {
   return ending.status;
 }
 
+// What the command line asks: the list of live nodes under a home, or a console on a
+// socket, a node's folder or a home.
+struct Target {
+  bool list = false;
+  std::string path;
+};
+
+Target parse(int argc, char** argv) {
+  const platform::OptionGrammar grammar{{{1, {"--list"}, false, true}}, platform::OptionStyle::leading};
+  const platform::Refusal wrong_use{2, usage};
+  Target target;
+  std::vector<std::string> words;
+  for (const platform::Argument& a : platform::read_arguments(argc, argv, grammar)) {
+    if (a.kind == platform::Argument::Kind::option) {
+      target.list = true;
+    } else if (a.kind == platform::Argument::Kind::word) {
+      words.push_back(a.value);
+    } else {
+      throw wrong_use;
+    }
+  }
+  if (target.list) {
+    if (words.size() > 1) throw wrong_use;
+    target.path = words.empty() ? "." : words[0];
+    return target;
+  }
+  if (words.size() != 1 || words[0].empty() || words[0][0] == '-') throw wrong_use;
+  target.path = words[0];
+  return target;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (const auto answered = platform::answer_standard_option(argc, argv, "dicey-console", help_text))
     return *answered;
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() >= 1 && args.size() <= 2 && args[0] == "--list")
-    return list_nodes(args.size() == 2 ? args[1] : ".");
-  if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
-    std::fputs(usage, stderr);
-    return 2;
+  Target target;
+  try {
+    target = parse(argc, argv);
+  } catch (const platform::Refusal& refusal) {
+    return platform::told(refusal);
   }
+  if (target.list) return list_nodes(target.path);
+  const std::string& path = target.path;
   // A folder: a node's, whose socket is there, or a home, whose one serving node is
   // meant, or which lists them when there are several.
   std::error_code ignored;
-  if (std::filesystem::is_directory(args[0], ignored)) {
-    const std::filesystem::path socket = std::filesystem::path(args[0]) / console::socket_file_name;
+  if (std::filesystem::is_directory(path, ignored)) {
+    const std::filesystem::path socket = std::filesystem::path(path) / console::socket_file_name;
     if (std::filesystem::is_socket(socket, ignored)) return watch(socket.string());
     std::error_code error;
-    const std::vector<LiveNode> live = live_nodes(args[0], error);
+    const std::vector<LiveNode> live = live_nodes(path, error);
     if (live.size() == 1) return watch(live.front().socket);
-    const int listed = list_nodes(args[0]);
+    const int listed = list_nodes(path);
     if (listed == 0)
-      std::fprintf(stderr, "dicey-console: attach to one with dicey-console %s/NODE\n", args[0].c_str());
+      std::fprintf(stderr, "dicey-console: attach to one with dicey-console %s/NODE\n", path.c_str());
     return listed;
   }
-  return watch(args[0]);
+  return watch(path);
 }

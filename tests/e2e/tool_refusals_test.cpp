@@ -118,10 +118,14 @@ INSTANTIATE_TEST_SUITE_P(
         launch({"--no", "x"}, "unknown option or missing value: --no"),
         launch({"-x"}, "unknown option or missing value: -x"),
         launch({"-h", "x"}, "unknown option or missing value: -h"),
+        // Several letters after one dash are named as written, not by the argument before.
+        launch({"--check", "-xy"}, "unknown option or missing value: -xy"),
         launch({"--version", "x"}, "unknown option or missing value: --version"),
         // A shortened name is the option, and a word may come before an option.
         launch({"--chec", "--bogus"}, "unknown option or missing value: --bogus"),
         launch({"f", "--bogus"}, "unknown option or missing value: --bogus"),
+        // Every option is read before the words are counted.
+        launch({"a", "b", "--node", "0"}, "--node needs a whole number from 1 to 9999, not '0'"),
         launch({"--node", "0"}, "--node needs a whole number from 1 to 9999, not '0'"),
         launch({"--node=12345"}, "--node needs a whole number from 1 to 9999, not '12345'"),
         launch({"--charset", "latin1"}, "--charset is IBM437, UTF-8 or US-ASCII, not 'latin1'"),
@@ -134,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
         launch({}, "BBSDEV_DRP needs the drop file's absolute path, not 'rel.drp'",
                {{"BBSDEV_DRP", "rel.drp"}}),
         Case{"dicey-launch", DICEY_LAUNCH_PATH, {"--node", "3", "--help", "--bogus"}, 0, "{usage}", ""},
-        Case{"dicey-launch", DICEY_LAUNCH_PATH, {"--he", "x"}, 0, "{usage}", ""}));
+        Case{"dicey-launch", DICEY_LAUNCH_PATH, {"--he", "x"}, 0, "{usage}", ""},
+        Case{"dicey-launch", DICEY_LAUNCH_PATH, {"a", "b", "--help"}, 0, "{usage}", ""}));
 
 INSTANTIATE_TEST_SUITE_P(
     PcbSetup, ToolRefusals,
@@ -144,6 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         pcbsetup({"--ansi=1"}, "unknown option or missing value: --ansi=1"),
         pcbsetup({"--fi"}, "unknown option or missing value: --fi"),
         pcbsetup({"-h", "x"}, "unknown option or missing value: -h"),
+        pcbsetup({"-xy"}, "unknown option or missing value: -xy"),
         pcbsetup({"--min", "5", "--bogus"}, "unknown option or missing value: --bogus"),
         pcbsetup({"--minutes", "1441"}, "--minutes needs a whole number from 0 to 1440, not '1441'"),
         pcbsetup({"--extra=x"}, "--extra needs a whole number from -1440 to 1440, not 'x'"),
@@ -160,6 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
             "--from takes the caller from the drop file; only --type, --dir, --accounts and --display or "
             "--no-display go with it"),
         pcbsetup({"extra"}, "unexpected argument: extra"),
+        pcbsetup({"--minutes=5", "x", "y"}, "unexpected argument: x"),
+        pcbsetup({"extra", "--bogus"}, "unknown option or missing value: --bogus"),
+        Case{"pcbsetup", PCBSETUP_PATH, {"extra", "--help"}, 0, "{usage}", ""},
         Case{"pcbsetup", PCBSETUP_PATH, {"--dir", "x", "--help"}, 0, "{usage}", ""}));
 
 Case players(std::vector<std::string> args, const std::string& why) {
