@@ -254,6 +254,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         console({"--bogus"}), console({}), console({""}), console({"a", "b"}), console({"-x"}),
         console({"--help", "x"}), console({"--list", "a", "b"}), console({"x", "--list"}),
+        console({"none"}, "dicey-console: the console needs a terminal\n", 1),
+        console({"--list"}, "dicey-console: no node under . has a live console\n", 1),
+        console({"."}, "dicey-console: no node under . has a live console\n", 1),
         console({"--list", "none"}, "dicey-console: cannot read none: No such file or directory\n", 1),
         console({"--list", "--x"}, "dicey-console: cannot read --x: No such file or directory\n", 1)));
 
