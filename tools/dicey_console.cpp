@@ -262,7 +262,8 @@ struct Target {
 };
 
 Target parse(int argc, char** argv) {
-  const platform::OptionGrammar grammar{{{1, {"--list"}, false, true}}, platform::OptionStyle::leading};
+  const platform::OptionGrammar grammar{{{.id = 1, .names = {"--list"}, .ends_options = true}},
+                                        platform::OptionStyle::leading};
   const platform::Refusal wrong_use{2, usage};
   Target target;
   std::vector<std::string> words;

@@ -59,7 +59,7 @@ TEST_P(OptionReader, ReadsEachArgumentInOrderAndStopsAtTheFirstFault) {
                                             {no_display, {"--no-display"}},
                                             {help, {"--help", "-h"}},
                                             {json, {"--json"}},
-                                            {list, {"--list"}, false, true},
+                                            {.id = list, .names = {"--list"}, .ends_options = true},
                                         },
                                         r.style,
                                         r.unknown_are_words};

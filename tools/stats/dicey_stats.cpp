@@ -51,7 +51,7 @@ Options parse(int argc, char** argv) {
                                             {help, {"--help", "-h"}},
                                         },
                                         platform::OptionStyle::anywhere,
-                                        true};
+                                        /*unknown_are_words=*/true};
   Options o;
   for (const platform::Argument& a : platform::read_arguments(argc, argv, grammar)) {
     if (a.kind == platform::Argument::Kind::missing_value)
