@@ -6,24 +6,24 @@
 namespace platform {
 namespace {
 
-const OptionSpec* spelled(const OptionGrammar& grammar, std::string_view arg) {
-  for (const OptionSpec& spec : grammar.options) {
-    if (std::find(spec.names.begin(), spec.names.end(), arg) != spec.names.end()) return &spec;
+const Option* spelled(const OptionGrammar& grammar, std::string_view arg) {
+  for (const Option& option : grammar.options) {
+    if (std::find(option.names.begin(), option.names.end(), arg) != option.names.end()) return &option;
   }
   return nullptr;
 }
 
 // A long name written in full, or else shortened to a start only one option has.
-const OptionSpec* long_option(const OptionGrammar& grammar, std::string_view name) {
-  if (const OptionSpec* exact = spelled(grammar, name)) return exact;
-  const OptionSpec* found = nullptr;
-  for (const OptionSpec& spec : grammar.options) {
-    const bool fits = std::any_of(spec.names.begin(), spec.names.end(), [&](std::string_view spelling) {
+const Option* long_option(const OptionGrammar& grammar, std::string_view name) {
+  if (const Option* exact = spelled(grammar, name)) return exact;
+  const Option* found = nullptr;
+  for (const Option& option : grammar.options) {
+    const bool fits = std::any_of(option.names.begin(), option.names.end(), [&](std::string_view spelling) {
       return spelling.starts_with("--") && spelling.starts_with(name);
     });
     if (!fits) continue;
     if (found != nullptr) return nullptr;
-    found = &spec;
+    found = &option;
   }
   return found;
 }
@@ -45,25 +45,25 @@ std::vector<Argument> read_arguments(int argc, const char* const* argv, const Op
       options_over = true;
       continue;
     }
-    const OptionSpec* spec = nullptr;
+    const Option* option = nullptr;
     std::string value;
     bool valued = false;  // by "=" within the argument
     if (gnu && arg.size() > 2 && arg.starts_with("--")) {
       const std::size_t equals = arg.find('=');
-      spec = long_option(grammar, std::string_view(arg).substr(0, equals));
-      if (spec != nullptr && equals != std::string::npos) {
-        if (!spec->takes_value) spec = nullptr;
+      option = long_option(grammar, std::string_view(arg).substr(0, equals));
+      if (option != nullptr && equals != std::string::npos) {
+        if (!option->takes_value) option = nullptr;
         value = arg.substr(equals + 1);
         valued = true;
       }
-      if (spec == nullptr) {
+      if (option == nullptr) {
         read.push_back({Kind::unknown_option, 0, {}, arg});
         return read;
       }
     } else {
-      spec = spelled(grammar, arg);
+      option = spelled(grammar, arg);
     }
-    if (spec == nullptr) {
+    if (option == nullptr) {
       const bool option_like =
           gnu ? arg.size() > 1 && arg[0] == '-' : arg.starts_with("--") && !grammar.unknown_are_words;
       if (option_like) {
@@ -74,15 +74,15 @@ std::vector<Argument> read_arguments(int argc, const char* const* argv, const Op
       if (grammar.style == OptionStyle::leading) options_over = true;
       continue;
     }
-    if (spec->takes_value && !valued) {
+    if (option->takes_value && !valued) {
       if (i + 1 >= argc) {
-        read.push_back({Kind::missing_value, spec->id, {}, arg});
+        read.push_back({Kind::missing_value, option->id, {}, arg});
         return read;
       }
       value = argv[++i];
     }
-    read.push_back({Kind::option, spec->id, value, arg});
-    if (spec->ends_options) options_over = true;
+    read.push_back({Kind::option, option->id, value, arg});
+    if (option->ends_options) options_over = true;
   }
   return read;
 }

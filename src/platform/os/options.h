@@ -11,7 +11,7 @@
 namespace platform {
 
 // An option a command takes, under each of its spellings ("--help", "-h").
-struct OptionSpec {
+struct Option {
   int id = 0;
   std::vector<std::string_view> names;
   bool takes_value = false;
@@ -31,7 +31,7 @@ enum class OptionStyle {
 };
 
 struct OptionGrammar {
-  std::vector<OptionSpec> options;
+  std::vector<Option> options;
   OptionStyle style = OptionStyle::gnu;
   // Outside the gnu style an unknown "--word" is a fault, unless it is taken as a word.
   bool unknown_are_words = false;
