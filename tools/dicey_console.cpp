@@ -27,7 +27,9 @@
 #include "platform/console/console_server.h"
 #include "platform/console/curses_console.h"
 #include "platform/console/screen_model.h"
+#include "platform/os/options.h"
 #include "platform/os/posix_signals.h"
+#include "platform/os/refusal.h"
 #include "platform/os/standard_options.h"
 #include "platform/os/unique_fd.h"
 #include "platform/text/cp437.h"
@@ -172,19 +174,14 @@ std::vector<LiveNode> live_nodes(const std::string& home, std::error_code& error
   return live;
 }
 
-int list_nodes(const std::string& home) {
+// The live nodes under `home`, a line each; a refusal when there is none.
+void list_nodes(const std::string& home) {
   std::error_code error;
   const std::vector<LiveNode> live = live_nodes(home, error);
-  if (error) {
-    std::fprintf(stderr, "dicey-console: cannot read %s: %s\n", home.c_str(), error.message().c_str());
-    return 1;
-  }
+  if (error) throw platform::Refusal{1, "dicey-console: cannot read " + home + ": " + error.message() + "\n"};
   for (const LiveNode& node : live) std::printf("%s\n", node.line.c_str());
-  if (live.empty()) {
-    std::fprintf(stderr, "dicey-console: no node under %s has a live console\n", home.c_str());
-    return 1;
-  }
-  return 0;
+  if (live.empty())
+    throw platform::Refusal{1, "dicey-console: no node under " + home + " has a live console\n"};
 }
 
 // Why the session at the console ended, told once the terminal is the sysop's again.
@@ -229,16 +226,11 @@ Ending watch_session(int fd, console::FrameReader& reader, const std::string& pa
 }
 
 int watch(const std::string& path) {
-  if (!platform::CursesConsole::usable()) {
-    std::fprintf(stderr, "dicey-console: the console needs a terminal\n");
-    return 1;
-  }
+  if (!platform::CursesConsole::usable())
+    throw platform::Refusal{1, "dicey-console: the console needs a terminal\n"};
   std::string why;
   UniqueFd fd = connect_to(path, why);
-  if (!fd) {
-    std::fprintf(stderr, "dicey-console: cannot attach to %s: %s\n", path.c_str(), why.c_str());
-    return 1;
-  }
+  if (!fd) throw platform::Refusal{1, "dicey-console: cannot attach to " + path + ": " + why + "\n"};
   console::FrameReader reader;
   // A door that turns this user away does so on accepting, so the hello may meet a
   // closed socket; the refusal is still there to read.
@@ -246,14 +238,12 @@ int watch(const std::string& path) {
   const auto answer = await_frame(fd.get(), reader, answer_wait);
   if (answer && answer->type == console::FrameType::refused) {
     const auto refused = console::decode_refused(*answer);
-    std::fprintf(stderr, "dicey-console: %s refused: %s\n", path.c_str(),
-                 refused ? refused->text.c_str() : "");
-    return 1;
+    // Up to a first NUL, if any: the words as a C string holds them.
+    throw platform::Refusal{1, "dicey-console: " + path +
+                                   " refused: " + std::string(refused ? refused->text.c_str() : "") + "\n"};
   }
-  if (!answer || !console::decode_welcome(*answer)) {
-    std::fprintf(stderr, "dicey-console: %s did not answer as a door's console\n", path.c_str());
-    return 1;
-  }
+  if (!answer || !console::decode_welcome(*answer))
+    throw platform::Refusal{1, "dicey-console: " + path + " did not answer as a door's console\n"};
   Ending ending;
   try {
     ending = watch_session(fd.get(), reader, path);
@@ -264,31 +254,65 @@ int watch(const std::string& path) {
   return ending.status;
 }
 
+// What the command line asks: the list of live nodes under a home, or a console on a
+// socket, a node's folder or a home.
+struct Target {
+  bool list = false;
+  std::string path;
+};
+
+Target parse(int argc, char** argv) {
+  const platform::OptionGrammar grammar{{{.id = 1, .names = {"--list"}, .ends_options = true}},
+                                        platform::OptionStyle::leading};
+  const platform::Refusal wrong_use{2, usage};
+  Target target;
+  std::vector<std::string> words;
+  for (const platform::Argument& a : platform::read_arguments(argc, argv, grammar)) {
+    if (a.kind == platform::Argument::Kind::option) {
+      target.list = true;
+    } else if (a.kind == platform::Argument::Kind::word) {
+      words.push_back(a.value);
+    } else {
+      throw wrong_use;
+    }
+  }
+  if (target.list) {
+    if (words.size() > 1) throw wrong_use;
+    target.path = words.empty() ? "." : words[0];
+    return target;
+  }
+  if (words.size() != 1 || words[0].empty() || words[0][0] == '-') throw wrong_use;
+  target.path = words[0];
+  return target;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (const auto answered = platform::answer_standard_option(argc, argv, "dicey-console", help_text))
     return *answered;
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() >= 1 && args.size() <= 2 && args[0] == "--list")
-    return list_nodes(args.size() == 2 ? args[1] : ".");
-  if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
-    std::fputs(usage, stderr);
-    return 2;
+  try {
+    const Target target = parse(argc, argv);
+    if (target.list) {
+      list_nodes(target.path);
+      return 0;
+    }
+    const std::string& path = target.path;
+    // A folder: a node's, whose socket is there, or a home, whose one serving node is
+    // meant, or which lists them when there are several.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+      const std::filesystem::path socket = std::filesystem::path(path) / console::socket_file_name;
+      if (std::filesystem::is_socket(socket, ignored)) return watch(socket.string());
+      std::error_code error;
+      const std::vector<LiveNode> live = live_nodes(path, error);
+      if (live.size() == 1) return watch(live.front().socket);
+      list_nodes(path);
+      std::fprintf(stderr, "dicey-console: attach to one with dicey-console %s/NODE\n", path.c_str());
+      return 0;
+    }
+    return watch(path);
+  } catch (const platform::Refusal& refusal) {
+    return platform::told(refusal);
   }
-  // A folder: a node's, whose socket is there, or a home, whose one serving node is
-  // meant, or which lists them when there are several.
-  std::error_code ignored;
-  if (std::filesystem::is_directory(args[0], ignored)) {
-    const std::filesystem::path socket = std::filesystem::path(args[0]) / console::socket_file_name;
-    if (std::filesystem::is_socket(socket, ignored)) return watch(socket.string());
-    std::error_code error;
-    const std::vector<LiveNode> live = live_nodes(args[0], error);
-    if (live.size() == 1) return watch(live.front().socket);
-    const int listed = list_nodes(args[0]);
-    if (listed == 0)
-      std::fprintf(stderr, "dicey-console: attach to one with dicey-console %s/NODE\n", args[0].c_str());
-    return listed;
-  }
-  return watch(args[0]);
 }

@@ -4,7 +4,6 @@
 // caller's line, waits, clears the node's files away and ends with the door's status.
 // --init makes a home folder from the installed screens.
 #include <fcntl.h>
-#include <getopt.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -30,6 +29,8 @@
 #include "platform/files/files.h"
 #include "platform/line/connect_line.h"
 #include "platform/line/screen_size.h"
+#include "platform/os/options.h"
+#include "platform/os/refusal.h"
 #include "platform/os/standard_options.h"
 #include "platform/os/unique_fd.h"
 #include "platform/text/user_key.h"
@@ -71,9 +72,10 @@ constexpr const char* usage_text =
     "  --help, -h          show this text\n"
     "  --version           show the version\n";
 
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+// A wrong command line, with a pointer to --help.
+platform::Refusal wrong_use(const std::string& why) {
+  return platform::wrong_use("dicey-launch", why);
+}
 
 struct Options {
   bool help = false;
@@ -92,33 +94,38 @@ struct Options {
 int node_number(const std::string& text) {
   if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos ||
       std::stoi(text) == 0 || std::stoi(text) > bridge::most_node)
-    throw UsageError("--node needs a whole number from 1 to " + std::to_string(bridge::most_node) +
-                     ", not '" + text + "'");
+    throw wrong_use("--node needs a whole number from 1 to " + std::to_string(bridge::most_node) + ", not '" +
+                    text + "'");
   return std::stoi(text);
 }
 
 Options parse(int argc, char** argv) {
   enum Opt { home = 1, node, stdio, connect, utf8, charset, display, no_display, init, type, check, help };
-  static const option options[] = {
-      {"home", required_argument, nullptr, home},
-      {"node", required_argument, nullptr, node},
-      {"stdio", no_argument, nullptr, stdio},
-      {"connect", required_argument, nullptr, connect},
-      {"utf8", no_argument, nullptr, utf8},
-      {"charset", required_argument, nullptr, charset},
-      {"display", no_argument, nullptr, display},
-      {"no-display", no_argument, nullptr, no_display},
-      {"init", required_argument, nullptr, init},
-      {"type", required_argument, nullptr, type},
-      {"check", no_argument, nullptr, check},
-      {"help", no_argument, nullptr, help},
-      {nullptr, 0, nullptr, 0},
-  };
+  const platform::OptionGrammar grammar{{
+      {home, {"--home"}, true},
+      {node, {"--node"}, true},
+      {stdio, {"--stdio"}},
+      {connect, {"--connect"}, true},
+      {utf8, {"--utf8"}},
+      {charset, {"--charset"}, true},
+      {display, {"--display"}},
+      {no_display, {"--no-display"}},
+      {init, {"--init"}, true},
+      {type, {"--type"}, true},
+      {check, {"--check"}},
+      {help, {"--help"}},
+  }};
   Options o;
-  opterr = 0;
-  for (int opt; (opt = getopt_long(argc, argv, "", options, nullptr)) != -1;) {
-    const std::string arg = optarg ? optarg : "";
-    switch (opt) {
+  std::vector<std::string> words;
+  for (const platform::Argument& a : platform::read_arguments(argc, argv, grammar)) {
+    if (a.kind == platform::Argument::Kind::word) {
+      words.push_back(a.value);
+      continue;
+    }
+    if (a.kind != platform::Argument::Kind::option)
+      throw wrong_use("unknown option or missing value: " + a.written);
+    const std::string& arg = a.value;
+    switch (a.id) {
       case home:
         o.home = arg;
         break;
@@ -138,7 +145,7 @@ Options parse(int argc, char** argv) {
         if (const auto named = bridge::charset_named(arg)) {
           o.charset = *named;
         } else {
-          throw UsageError("--charset is IBM437, UTF-8 or US-ASCII, not '" + bridge::visible_text(arg) + "'");
+          throw wrong_use("--charset is IBM437, UTF-8 or US-ASCII, not '" + bridge::visible_text(arg) + "'");
         }
         break;
       case display:
@@ -154,7 +161,7 @@ Options parse(int argc, char** argv) {
         try {
           o.type = bridge::drop_kind_named(arg);
         } catch (const bridge::DropFileError& e) {
-          throw UsageError(e.what());
+          throw wrong_use(e.what());
         }
         break;
       case check:
@@ -163,31 +170,29 @@ Options parse(int argc, char** argv) {
       case help:
         o.help = true;
         return o;
-      default:
-        throw UsageError("unknown option or missing value: " + std::string(argv[optind - 1]));
     }
   }
-  if (optind < argc) o.drop_file = argv[optind++];
-  if (optind < argc) throw UsageError("unexpected argument: " + std::string(argv[optind]));
+  if (!words.empty()) o.drop_file = words[0];
+  if (words.size() > 1) throw wrong_use("unexpected argument: " + words[1]);
   if (!o.init.empty()) {
-    if (!o.drop_file.empty()) throw UsageError("--init makes a home folder and starts no door");
+    if (!o.drop_file.empty()) throw wrong_use("--init makes a home folder and starts no door");
     return o;
   }
   if (o.drop_file.empty()) {
     // A host of BBSDEV.DRP names it in the environment alone.
     const char* named = std::getenv(bridge::bbsdev_variable);
-    if (named == nullptr || *named == '\0') throw UsageError("which drop file?");
+    if (named == nullptr || *named == '\0') throw wrong_use("which drop file?");
     if (*named != '/')
-      throw UsageError(std::string(bridge::bbsdev_variable) + " needs the drop file's absolute path, not '" +
-                       bridge::visible_text(named) + "'");
+      throw wrong_use(std::string(bridge::bbsdev_variable) + " needs the drop file's absolute path, not '" +
+                      bridge::visible_text(named) + "'");
     o.drop_file = named;
     if (!o.type) o.type = bridge::DropKind::bbsdev;
   }
-  if (o.stdio && !o.connect.empty()) throw UsageError("--stdio and --connect name two different lines");
+  if (o.stdio && !o.connect.empty()) throw wrong_use("--stdio and --connect name two different lines");
   if (!o.connect.empty()) {
     const auto colon = o.connect.rfind(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 == o.connect.size())
-      throw UsageError("--connect needs HOST:PORT, not '" + o.connect + "'");
+      throw wrong_use("--connect needs HOST:PORT, not '" + o.connect + "'");
   }
   return o;
 }
@@ -670,20 +675,12 @@ int main(int argc, char** argv) {
     return *answered;
   try {
     const Options o = parse(argc, argv);
-    if (o.help) {
-      std::cout << usage_text;
-      return 0;
-    }
+    if (o.help) return platform::answer(usage_text);
     if (!o.init.empty()) return make_home(fs::absolute(o.init));
     return launch(o);
-  } catch (const UsageError& e) {
-    std::cerr << "dicey-launch: " << e.what() << "\nTry 'dicey-launch --help'.\n";
-    return 2;
-  } catch (const fs::filesystem_error& e) {
-    std::cerr << "dicey-launch: " << e.path1().string() << ": " << e.code().message() << "\n";
-    return 1;
+  } catch (const platform::Refusal& refusal) {
+    return platform::told(refusal);
   } catch (const std::exception& e) {
-    std::cerr << "dicey-launch: " << e.what() << "\n";
-    return 1;
+    return platform::told({1, "dicey-launch: " + reason(e) + "\n"});
   }
 }

@@ -4,7 +4,6 @@
 // DOOR.CFG names the other files relative to its own folder, so the door runs there.
 // With --from it takes the caller from a host's drop file instead and prints the line.
 #include <fcntl.h>
-#include <getopt.h>
 
 #include <cerrno>
 #include <charconv>
@@ -18,6 +17,8 @@
 
 #include "door/pcboard_sys.h"
 #include "platform/os/clock.h"
+#include "platform/os/options.h"
+#include "platform/os/refusal.h"
 #include "platform/os/standard_options.h"
 #include "platform/os/unique_fd.h"
 #include "tools/door_files.h"
@@ -74,12 +75,8 @@ constexpr const char* usage_text =
     "  --version          show the version\n";
 
 // A wrong command line; main shows it with a pointer to --help.
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 [[noreturn]] void usage_error(const std::string& message) {
-  throw UsageError(message);
+  throw platform::wrong_use("pcbsetup", message);
 }
 
 bool all_digits(std::string_view text) {
@@ -121,31 +118,37 @@ Caller parse(int argc, char** argv) {
     type,
     help
   };
-  static const option options[] = {
-      {"dir", required_argument, nullptr, dir},
-      {"first", required_argument, nullptr, first},
-      {"name", required_argument, nullptr, name},
-      {"speed", required_argument, nullptr, speed},
-      {"ansi", no_argument, nullptr, ansi},
-      {"no-ansi", no_argument, nullptr, no_ansi},
-      {"display", no_argument, nullptr, display},
-      {"no-display", no_argument, nullptr, no_display},
-      {"minutes", required_argument, nullptr, minutes},
-      {"extra", required_argument, nullptr, extra},
-      {"fixed-speed", no_argument, nullptr, fixed},
-      {"port", required_argument, nullptr, port},
-      {"dte-speed", required_argument, nullptr, dte},
-      {"accounts", required_argument, nullptr, accounts},
-      {"from", required_argument, nullptr, from},
-      {"type", required_argument, nullptr, type},
-      {"help", no_argument, nullptr, help},
-      {nullptr, 0, nullptr, 0},
-  };
+  const platform::OptionGrammar grammar{{
+      {dir, {"--dir"}, true},
+      {first, {"--first"}, true},
+      {name, {"--name"}, true},
+      {speed, {"--speed"}, true},
+      {ansi, {"--ansi"}},
+      {no_ansi, {"--no-ansi"}},
+      {display, {"--display"}},
+      {no_display, {"--no-display"}},
+      {minutes, {"--minutes"}, true},
+      {extra, {"--extra"}, true},
+      {fixed, {"--fixed-speed"}},
+      {port, {"--port"}, true},
+      {dte, {"--dte-speed"}, true},
+      {accounts, {"--accounts"}, true},
+      {from, {"--from"}, true},
+      {type, {"--type"}, true},
+      {help, {"--help"}},
+  }};
   Caller c;
-  bool caller_options = false;  // an option that --from would contradict
-  opterr = 0;                   // our own message, with the option's name
-  for (int opt; (opt = getopt_long(argc, argv, "", options, nullptr)) != -1;) {
-    const std::string arg = optarg ? optarg : "";
+  bool caller_options = false;      // an option that --from would contradict
+  std::optional<std::string> word;  // said once every option has been read
+  for (const platform::Argument& a : platform::read_arguments(argc, argv, grammar)) {
+    if (a.kind == platform::Argument::Kind::word) {
+      if (!word) word = a.value;
+      continue;
+    }
+    if (a.kind != platform::Argument::Kind::option)
+      usage_error("unknown option or missing value: " + a.written);
+    const std::string& arg = a.value;
+    const int opt = a.id;
     if (opt != dir && opt != accounts && opt != from && opt != type && opt != help && opt != display &&
         opt != no_display)
       caller_options = true;
@@ -206,11 +209,9 @@ Caller parse(int argc, char** argv) {
       case help:
         c.help = true;
         return c;
-      default:
-        usage_error("unknown option or missing value: " + std::string(argv[optind - 1]));
     }
   }
-  if (optind < argc) usage_error("unexpected argument: " + std::string(argv[optind]));
+  if (word) usage_error("unexpected argument: " + *word);
   if (!c.from.empty() && caller_options)
     usage_error(
         "--from takes the caller from the drop file; only --type, --dir, --accounts and --display or "
@@ -257,10 +258,7 @@ int main(int argc, char** argv) {
     return *answered;
   try {
     const Caller c = parse(argc, argv);
-    if (c.help) {
-      std::cout << usage_text;
-      return 0;
-    }
+    if (c.help) return platform::answer(usage_text);
     const std::filesystem::path dir(c.dir);
     const auto open_dir = [&] {
       std::filesystem::create_directories(dir);
@@ -293,14 +291,11 @@ int main(int argc, char** argv) {
                           bridge::system_file("PCBoard stand-in system file", c.port, c.dte_speed));
     bridge::write_file_at(dir_fd.get(), "DOOR.CFG", bridge::door_config(c.port, "PCBOARD.SYS", c.accounts));
     return 0;
-  } catch (const UsageError& e) {
-    std::cerr << "pcbsetup: " << e.what() << "\nTry 'pcbsetup --help'.\n";
-    return 2;
+  } catch (const platform::Refusal& refusal) {
+    return platform::told(refusal);
   } catch (const std::filesystem::filesystem_error& e) {
-    std::cerr << "pcbsetup: " << e.path1().string() << ": " << e.code().message() << "\n";
-    return 1;
+    return platform::told({1, "pcbsetup: " + e.path1().string() + ": " + e.code().message() + "\n"});
   } catch (const std::exception& e) {
-    std::cerr << "pcbsetup: " << e.what() << "\n";
-    return 1;
+    return platform::told({1, "pcbsetup: " + std::string(e.what()) + "\n"});
   }
 }

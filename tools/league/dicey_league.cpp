@@ -9,6 +9,8 @@
 #include <string>
 #include <variant>
 
+#include "platform/os/options.h"
+#include "platform/os/refusal.h"
 #include "platform/os/standard_options.h"
 #include "tools/league/league_check.h"
 #include "tools/league/league_commands.h"
@@ -29,9 +31,48 @@ constexpr const char* help_text =
     "  --help, -h   show this text\n"
     "  --version    show the version\n";
 
-int usage() {
-  std::fputs(usage_text, stderr);
-  return 2;
+// A wrong command line: the usage alone, as a shell's own tools give it.
+platform::Refusal wrong_use() {
+  return {2, usage_text};
+}
+
+struct Command {
+  bool help = false;
+  std::string home = ".";
+  std::string name;  // send, toss, show or check
+  bool json = false;
+};
+
+Command parse(int argc, char** argv) {
+  enum Opt { home = 1, json, help };
+  const platform::OptionGrammar grammar{{
+                                            {home, {"--home"}, true},
+                                            {json, {"--json"}},
+                                            {help, {"--help", "-h"}},
+                                        },
+                                        platform::OptionStyle::anywhere};
+  Command c;
+  for (const platform::Argument& a : platform::read_arguments(argc, argv, grammar)) {
+    if (a.kind == platform::Argument::Kind::word) {
+      if (!c.name.empty() ||
+          (a.value != "send" && a.value != "toss" && a.value != "show" && a.value != "check"))
+        throw wrong_use();
+      c.name = a.value;
+    } else if (a.kind != platform::Argument::Kind::option) {
+      throw wrong_use();
+    } else if (a.id == home) {
+      c.home = a.value;
+    } else if (a.id == json) {
+      // Only where it belongs: after show.
+      if (c.name != "show") throw wrong_use();
+      c.json = true;
+    } else {
+      c.help = true;
+      return c;
+    }
+  }
+  if (c.name.empty()) throw wrong_use();
+  return c;
 }
 
 }  // namespace
@@ -39,25 +80,17 @@ int usage() {
 int main(int argc, char** argv) {
   if (const auto answered = platform::answer_standard_option(argc, argv, "dicey-league", help_text))
     return *answered;
-  std::string home_dir = ".";
-  std::string command;
-  bool json = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--home" && i + 1 < argc) {
-      home_dir = argv[++i];
-    } else if (arg == "--json" && command == "show") {
-      json = true;
-    } else if (arg == "--help" || arg == "-h") {
-      usage();
-      return 0;
-    } else if (command.empty() && (arg == "send" || arg == "toss" || arg == "show" || arg == "check")) {
-      command = arg;
-    } else {
-      return usage();
-    }
+  Command parsed;
+  try {
+    parsed = parse(argc, argv);
+  } catch (const platform::Refusal& refusal) {
+    return platform::told(refusal);
   }
-  if (command.empty()) return usage();
+  // Among other words, --help is answered with the usage alone, on the error stream.
+  if (parsed.help) return platform::told({0, usage_text});
+  const std::string& home_dir = parsed.home;
+  const std::string& command = parsed.name;
+  const bool json = parsed.json;
   if (command == "check") {
     std::string report;
     const int status = league::check_league(home_dir, std::time(nullptr), report);

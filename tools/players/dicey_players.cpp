@@ -23,6 +23,8 @@
 #include "platform/files/files.h"
 #include "platform/os/clock.h"
 #include "platform/os/failure.h"
+#include "platform/os/options.h"
+#include "platform/os/refusal.h"
 #include "platform/os/standard_options.h"
 #include "platform/text/number_text.h"
 #include "platform/text/utf8_text.h"
@@ -61,16 +63,17 @@ constexpr int exit_usage = 2;
 constexpr int exit_screen_not_rebuilt = 3;
 
 struct Options {
+  bool help = false;
   std::string home;
   std::string file;
   platform::LockWait wait;
   std::vector<std::string> command;
 };
 
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// A wrong command line: why, and the usage.
+platform::Refusal wrong_use(const std::string& why) {
+  return {exit_usage, "dicey-players: " + why + "\n" + usage_text};
+}
 
 // Where the player file and the high rollers screen are: the names the door opens in
 // its home, found whatever their case, or the file given and its own folder.
@@ -97,39 +100,42 @@ Place place_of(const Options& options) {
 }
 
 Options parse(int argc, char** argv) {
+  enum Opt { home = 1, file, wait, dry_run, help };
+  const platform::OptionGrammar grammar{{
+                                            {home, {"--home"}, true},
+                                            {file, {"--file"}, true},
+                                            {wait, {"--wait"}, true},
+                                            {dry_run, {"--dry-run"}},
+                                            {help, {"--help", "-h"}},
+                                        },
+                                        platform::OptionStyle::leading};
   Options options;
-  bool dry_run = false;
-  int i = 1;
-  const auto value = [&](const std::string& option) {
-    if (i + 1 >= argc) throw UsageError(option + " needs a value");
-    return std::string(argv[++i]);
-  };
-  for (; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--home") {
-      options.home = value(arg);
-    } else if (arg == "--file") {
-      options.file = value(arg);
-    } else if (arg == "--wait") {
-      const std::optional<float> seconds = accounts::wallet_amount(value(arg));
-      if (!seconds || *seconds > 86400) throw UsageError("--wait takes seconds from 0 to 86400");
+  bool dry = false;
+  for (const platform::Argument& a : platform::read_arguments(argc, argv, grammar)) {
+    using Kind = platform::Argument::Kind;
+    if (a.kind == Kind::unknown_option) throw wrong_use("unknown option " + players::typed_text(a.written));
+    if (a.kind == Kind::missing_value) throw wrong_use(a.written + " needs a value");
+    if (a.kind == Kind::word) {
+      options.command.push_back(a.value);
+    } else if (a.id == home) {
+      options.home = a.value;
+    } else if (a.id == file) {
+      options.file = a.value;
+    } else if (a.id == wait) {
+      const std::optional<float> seconds = accounts::wallet_amount(a.value);
+      if (!seconds || *seconds > 86400) throw wrong_use("--wait takes seconds from 0 to 86400");
       options.wait.limit = std::chrono::milliseconds(static_cast<long long>(*seconds * 1000));
-    } else if (arg == "--dry-run") {
-      dry_run = true;
-    } else if (arg == "--help" || arg == "-h") {
-      std::cout << usage_text;
-      std::exit(0);
-    } else if (arg.starts_with("--")) {
-      throw UsageError("unknown option " + players::typed_text(arg));
+    } else if (a.id == dry_run) {
+      dry = true;
     } else {
-      break;
+      options.help = true;
+      return options;
     }
   }
-  if (!options.home.empty() && !options.file.empty()) throw UsageError("give --home or --file, not both");
-  for (; i < argc; ++i) options.command.emplace_back(argv[i]);
-  if (options.command.empty()) throw UsageError("no command");
+  if (!options.home.empty() && !options.file.empty()) throw wrong_use("give --home or --file, not both");
+  if (options.command.empty()) throw wrong_use("no command");
   // Given before the command, it is the command's all the same.
-  if (dry_run) options.command.emplace_back("--dry-run");
+  if (dry) options.command.emplace_back("--dry-run");
   return options;
 }
 
@@ -309,14 +315,14 @@ int run(const Options& options) {
   const accounts::Run run_kind = dry_run_of(cmd);
   const bool dry = run_kind == accounts::Run::dry;
   if (dry && verb != "remove" && verb != "purge" && verb != "season") {
-    throw UsageError("--dry-run is for remove, purge and season, not " + players::typed_text(verb));
+    throw wrong_use("--dry-run is for remove, purge and season, not " + players::typed_text(verb));
   }
   const auto arguments = [&](std::size_t n) {
-    if (cmd.size() != n + 1) throw UsageError(verb + " takes " + std::to_string(n) + " argument(s)");
+    if (cmd.size() != n + 1) throw wrong_use(verb + " takes " + std::to_string(n) + " argument(s)");
   };
   if (verb == "list") {
     const bool json = cmd.size() == 2 && cmd[1] == "--json";
-    if (cmd.size() > 2 || (cmd.size() == 2 && !json)) throw UsageError("list takes only --json");
+    if (cmd.size() > 2 || (cmd.size() == 2 && !json)) throw wrong_use("list takes only --json");
     const Place place = place_of(options);
     list(accounts::PlayerAdmin(place.accounts, place.hicard, options.wait), json);
     return 0;
@@ -414,7 +420,7 @@ int run(const Options& options) {
     return screen ? screen_not_rebuilt(*screen, place) : 0;
   }
   if (verb == "purge") {
-    if (cmd.size() != 3 || cmd[1] != "--before") throw UsageError("purge takes --before MM-DD-YYYY");
+    if (cmd.size() != 3 || cmd[1] != "--before") throw wrong_use("purge takes --before MM-DD-YYYY");
     const std::optional<platform::Date> cutoff = accounts::date_value(cmd[2]);
     if (!cutoff) throw accounts::AdminRefusal("the date must be a day as MM-DD-YYYY, not " + quoted(cmd[2]));
     const Place place = place_of(options);
@@ -443,10 +449,10 @@ int run(const Options& options) {
     return screen ? screen_not_rebuilt(*screen, place) : 0;
   }
   if (verb == "season") {
-    if (cmd.size() != 3 || cmd[1] != "--archive") throw UsageError("season takes --archive DIR");
+    if (cmd.size() != 3 || cmd[1] != "--archive") throw wrong_use("season takes --archive DIR");
     return season(options, cmd[2], run_kind);
   }
-  throw UsageError("unknown command " + quoted(verb));
+  throw wrong_use("unknown command " + quoted(verb));
 }
 
 }  // namespace
@@ -459,25 +465,21 @@ int main(int argc, char** argv) {
   Options options;
   try {
     options = parse(argc, argv);
-  } catch (const UsageError& e) {
-    std::cerr << "dicey-players: " << e.what() << "\n" << usage_text;
-    return exit_usage;
-  }
-  try {
+    if (options.help) return platform::answer(usage_text);
     return run(options);
-  } catch (const UsageError& e) {
-    std::cerr << "dicey-players: " << e.what() << "\n" << usage_text;
-    return exit_usage;
+  } catch (const platform::Refusal& refusal) {
+    return platform::told(refusal);
   } catch (const accounts::NoSuchPlayer&) {
-    std::cerr << "dicey-players: no player " << quoted(options.command[1])
-              << " in the player file; nothing changed\n";
+    return platform::told({exit_refused, "dicey-players: no player " + quoted(options.command[1]) +
+                                             " in the player file; nothing changed\n"});
   } catch (const accounts::AtTheTable& e) {
-    std::cerr << "dicey-players: " << accounts::at_the_table_text(e.players(), players::plain_text)
-              << " on a node; nothing changed (try again once the visit has ended)\n";
+    return platform::told(
+        {exit_refused, "dicey-players: " + accounts::at_the_table_text(e.players(), players::plain_text) +
+                           " on a node; nothing changed (try again once the visit has ended)\n"});
   } catch (const accounts::AdminRefusal& e) {
-    std::cerr << "dicey-players: " << players::typed_text(e.what()) << "; nothing changed\n";
+    return platform::told(
+        {exit_refused, "dicey-players: " + players::typed_text(e.what()) + "; nothing changed\n"});
   } catch (const std::exception& e) {
-    std::cerr << "dicey-players: " << players::typed_text(e.what()) << "\n";
+    return platform::told({exit_refused, "dicey-players: " + players::typed_text(e.what()) + "\n"});
   }
-  return exit_refused;
 }

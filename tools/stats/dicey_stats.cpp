@@ -12,6 +12,8 @@
 #include "history/database.h"
 #include "history/report.h"
 #include "history/verify.h"
+#include "platform/os/options.h"
+#include "platform/os/refusal.h"
 #include "platform/os/standard_options.h"
 #include "tools/stats/report_format.h"
 
@@ -32,6 +34,42 @@ const char* const usage =
     "  --help, -h   show this text\n"
     "  --version    show the version\n";
 
+struct Options {
+  bool help = false;
+  std::string home = ".";
+  std::string format = "text";
+  std::vector<std::string> words;
+};
+
+// Options anywhere among the words; anything else is a word, which the command judges.
+Options parse(int argc, char** argv) {
+  enum Opt { home = 1, json, csv, help };
+  const platform::OptionGrammar grammar{{
+                                            {home, {"--home"}, true},
+                                            {json, {"--json"}},
+                                            {csv, {"--csv"}},
+                                            {help, {"--help", "-h"}},
+                                        },
+                                        platform::OptionStyle::anywhere,
+                                        /*unknown_are_words=*/true};
+  Options o;
+  for (const platform::Argument& a : platform::read_arguments(argc, argv, grammar)) {
+    if (a.kind == platform::Argument::Kind::missing_value)
+      throw platform::Refusal{exit_usage, std::string("dicey-stats: --home needs a folder\n") + usage};
+    if (a.kind == platform::Argument::Kind::word) {
+      o.words.push_back(a.value);
+    } else if (a.id == home) {
+      o.home = a.value;
+    } else if (a.id == json || a.id == csv) {
+      o.format = a.written.substr(2);
+    } else {
+      o.help = true;
+      return o;
+    }
+  }
+  return o;
+}
+
 std::optional<std::int64_t> visit_number(const std::string& text) {
   if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
     return std::nullopt;
@@ -50,62 +88,46 @@ int verify(const std::string& path, std::optional<std::int64_t> visit) {
   return result.faults.empty() && !named_unsealed ? exit_matched : exit_mismatch;
 }
 
+// Runs what the command line asks; a refusal is thrown, a count of mismatches returned.
+int run(const Options& o) {
+  const std::string path = o.home + "/" + history::database_file;
+  if (o.words.empty()) {
+    try {
+      history::Database db(path, 5000, false);
+      const history::Report report = history::build_report(db);
+      std::cout << (o.format == "json"  ? stats::report_json(report)
+                    : o.format == "csv" ? stats::report_csv(report)
+                                        : stats::report_text(report));
+      return exit_matched;
+    } catch (const std::exception& e) {
+      throw platform::Refusal{exit_usage, "dicey-stats: " + path + ": " + e.what() + "\n"};
+    }
+  }
+  if (o.words[0] != "verify" || o.words.size() > 2) throw platform::Refusal{exit_usage, usage};
+  std::optional<std::int64_t> visit;
+  if (o.words.size() == 2) {
+    visit = visit_number(o.words[1]);
+    if (!visit)
+      throw platform::Refusal{exit_usage,
+                              "dicey-stats: a visit is its number in DICEY.DB, not " + o.words[1] + "\n"};
+  }
+  try {
+    return verify(path, visit);
+  } catch (const std::exception& e) {
+    throw platform::Refusal{exit_usage, "dicey-stats: " + path + ": " + e.what() + "\n"};
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (const auto answered = platform::answer_standard_option(argc, argv, "dicey-stats", usage))
     return *answered;
-  std::string home = ".";
-  std::string format = "text";
-  std::vector<std::string> words;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::cout << usage;
-      return exit_matched;
-    }
-    if (arg == "--json" || arg == "--csv") {
-      format = arg.substr(2);
-    } else if (arg == "--home") {
-      if (++i == argc) {
-        std::cerr << "dicey-stats: --home needs a folder\n" << usage;
-        return exit_usage;
-      }
-      home = argv[i];
-    } else {
-      words.push_back(arg);
-    }
-  }
-  const std::string path = home + "/" + history::database_file;
-  if (words.empty()) {
-    try {
-      history::Database db(path, 5000, false);
-      const history::Report report = history::build_report(db);
-      std::cout << (format == "json"  ? stats::report_json(report)
-                    : format == "csv" ? stats::report_csv(report)
-                                      : stats::report_text(report));
-      return exit_matched;
-    } catch (const std::exception& e) {
-      std::cerr << "dicey-stats: " << path << ": " << e.what() << "\n";
-      return exit_usage;
-    }
-  }
-  if (words[0] != "verify" || words.size() > 2) {
-    std::cerr << usage;
-    return exit_usage;
-  }
-  std::optional<std::int64_t> visit;
-  if (words.size() == 2) {
-    visit = visit_number(words[1]);
-    if (!visit) {
-      std::cerr << "dicey-stats: a visit is its number in DICEY.DB, not " << words[1] << "\n";
-      return exit_usage;
-    }
-  }
   try {
-    return verify(home + "/" + history::database_file, visit);
-  } catch (const std::exception& e) {
-    std::cerr << "dicey-stats: " << home << "/" << history::database_file << ": " << e.what() << "\n";
-    return exit_usage;
+    const Options o = parse(argc, argv);
+    if (o.help) return platform::answer(usage);
+    return run(o);
+  } catch (const platform::Refusal& refusal) {
+    return platform::told(refusal);
   }
 }

@@ -29,6 +29,10 @@ std::optional<int> answer_standard_option(int argc, const char* const* argv, std
   } else {
     return std::nullopt;
   }
+  return answer(text);
+}
+
+int answer(std::string_view text) {
   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
   return std::fflush(stdout) == 0 && written ? 0 : 1;
 }

@@ -22,4 +22,7 @@ std::string version_text(std::string_view program);
 std::optional<int> answer_standard_option(int argc, const char* const* argv, std::string_view program,
                                           std::string_view usage);
 
+// Prints a command's answer on the standard output: 0, or 1 when it could not be written.
+int answer(std::string_view text);
+
 }  // namespace platform
