@@ -74,7 +74,8 @@ void Visit::start_up_and_play() {
   trap_.step(Place::account_file, [&] {
     const SysRecord& record = *session_.caller_record();
     key = accounts::caller_key(record.field(sys::first_name), record.field(sys::full_name));
-    session_.open_account(std::make_unique<accounts::AccountFile>(terminal.files().resolve(account_path),
+    session_.open_account(std::make_unique<accounts::AccountFile>(terminal.files().disk(),
+                                                                  terminal.files().resolve(account_path),
                                                                   network_mode, machine.account_lock_wait));
     session_.account()->set_start_wallet(settings_.start_wallet);
   });
