@@ -192,14 +192,15 @@ AtTheTable::AtTheTable(std::vector<std::string> players)
     : AdminRefusal(at_the_table_text(players, [](const std::string& name) { return name; })),
       players_(std::move(players)) {}
 
-PlayerAdmin::PlayerAdmin(const std::string& account_path, std::string hicard_path, platform::LockWait wait)
-    : hicard_path_(std::move(hicard_path)), wait_(wait) {
-  struct stat st {};
-  if (::stat(account_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+PlayerAdmin::PlayerAdmin(const platform::Disk& disk, const std::string& account_path, std::string hicard_path,
+                         platform::LockWait wait)
+    : disk_(&disk), hicard_path_(std::move(hicard_path)), wait_(wait) {
+  const std::optional<platform::DiskEntry> entry = disk.stat(account_path);
+  if (!entry || !entry->regular) {
     throw AdminRefusal("no player file at " + account_path);
   }
   try {
-    file_ = platform::RecordFile(account_path);
+    file_ = disk.open_records(account_path);
   } catch (const platform::RuntimeFailure& failure) {
     // Even a listing opens the file as the door does, for reading and writing.
     if (failure.code() != platform::failure_permission) throw;
@@ -305,14 +306,17 @@ void PlayerAdmin::check_screen_writable() const {
   // The screen is replaced by a rename in its folder; finding that folder closed only
   // after the record changed would leave the screen behind the file.
   const std::string dir = platform::split_path(hicard_path_).dir;
-  if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+  try {
+    // New contents made and dropped leave nothing behind.
+    disk_->replace(hicard_path_);
+  } catch (const platform::RuntimeFailure&) {
     throw AdminRefusal("the high rollers screen cannot be written in " + dir +
                        " (the folder needs write permission)");
   }
 }
 
 void PlayerAdmin::rebuild_high_rollers() {
-  AccountFile accounts(file_.path(), true, wait_);
+  AccountFile accounts(*disk_, file_.path(), true, wait_);
   accounts.update_high_rollers(hicard_path_, [] {});
   // Run by root, the new screen would be root's, and the door's user could no longer
   // replace it; it goes to whoever owns the player file, the door's user.

@@ -34,9 +34,12 @@ enum class DiskCall {
   write_records,  // a write to a record file opened on the disk
 };
 
+// What a path holds. For a symbolic link the rest tells what it leads to: nothing
+// (neither a folder nor a regular file) for one that leads nowhere.
 struct DiskEntry {
+  bool link = false;
   bool folder = false;
-  bool regular = false;  // neither is a device, a FIFO, a socket or a link
+  bool regular = false;  // neither is a device, a FIFO or a socket
   std::uint64_t size = 0;
   std::int64_t modified_seconds = 0;
 };
@@ -53,8 +56,7 @@ class Disk {
  public:
   virtual ~Disk() = default;
 
-  // What `path` itself is (a link is not followed), or nothing when it is not there
-  // or cannot be reached.
+  // What `path` is, or nothing when no entry of that name can be reached.
   virtual std::optional<DiskEntry> stat(const std::string& path) const = 0;
   // The names in folder `dir`, without "." and ".."; none when it cannot be read.
   virtual std::vector<std::string> list(const std::string& dir) const = 0;

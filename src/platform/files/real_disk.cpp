@@ -45,6 +45,10 @@ std::optional<DiskEntry> RealDisk::stat(const std::string& path) const {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
   DiskEntry entry;
+  if (S_ISLNK(st.st_mode)) {
+    entry.link = true;
+    if (::stat(path.c_str(), &st) != 0) return entry;
+  }
   entry.folder = S_ISDIR(st.st_mode);
   entry.regular = S_ISREG(st.st_mode);
   entry.size = static_cast<std::uint64_t>(st.st_size);
