@@ -342,7 +342,7 @@ void PlayerAdmin::rebuild_after(const PlayerEntry& changed, const PurgeResult& p
 
 bool PlayerAdmin::any_user_key() const {
   const platform::FileLock held = lock(platform::LockKind::shared);
-  for (const KeyEntry& entry : UserKeys(user_keys_path(file_.path())).entries()) {
+  for (const KeyEntry& entry : UserKeys(user_keys_path(file_.path()), *disk_).entries()) {
     RecordBytes bytes;
     if (!marks_free(entry.name) &&
         file_.read_at((entry.record_no - 1) * record_length, bytes) == record_length &&
@@ -354,7 +354,7 @@ bool PlayerAdmin::any_user_key() const {
 
 void PlayerAdmin::add_user_keys(std::vector<PlayerEntry>& players) const {
   // Entries are few beside records; a record has at most one.
-  std::vector<KeyEntry> entries = UserKeys(user_keys_path(file_.path())).entries();
+  std::vector<KeyEntry> entries = UserKeys(user_keys_path(file_.path()), *disk_).entries();
   const auto by_record = [](const KeyEntry& a, const KeyEntry& b) { return a.record_no < b.record_no; };
   std::sort(entries.begin(), entries.end(), by_record);
   for (PlayerEntry& player : players) {
@@ -415,7 +415,7 @@ PlayerEntry PlayerAdmin::rename(const std::vector<std::string>& keys, const std:
     changed.player_name = name_field(new_key);
     write(was.record_no, changed);
     // The host's key follows the record to its new name.
-    UserKeys(user_keys_path(file_.path())).rename_record(was.record_no, changed.player_name);
+    UserKeys(user_keys_path(file_.path()), *disk_).rename_record(was.record_no, changed.player_name);
   }
   rebuild_after(was);
   return was;
@@ -441,7 +441,7 @@ PlayerEntry PlayerAdmin::remove(const std::vector<std::string>& keys, Run run) {
     refuse_seated({was});
     if (run == Run::dry) return was;
     write(was.record_no, freed(was.record));
-    UserKeys(user_keys_path(file_.path())).drop_records({was.record_no});
+    UserKeys(user_keys_path(file_.path()), *disk_).drop_records({was.record_no});
   }
   rebuild_after(was);
   return was;
@@ -524,7 +524,7 @@ PurgeResult PlayerAdmin::purge_before(const platform::Date& cutoff, Run run) {
   // Between slices a visit may have saved one of them (a new date) or sat down at one:
   // only a record that still holds what was read, with nobody at it, is freed. Their
   // keys go under the same lock as the records.
-  UserKeys keys(user_keys_path(file_.path()));
+  UserKeys keys(user_keys_path(file_.path()), *disk_);
   std::vector<std::uint64_t> freed_records;
   std::size_t next = 0;
   while (next < old.size()) {

@@ -165,7 +165,7 @@ void Visit::finish_history() {
   const std::string now = moment_text(terminal.clock(), terminal.now());
   history_->ended(now, record_.wallet_kept().value_or(session_.table().state.wallet),
                   ending_text(record_.ending(), trap_.code()));
-  history_->write_bulletin(terminal.files().resolve(history::stats_bulletin_file));
+  history_->write_bulletin(terminal.files().disk(), terminal.files().resolve(history::stats_bulletin_file));
   if (history_->failure().empty()) return;
   try {
     // Logged once, at the end: the visit went on without it.

@@ -33,7 +33,7 @@ void ChangeLog::write(std::string_view text) const {
   try {
     // A link that leads nowhere makes its file with the line.
     const std::optional<platform::DiskEntry> entry = disk_->stat(path_);
-    const bool made = !entry || (entry->link && !entry->regular && !entry->folder);
+    const bool made = !entry || entry->dangling;
     const platform::PathParts parts = platform::split_path(path_);
     platform::FileSystem(*disk_, parts.dir).append_line(parts.base, change_line(text, today, now));
     // Root's new log would refuse every later line of the door's user.

@@ -34,10 +34,10 @@ enum class DiskCall {
   write_records,  // a write to a record file opened on the disk
 };
 
-// What a path holds. For a symbolic link the rest tells what it leads to: nothing
-// (neither a folder nor a regular file) for one that leads nowhere.
+// What a path holds. For a symbolic link the rest tells what it leads to.
 struct DiskEntry {
   bool link = false;
+  bool dangling = false;  // a link that leads to nothing
   bool folder = false;
   bool regular = false;  // neither is a device, a FIFO or a socket
   std::uint64_t size = 0;

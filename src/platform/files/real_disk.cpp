@@ -47,7 +47,10 @@ std::optional<DiskEntry> RealDisk::stat(const std::string& path) const {
   DiskEntry entry;
   if (S_ISLNK(st.st_mode)) {
     entry.link = true;
-    if (::stat(path.c_str(), &st) != 0) return entry;
+    if (::stat(path.c_str(), &st) != 0) {
+      entry.dangling = true;
+      return entry;
+    }
   }
   entry.folder = S_ISDIR(st.st_mode);
   entry.regular = S_ISREG(st.st_mode);
