@@ -9,7 +9,9 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <regex>
+#include <utility>
 
 #include "door/door_rig.h"
 #include "platform/files/record_file.h"
@@ -210,6 +212,8 @@ struct DiskFaultCase {
   bool listed;
   bool written_back;
   std::string program = "DICEY";  // empty before the visit has its name
+  // A fault set as well, for a failure that strikes while another is being told.
+  std::optional<std::pair<DiskCall, const char*>> also = std::nullopt;
 };
 
 void PrintTo(const DiskFaultCase& c, std::ostream* os) {
@@ -224,13 +228,17 @@ TEST_P(DiskFaultInAVisit, IsReportedLoggedAndLeavesTheFilesAsStated) {
   rig.write_caller(caller_checking_write_back());
   rig.io.dir.write("PLAYERS.DAT", fakes::account_record("JOHN Doe", 1234));
   rig.fail(c.call, c.file, c.err);
+  if (c.also) rig.fail(c.also->first, c.also->second, EACCES);
   rig.io.keyboard.type("q\r");
   auto visit = rig.run();
 
   const std::string report = visit->sysop_report();
   EXPECT_NE(report.find(c.report), std::string::npos) << report;
   EXPECT_NE(report.find(std::string(": ") + std::strerror(c.err) + "\n"), std::string::npos) << report;
-  if (c.code != 0) {
+  if (c.also) {
+    EXPECT_EQ(rig.error_log(), "");
+    EXPECT_EQ(visit->exit_status(), door::exit_failed);
+  } else if (c.code != 0) {
     expect_one_log_line(rig, c.code, c.location, c.program);
     EXPECT_EQ(visit->exit_status(), door::exit_failed);
   } else {
@@ -266,6 +274,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   64, 170, "Error  64 in line  170 (high rollers list): ", true, false, true},
                     DiskFaultCase{"caller_record_another_users", DiskCall::write_at, "PCBOARD.SYS", EACCES,
                                   70, 190, "Error  70 in line  190 (", true, true, false},
+                    DiskFaultCase{"error_log_on_a_full_disk", DiskCall::append, "DOORPCH.ERR", ENOSPC, 61,
+                                  220, "Then, not reported: Error  61 in line  220 (error log): ", true, true,
+                                  true, "DICEY", std::pair{DiskCall::open_text, "OPENSCR"}},
                     DiskFaultCase{"visit_log_on_a_full_disk", DiskCall::append, "DICEY.LOG", ENOSPC, 0, 0,
                                   "The visit was not logged in DICEY.LOG: ", true, true, true}),
     [](const testing::TestParamInfo<DiskFaultCase>& param) { return param.param.what; });
