@@ -20,7 +20,6 @@
 #include "accounts/high_rollers.h"
 #include "accounts/seat.h"
 #include "accounts/top_wallets.h"
-#include "platform/files/atomic_file.h"
 #include "platform/os/failure.h"
 
 namespace accounts {
@@ -220,8 +219,9 @@ std::uint64_t record_to_claim(const platform::RecordFile& file, const Search& se
 
 }  // namespace
 
-AccountFile::AccountFile(const std::string& path, bool network_mode, platform::LockWait lock_wait)
-    : file_(path), network_mode_(network_mode), lock_wait_(lock_wait) {}
+AccountFile::AccountFile(const platform::Disk& disk, const std::string& path, bool network_mode,
+                         platform::LockWait lock_wait)
+    : disk_(&disk), file_(disk.open_records(path)), network_mode_(network_mode), lock_wait_(lock_wait) {}
 
 AccountFile::~AccountFile() = default;
 
@@ -384,11 +384,11 @@ void AccountFile::update_high_rollers(const std::string& hicard_path,
 void AccountFile::write_high_rollers(const std::string& hicard_path,
                                      const std::function<void()>& show_empty_line,
                                      const HighRollers& ranking) {
-  platform::AtomicFile out(hicard_path);
-  out.write(hicard_head());
+  const std::unique_ptr<platform::NewContents> out = disk_->replace(hicard_path);
+  out->write(hicard_head());
   show_empty_line();
-  out.write(hicard_body(ranking));
-  out.commit();
+  out->write(hicard_body(ranking));
+  out->commit();
 }
 
 void AccountFile::close() {

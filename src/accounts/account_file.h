@@ -15,6 +15,7 @@
 #include "accounts/high_rollers.h"
 #include "accounts/player_record.h"
 #include "accounts/top_wallets.h"
+#include "platform/files/disk.h"
 #include "platform/files/file_lock.h"
 #include "platform/files/record_file.h"
 
@@ -31,7 +32,11 @@ class AccountFile {
  public:
   // `path` is already resolved. Opens for reading and writing, creating the file
   // when missing; failures throw platform::RuntimeFailure with the mapped code.
-  AccountFile(const std::string& path, bool network_mode, platform::LockWait lock_wait = {});
+  AccountFile(const std::string& path, bool network_mode, platform::LockWait lock_wait = {})
+      : AccountFile(platform::real_disk(), path, network_mode, lock_wait) {}
+  // The same on `disk`, which also takes the high rollers list and must outlive it.
+  AccountFile(const platform::Disk& disk, const std::string& path, bool network_mode,
+              platform::LockWait lock_wait = {});
   ~AccountFile();
   AccountFile(const AccountFile&) = delete;
   AccountFile& operator=(const AccountFile&) = delete;
@@ -98,6 +103,7 @@ class AccountFile {
     platform::FileStamp stamp;
   };
 
+  const platform::Disk* disk_;
   platform::RecordFile file_;
   // Declared after the file, so that it is let go before the file closes.
   platform::FileLock seat_;

@@ -36,7 +36,7 @@ std::string key_of(const NameField& name) {
 
 KeyedOpen AccountFile::open_keyed_account(const std::string& user_key, const std::string& player_key,
                                           const std::string& today_text) {
-  UserKeys keys(user_keys_path(file_.path()));
+  UserKeys keys(user_keys_path(file_.path()), *disk_);
   const NameField wanted = name_field(player_key);
   {
     const platform::FileLock lock = file_.lock(platform::LockKind::exclusive, lock_wait_);
@@ -81,7 +81,7 @@ KeyedOpen AccountFile::open_keyed_account(const std::string& user_key, const std
 }
 
 void AccountFile::keep_user_key() {
-  UserKeys(user_keys_path(file_.path())).bind(user_key_, player_record_no_, record_.player_name);
+  UserKeys(user_keys_path(file_.path()), *disk_).bind(user_key_, player_record_no_, record_.player_name);
 }
 
 }  // namespace accounts

@@ -192,14 +192,15 @@ AtTheTable::AtTheTable(std::vector<std::string> players)
     : AdminRefusal(at_the_table_text(players, [](const std::string& name) { return name; })),
       players_(std::move(players)) {}
 
-PlayerAdmin::PlayerAdmin(const std::string& account_path, std::string hicard_path, platform::LockWait wait)
-    : hicard_path_(std::move(hicard_path)), wait_(wait) {
-  struct stat st {};
-  if (::stat(account_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+PlayerAdmin::PlayerAdmin(const platform::Disk& disk, const std::string& account_path, std::string hicard_path,
+                         platform::LockWait wait)
+    : disk_(&disk), hicard_path_(std::move(hicard_path)), wait_(wait) {
+  const std::optional<platform::DiskEntry> entry = disk.stat(account_path);
+  if (!entry || !entry->regular) {
     throw AdminRefusal("no player file at " + account_path);
   }
   try {
-    file_ = platform::RecordFile(account_path);
+    file_ = disk.open_records(account_path);
   } catch (const platform::RuntimeFailure& failure) {
     // Even a listing opens the file as the door does, for reading and writing.
     if (failure.code() != platform::failure_permission) throw;
@@ -305,14 +306,17 @@ void PlayerAdmin::check_screen_writable() const {
   // The screen is replaced by a rename in its folder; finding that folder closed only
   // after the record changed would leave the screen behind the file.
   const std::string dir = platform::split_path(hicard_path_).dir;
-  if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+  try {
+    // New contents made and dropped leave nothing behind.
+    disk_->replace(hicard_path_);
+  } catch (const platform::RuntimeFailure&) {
     throw AdminRefusal("the high rollers screen cannot be written in " + dir +
                        " (the folder needs write permission)");
   }
 }
 
 void PlayerAdmin::rebuild_high_rollers() {
-  AccountFile accounts(file_.path(), true, wait_);
+  AccountFile accounts(*disk_, file_.path(), true, wait_);
   accounts.update_high_rollers(hicard_path_, [] {});
   // Run by root, the new screen would be root's, and the door's user could no longer
   // replace it; it goes to whoever owns the player file, the door's user.
@@ -338,7 +342,7 @@ void PlayerAdmin::rebuild_after(const PlayerEntry& changed, const PurgeResult& p
 
 bool PlayerAdmin::any_user_key() const {
   const platform::FileLock held = lock(platform::LockKind::shared);
-  for (const KeyEntry& entry : UserKeys(user_keys_path(file_.path())).entries()) {
+  for (const KeyEntry& entry : UserKeys(user_keys_path(file_.path()), *disk_).entries()) {
     RecordBytes bytes;
     if (!marks_free(entry.name) &&
         file_.read_at((entry.record_no - 1) * record_length, bytes) == record_length &&
@@ -350,7 +354,7 @@ bool PlayerAdmin::any_user_key() const {
 
 void PlayerAdmin::add_user_keys(std::vector<PlayerEntry>& players) const {
   // Entries are few beside records; a record has at most one.
-  std::vector<KeyEntry> entries = UserKeys(user_keys_path(file_.path())).entries();
+  std::vector<KeyEntry> entries = UserKeys(user_keys_path(file_.path()), *disk_).entries();
   const auto by_record = [](const KeyEntry& a, const KeyEntry& b) { return a.record_no < b.record_no; };
   std::sort(entries.begin(), entries.end(), by_record);
   for (PlayerEntry& player : players) {
@@ -411,7 +415,7 @@ PlayerEntry PlayerAdmin::rename(const std::vector<std::string>& keys, const std:
     changed.player_name = name_field(new_key);
     write(was.record_no, changed);
     // The host's key follows the record to its new name.
-    UserKeys(user_keys_path(file_.path())).rename_record(was.record_no, changed.player_name);
+    UserKeys(user_keys_path(file_.path()), *disk_).rename_record(was.record_no, changed.player_name);
   }
   rebuild_after(was);
   return was;
@@ -437,7 +441,7 @@ PlayerEntry PlayerAdmin::remove(const std::vector<std::string>& keys, Run run) {
     refuse_seated({was});
     if (run == Run::dry) return was;
     write(was.record_no, freed(was.record));
-    UserKeys(user_keys_path(file_.path())).drop_records({was.record_no});
+    UserKeys(user_keys_path(file_.path()), *disk_).drop_records({was.record_no});
   }
   rebuild_after(was);
   return was;
@@ -520,7 +524,7 @@ PurgeResult PlayerAdmin::purge_before(const platform::Date& cutoff, Run run) {
   // Between slices a visit may have saved one of them (a new date) or sat down at one:
   // only a record that still holds what was read, with nobody at it, is freed. Their
   // keys go under the same lock as the records.
-  UserKeys keys(user_keys_path(file_.path()));
+  UserKeys keys(user_keys_path(file_.path()), *disk_);
   std::vector<std::uint64_t> freed_records;
   std::size_t next = 0;
   while (next < old.size()) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "accounts/player_record.h"
+#include "platform/files/disk.h"
 #include "platform/files/file_lock.h"
 #include "platform/files/record_file.h"
 #include "platform/os/clock.h"
@@ -130,7 +131,11 @@ class PlayerAdmin {
  public:
   // Both paths are resolved already. A player file that is not there is refused:
   // looking after players never creates one.
-  PlayerAdmin(const std::string& account_path, std::string hicard_path, platform::LockWait wait = {});
+  PlayerAdmin(const std::string& account_path, std::string hicard_path, platform::LockWait wait = {})
+      : PlayerAdmin(platform::real_disk(), account_path, std::move(hicard_path), wait) {}
+  // The same on `disk`, which must outlive it.
+  PlayerAdmin(const platform::Disk& disk, const std::string& account_path, std::string hicard_path,
+              platform::LockWait wait = {});
 
   // Every player, richest first; equal wallets in file order; free records left out.
   // Each comes with the user key the door's key map holds for it.
@@ -199,6 +204,7 @@ class PlayerAdmin {
   template <typename Visit>
   void in_slices(platform::LockKind kind, Visit visit) const;
 
+  const platform::Disk* disk_;
   platform::RecordFile file_;
   std::string hicard_path_;
   platform::LockWait wait_;

@@ -4,12 +4,11 @@
 // key; a partial entry at the end (a write cut short by a full disk) is no entry.
 #include "accounts/user_keys.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
 
+#include "platform/files/disk.h"
 #include "platform/files/record_file.h"
 
 namespace accounts {
@@ -58,11 +57,6 @@ KeyEntry decode(std::span<const char, entry_length> bytes) {
   return entry;
 }
 
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
-
 }  // namespace
 
 std::string user_keys_path(const std::string& account_path) {
@@ -79,10 +73,15 @@ std::string user_keys_path(const std::string& account_path) {
   return path;
 }
 
+bool UserKeys::exists() const {
+  const std::optional<platform::DiskEntry> entry = disk_->stat(path_);
+  return entry && !entry->dangling;
+}
+
 std::vector<UserKeys::Slot> UserKeys::slots() const {
   std::vector<Slot> found;
-  if (!exists(path_)) return found;
-  const platform::RecordFile file(path_);
+  if (!exists()) return found;
+  const platform::RecordFile file = disk_->open_records(path_);
   std::vector<char> block(4096 * entry_length);
   std::uint64_t at = 0;
   for (;;) {
@@ -117,8 +116,8 @@ std::vector<KeyEntry> UserKeys::entries() const {
 }
 
 void UserKeys::write(std::uint64_t at, const KeyEntry& entry, bool create) {
-  if (!create && !exists(path_)) return;
-  platform::RecordFile file(path_);
+  if (!create && !exists()) return;
+  platform::RecordFile file = disk_->open_records(path_);
   file.write_at(at * entry_length, encode(entry));
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "accounts/player_record.h"
+#include "platform/files/disk.h"
 #include "platform/text/user_key.h"
 
 namespace accounts {
@@ -35,7 +36,9 @@ class UserKeys {
  public:
   // `path` is already resolved. Nothing is opened here, and nothing is created until
   // an entry is written.
-  explicit UserKeys(std::string path) : path_(std::move(path)) {}
+  // On `disk`, which must outlive it.
+  explicit UserKeys(std::string path, const platform::Disk& disk = platform::real_disk())
+      : path_(std::move(path)), disk_(&disk) {}
 
   std::optional<KeyEntry> find_key(std::string_view key) const;
   std::optional<KeyEntry> find_record(std::uint64_t record_no) const;
@@ -57,8 +60,10 @@ class UserKeys {
   // Every whole entry in the file, the free ones as empty keys; none when it is missing.
   std::vector<Slot> slots() const;
   void write(std::uint64_t at, const KeyEntry& entry, bool create);
+  bool exists() const;
 
   std::string path_;
+  const platform::Disk* disk_;
 };
 
 }  // namespace accounts

@@ -75,7 +75,8 @@ void Visit::start_up_and_play() {
   trap_.step(Place::account_file, [&] {
     const SysRecord& record = *session_.caller_record();
     key = accounts::caller_key(record.field(sys::first_name), record.field(sys::full_name));
-    session_.open_account(std::make_unique<accounts::AccountFile>(terminal.files().resolve(account_path),
+    session_.open_account(std::make_unique<accounts::AccountFile>(terminal.files().disk(),
+                                                                  terminal.files().resolve(account_path),
                                                                   network_mode, machine.account_lock_wait));
     session_.account()->set_start_wallet(settings_.start_wallet);
   });
@@ -210,7 +211,7 @@ void Visit::finish_history() {
   session_.table().set_recorder(nullptr);
   history_->ended(now, record_.wallet_kept().value_or(session_.table().state.wallet),
                   ending_text(record_.ending(), trap_.code()));
-  history_->write_bulletin(terminal.files().resolve(history::stats_bulletin_file));
+  history_->write_bulletin(terminal.files().disk(), terminal.files().resolve(history::stats_bulletin_file));
   if (!history_->failure().empty()) log_history_failure(now, "not written: " + history_->failure());
 }
 

@@ -6,7 +6,6 @@
 #include <exception>
 
 #include "history/bulletin.h"
-#include "platform/files/atomic_file.h"
 #include "table/expected_return.h"
 
 #include "table/bet_kinds.h"
@@ -103,12 +102,12 @@ void VisitHistory::unsealed(int hand, const std::string& secret) {
   });
 }
 
-bool VisitHistory::write_bulletin(const std::string& path) {
+bool VisitHistory::write_bulletin(const platform::Disk& disk, const std::string& path) {
   if (!failure_.empty()) return false;
   try {
-    platform::AtomicFile out(path);
-    out.write(stats_bulletin(*db_));
-    out.commit();
+    const std::unique_ptr<platform::NewContents> out = disk.replace(path);
+    out->write(stats_bulletin(*db_));
+    out->commit();
     return true;
   } catch (const std::exception&) {
     // A bulletin missed is rebuilt by the next visit; the history itself is whole.

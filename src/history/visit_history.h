@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "history/database.h"
+#include "platform/files/disk.h"
 #include "table/history_view.h"
 #include "table/throw_recorder.h"
 
@@ -37,8 +38,8 @@ class VisitHistory : public table::ThrowRecorder, public table::HistoryView {
   void sealed(int hand, const std::string& seal);
   void unsealed(int hand, const std::string& secret);
   void ended(const std::string& ended, float wallet, const std::string& ending);
-  // Rebuilds the stats.scr bulletin at `path`; false when it could not be.
-  bool write_bulletin(const std::string& path);
+  // Rebuilds the stats.scr bulletin at `path` on `disk`; false when it could not be.
+  bool write_bulletin(const platform::Disk& disk, const std::string& path);
   // The last throws at the table, the hand under way and the player's own figures.
   std::vector<std::string> history_lines() override;
 

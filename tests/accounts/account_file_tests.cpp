@@ -177,15 +177,13 @@ TEST_F(AccountFileTest, MissingDirectoryFailsWithFileNotFound) {
 TEST_F(AccountFileTest, ReadOnlyFileFailsWithPermissionDeniedAndStaysAsItWas) {
   const std::string before = record("JOHN Doe", 1500);
   dir.write("PLAYERS.DAT", before);
-  ::chmod(path.c_str(), 0444);
-  {
-    account_rig::AsUnprivileged user;
-    EXPECT_EQ(failure_code([&] {
-                accounts::AccountFile file(path, true);
-                file.open_account("MARY Smith", today);
-              }),
-              platform::failure_permission);
-  }
+  fakes::FaultyDisk disk;
+  disk.faults.fail(platform::DiskCall::open_records, path, EACCES);
+  EXPECT_EQ(failure_code([&] {
+              accounts::AccountFile file(disk, path, true);
+              file.open_account("MARY Smith", today);
+            }),
+            platform::failure_permission);
   EXPECT_EQ(accounts(), before);
 }
 

@@ -108,22 +108,19 @@ TEST_F(HighRollersTest, OldScreenStaysWholeUntilTheNewOneIsComplete) {
 TEST_F(HighRollersTest, ScreenThatCannotBeWrittenFailsAndLeavesTheFilesAsTheyWere) {
   const std::string records = record("JOHN Doe", 3000);
   dir.write("PLAYERS.DAT", records);
-  std::filesystem::create_directory(dir.file("locked"));
-  dir.write("locked/hicard.scr", "old");
-  ::chmod(dir.file("locked").c_str(), 0555);
+  dir.write("hicard.scr", "old");
+  // A folder this user may not write in.
+  fakes::FaultyDisk disk;
+  disk.faults.fail(platform::DiskCall::replace, dir.file("hicard.scr"), EACCES);
 
-  accounts::AccountFile file(path, true);
+  accounts::AccountFile file(disk, path, true);
   EXPECT_EQ(
       failure_code([&] { file.update_high_rollers(dir.file("nodir/hicard.scr"), [&] { ++empty_lines; }); }),
       platform::failure_file_not_found);
-  {
-    account_rig::AsUnprivileged user;
-    EXPECT_EQ(failure_code(
-                  [&] { file.update_high_rollers(dir.file("locked/hicard.scr"), [&] { ++empty_lines; }); }),
-              platform::failure_permission);
-  }
+  EXPECT_EQ(failure_code([&] { file.update_high_rollers(dir.file("hicard.scr"), [&] { ++empty_lines; }); }),
+            platform::failure_permission);
   EXPECT_EQ(empty_lines, 0);
-  EXPECT_EQ(dir.read("locked/hicard.scr"), "old");
+  EXPECT_EQ(dir.read("hicard.scr"), "old");
   EXPECT_EQ(dir.read("PLAYERS.DAT"), records);
   EXPECT_FALSE(dir.exists("nodir"));
 }

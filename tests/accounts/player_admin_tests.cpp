@@ -253,16 +253,13 @@ TEST_F(PlayerAdminTest, AMissingPlayerFileIsRefusedAndNotCreated) {
 TEST_F(PlayerAdminTest, APlayerFileThisUserMayNotWriteIsRefusedAndLeftAlone) {
   const std::string before = record("JOHN Doe", 3000);
   dir.write("PLAYERS.DAT", before);
-  ::chmod(path.c_str(), 0644);
-  ::chmod(dir.path().c_str(), 0755);
-  {
-    account_rig::AsUnprivileged nobody;
-    try {
-      admin();
-      ADD_FAILURE() << "opened a player file this user may not write";
-    } catch (const accounts::AdminRefusal& refusal) {
-      EXPECT_NE(std::string(refusal.what()).find("the door's user"), std::string::npos) << refusal.what();
-    }
+  fakes::FaultyDisk disk;
+  disk.faults.fail(platform::DiskCall::open_records, path, EACCES);
+  try {
+    const accounts::PlayerAdmin opened(disk, path, hicard);
+    ADD_FAILURE() << "opened a player file this user may not write";
+  } catch (const accounts::AdminRefusal& refusal) {
+    EXPECT_NE(std::string(refusal.what()).find("the door's user"), std::string::npos) << refusal.what();
   }
   EXPECT_EQ(accounts(), before);
 }
@@ -281,14 +278,13 @@ TEST_F(PlayerAdminTest, RunByRootTheNewScreenBelongsToTheOwnerOfThePlayerFile) {
 TEST_F(PlayerAdminTest, AScreenThatCannotBeWrittenRefusesTheChangeFirst) {
   const std::string before = record("JOHN Doe", 3000);
   dir.write("PLAYERS.DAT", before);
-  ::chmod(path.c_str(), 0666);
-  ::chmod(dir.path().c_str(), 0555);
-  {
-    account_rig::AsUnprivileged nobody;
-    EXPECT_THROW(admin().set_wallet(accounts::keys_for_name("JOHN DOE"), 1), accounts::AdminRefusal);
-  }
-  ::chmod(dir.path().c_str(), 0755);
+  // A folder this user may not write in.
+  fakes::FaultyDisk disk;
+  disk.faults.fail(platform::DiskCall::replace, hicard, EACCES);
+  EXPECT_THROW(accounts::PlayerAdmin(disk, path, hicard).set_wallet(accounts::keys_for_name("JOHN DOE"), 1),
+               accounts::AdminRefusal);
   EXPECT_EQ(accounts(), before);
+  EXPECT_FALSE(dir.exists("hicard.scr"));
 }
 
 }  // namespace

@@ -1,39 +1,9 @@
-// The door rig's files and caller record, and the process limits a test may set.
+// The door rig's files and caller record.
 #include "door/door_rig.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fakes {
-
-FileSizeLimit::FileSizeLimit(rlim_t bytes) {
-  ::getrlimit(RLIMIT_FSIZE, &before_);
-  // The kernel's signal for a write past the limit would end the test program.
-  old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limit = before_;
-  limit.rlim_cur = bytes;
-  EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-}
-
-FileSizeLimit::~FileSizeLimit() {
-  ::setrlimit(RLIMIT_FSIZE, &before_);
-  std::signal(SIGXFSZ, old_handler_);
-}
-
-AsUnprivileged::AsUnprivileged(const std::string& dir) {
-  if (::geteuid() != 0) return;
-  ::chmod(dir.c_str(), 0777);
-  dropped_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
-  EXPECT_TRUE(dropped_);
-}
-
-AsUnprivileged::~AsUnprivileged() {
-  if (dropped_) {
-    EXPECT_EQ(::seteuid(0), 0);
-    EXPECT_EQ(::setegid(0), 0);
-  }
-}
 
 door::SysRecord make_sys_record(const Caller& c) {
   door::SysRecord record;

@@ -2,9 +2,6 @@
 // and PCBOARD.DAT, the scripted console and line, and a test clock.
 #pragma once
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,32 +34,6 @@ door::SysRecord make_sys_record(const Caller& caller);
 // One 45-byte record of the player account file, saved on 01-02-1996.
 std::string account_record(const std::string& name, float wallet);
 
-// While it lives, no file may grow past `bytes`: a write beyond fails as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes);
-  ~FileSizeLimit();
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit before_{};
-  void (*old_handler_)(int) = SIG_DFL;
-};
-
-// While it lives the tests act as the user "nobody" when they run as root, so that
-// file modes bind; `dir` is opened to that user so the door can still work in it.
-class AsUnprivileged {
- public:
-  explicit AsUnprivileged(const std::string& dir);
-  ~AsUnprivileged();
-  AsUnprivileged(const AsUnprivileged&) = delete;
-  AsUnprivileged& operator=(const AsUnprivileged&) = delete;
-
- private:
-  bool dropped_ = false;
-};
-
 struct DoorRig {
   TermRig io;
   ScriptedRandom random;
@@ -86,6 +57,10 @@ struct DoorRig {
   // machine for the visit alone).
   std::unique_ptr<door::Visit> run(const std::string& command_line = "DOOR.CFG");
   std::function<void(const std::function<void()>& run)> run_wrapper;
+  // Every later `call` on the rig's file `name` fails with `err`.
+  void fail(platform::DiskCall call, const std::string& name, int err) {
+    io.disk.faults.fail(call, io.dir.file(name), err);
+  }
   std::string sent() { return io.take_sent(); }
   // DOORPCH.ERR, or empty when the visit logged nothing.
   std::string error_log() const { return io.dir.exists("DOORPCH.ERR") ? io.dir.read("DOORPCH.ERR") : ""; }

@@ -3,12 +3,15 @@
 // turned away at once when there is no console to play at.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <regex>
+#include <utility>
 
 #include "door/door_rig.h"
 #include "platform/files/record_file.h"
@@ -17,6 +20,7 @@ namespace {
 
 using fakes::Caller;
 using fakes::DoorRig;
+using platform::DiskCall;
 
 // Records of players who do not appear on the high rollers list.
 std::string broke_players(int count) {
@@ -50,12 +54,9 @@ TEST(TheCallersRecord, AFullDiskForANewPlayerLeavesNothingToSave) {
   const std::string before = broke_players(10);
   rig.io.dir.write("PLAYERS.DAT", before);
   rig.io.keyboard.type("q\r");
-  std::unique_ptr<door::Visit> visit;
-  {
-    // The new record would start at byte 450.
-    fakes::FileSizeLimit full_disk(400);
-    visit = rig.run();
-  }
+  // The disk takes no byte more, so the new record cannot be made.
+  rig.fail(DiskCall::write_records, "PLAYERS.DAT", EFBIG);
+  auto visit = rig.run();
   EXPECT_EQ(rig.io.dir.read("PLAYERS.DAT"), before);
   EXPECT_NE(rig.screen().find("Please notify SYSOP: Pgm failure in DICEY\nError  61 in line  100"),
             std::string::npos)
@@ -132,34 +133,20 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AfterTheReport,
     testing::Values(SecondFailure{"save_on_a_full_disk",
                                   [](DoorRig& rig) {
-                                    rig.run_wrapper = [](const std::function<void()>& run) {
-                                      fakes::FileSizeLimit full_disk(450);
-                                      run();
-                                    };
+                                    rig.fail(DiskCall::write_records, "PLAYERS.DAT", EFBIG);
                                   },
                                   false, true, true},
                     SecondFailure{"high_rollers_screen_is_a_folder",
-                                  [](DoorRig& rig) {
-                                    ::mkdir(rig.io.dir.file("hicard.scr").c_str(), 0755);
-                                    rig.io.dir.write("hicard.scr/keep", "x");
-                                  },
+                                  [](DoorRig& rig) { rig.fail(DiskCall::commit, "hicard.scr", EISDIR); },
                                   true, false, true},
                     SecondFailure{"read_only_caller_record",
-                                  [](DoorRig& rig) {
-                                    ::chmod(rig.io.dir.file("PCBOARD.SYS").c_str(), 0444);
-                                    ::chmod(rig.io.dir.file("PLAYERS.DAT").c_str(), 0666);
-                                    rig.run_wrapper = [&rig](const std::function<void()>& run) {
-                                      fakes::AsUnprivileged user(rig.io.dir.path());
-                                      run();
-                                    };
-                                  },
+                                  [](DoorRig& rig) { rig.fail(DiskCall::write_at, "PCBOARD.SYS", EACCES); },
                                   true, true, false}),
     [](const testing::TestParamInfo<SecondFailure>& param) { return param.param.what; });
 
 TEST(FailureInTheLeaving, IsReportedAndTheLeavingStartsAgain) {
   DoorRig rig;
-  ::mkdir(rig.io.dir.file("hicard.scr").c_str(), 0755);
-  rig.io.dir.write("hicard.scr/keep", "x");
+  rig.fail(DiskCall::commit, "hicard.scr", EISDIR);
   rig.io.keyboard.type("q\r");
   auto visit = rig.run();
   const std::string screen = rig.screen();
@@ -205,5 +192,93 @@ TEST(NoConsole, ARemoteCallerStillPlays) {
   EXPECT_EQ(rig.error_log(), "");
   EXPECT_EQ(visit->exit_status(), door::exit_left);
 }
+
+}  // namespace
+
+namespace {
+
+// A call of the disk that fails during a visit, and what the sysop and the files show
+// for it: the report's line with the system's reason, the one error-log line, and
+// what the player file, the high rollers list and the caller record hold after.
+struct DiskFaultCase {
+  const char* what;
+  DiskCall call;
+  const char* file;
+  int err;
+  int code;      // 0: the visit ends as the caller left it
+  int location;  // of the report and the log
+  const char* report;
+  bool saved;
+  bool listed;
+  bool written_back;
+  std::string program = "DICEY";  // empty before the visit has its name
+  // A fault set as well, for a failure that strikes while another is being told.
+  std::optional<std::pair<DiskCall, const char*>> also = std::nullopt;
+};
+
+void PrintTo(const DiskFaultCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class DiskFaultInAVisit : public testing::TestWithParam<DiskFaultCase> {};
+
+TEST_P(DiskFaultInAVisit, IsReportedLoggedAndLeavesTheFilesAsStated) {
+  const DiskFaultCase& c = GetParam();
+  DoorRig rig;
+  rig.write_caller(caller_checking_write_back());
+  rig.io.dir.write("PLAYERS.DAT", fakes::account_record("JOHN Doe", 1234));
+  rig.fail(c.call, c.file, c.err);
+  if (c.also) rig.fail(c.also->first, c.also->second, EACCES);
+  rig.io.keyboard.type("q\r");
+  auto visit = rig.run();
+
+  const std::string report = visit->sysop_report();
+  EXPECT_NE(report.find(c.report), std::string::npos) << report;
+  EXPECT_NE(report.find(std::string(": ") + std::strerror(c.err) + "\n"), std::string::npos) << report;
+  if (c.also) {
+    EXPECT_EQ(rig.error_log(), "");
+    EXPECT_EQ(visit->exit_status(), door::exit_failed);
+  } else if (c.code != 0) {
+    expect_one_log_line(rig, c.code, c.location, c.program);
+    EXPECT_EQ(visit->exit_status(), door::exit_failed);
+  } else {
+    EXPECT_EQ(rig.error_log(), "");
+    EXPECT_EQ(visit->exit_status(), door::exit_left);
+  }
+  EXPECT_EQ(rig.io.dir.read("PLAYERS.DAT").substr(29, 10) == "03-15-1997", c.saved);
+  EXPECT_EQ(rig.io.dir.read("PLAYERS.DAT").size(), 45u);  // no record lost or made twice
+  EXPECT_EQ(
+      rig.io.dir.exists("hicard.scr") && rig.io.dir.read("hicard.scr").find("JOHN Doe") != std::string::npos,
+      c.listed);
+  EXPECT_EQ(written_back(rig), c.written_back);
+  EXPECT_NE(rig.screen().find("Leaving The " + c.program + " table..."), std::string::npos) << rig.screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DiskFaultInAVisit,
+    testing::Values(DiskFaultCase{"caller_record_unreadable", DiskCall::read, "PCBOARD.SYS", EIO, 68, 30,
+                                  "Error  68 in line  30 (reading PCBOARD.SYS): ", false, false, false, ""},
+                    DiskFaultCase{"player_file_another_users", DiskCall::open_records, "PLAYERS.DAT", EACCES,
+                                  70, 90, "Error  70 in line  90 (opening the account file): ", false, false,
+                                  true},
+                    DiskFaultCase{"player_file_on_a_full_disk", DiskCall::open_records, "PLAYERS.DAT", ENOSPC,
+                                  61, 90, "Error  61 in line  90 (opening the account file): ", false, false,
+                                  true},
+                    DiskFaultCase{"opening_screen_another_users", DiskCall::open_text, "OPENSCR", EACCES, 70,
+                                  110, "Error  70 in line  110 (opening screen): ", true, true, true},
+                    DiskFaultCase{"save_on_a_full_disk", DiskCall::write_records, "PLAYERS.DAT", ENOSPC, 61,
+                                  160, "Error  61 in line  160 (", false, true, true},
+                    DiskFaultCase{"high_rollers_on_a_read_only_disk", DiskCall::replace, "hicard.scr", EROFS,
+                                  70, 170, "Error  70 in line  170 (high rollers list): ", true, false, true},
+                    DiskFaultCase{"high_rollers_screen_is_a_folder", DiskCall::commit, "hicard.scr", EISDIR,
+                                  64, 170, "Error  64 in line  170 (high rollers list): ", true, false, true},
+                    DiskFaultCase{"caller_record_another_users", DiskCall::write_at, "PCBOARD.SYS", EACCES,
+                                  70, 190, "Error  70 in line  190 (", true, true, false},
+                    DiskFaultCase{"error_log_on_a_full_disk", DiskCall::append, "DOORPCH.ERR", ENOSPC, 61,
+                                  220, "Then, not reported: Error  61 in line  220 (error log): ", true, true,
+                                  true, "DICEY", std::pair{DiskCall::open_text, "OPENSCR"}},
+                    DiskFaultCase{"visit_log_on_a_full_disk", DiskCall::append, "DICEY.LOG", ENOSPC, 0, 0,
+                                  "The visit was not logged in DICEY.LOG: ", true, true, true}),
+    [](const testing::TestParamInfo<DiskFaultCase>& param) { return param.param.what; });
 
 }  // namespace

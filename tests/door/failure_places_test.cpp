@@ -3,9 +3,9 @@
 // exit status of each way a visit ends.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 
 #include "door/door_rig.h"
@@ -14,6 +14,7 @@ namespace {
 
 using fakes::Caller;
 using fakes::DoorRig;
+using platform::DiskCall;
 
 Caller remote_caller() {
   Caller caller;
@@ -30,24 +31,12 @@ void remove_file(DoorRig& rig, const std::string& name) {
   ::unlink(rig.io.dir.file(name).c_str());
 }
 
-void run_unprivileged(DoorRig& rig) {
-  rig.run_wrapper = [&rig](const std::function<void()>& run) {
-    fakes::AsUnprivileged user(rig.io.dir.path());
-    run();
-  };
-}
-
-// JOHN Doe's record past the first 450 bytes, where a file size limit of 450 stops
-// the save but not the search.
+// JOHN Doe's record past the first 450 bytes, as a returning player.
 void returning_player_past_450_bytes(DoorRig& rig) {
   std::string records;
   for (int i = 0; i < 11; ++i) records += fakes::account_record("BROKE " + std::to_string(i), 0);
   records += fakes::account_record("JOHN Doe", 500);
   rig.io.dir.write("PLAYERS.DAT", records);
-  rig.run_wrapper = [](const std::function<void()>& run) {
-    fakes::FileSizeLimit full_disk(450);
-    run();
-  };
 }
 
 struct PlaceCase {
@@ -104,8 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"account_file_read_only",
                   [](DoorRig& rig) {
                     rig.io.dir.write("PLAYERS.DAT", "");
-                    ::chmod(rig.io.dir.file("PLAYERS.DAT").c_str(), 0444);
-                    run_unprivileged(rig);
+                    rig.fail(DiskCall::open_records, "PLAYERS.DAT", EACCES);
                   },
                   70, 90},
         PlaceCase{"opening_screen", [](DoorRig& rig) { remove_file(rig, "OPENSCR"); }, 53, 110},
@@ -131,22 +119,19 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"saving",
                   [](DoorRig& rig) {
                     returning_player_past_450_bytes(rig);
+                    rig.fail(DiskCall::write_records, "PLAYERS.DAT", EFBIG);
                     rig.io.keyboard.type("q\r");
                   },
                   61, 160},
         PlaceCase{"high_rollers",
                   [](DoorRig& rig) {
-                    ::mkdir(rig.io.dir.file("hicard.scr").c_str(), 0755);
-                    rig.io.dir.write("hicard.scr/keep", "x");
+                    rig.fail(DiskCall::commit, "hicard.scr", EISDIR);
                     rig.io.keyboard.type("q\r");
                   },
                   64, 170},
         PlaceCase{"caller_record_back",
                   [](DoorRig& rig) {
-                    ::chmod(rig.io.dir.file("PCBOARD.SYS").c_str(), 0444);
-                    rig.io.dir.write("PLAYERS.DAT", "");
-                    ::chmod(rig.io.dir.file("PLAYERS.DAT").c_str(), 0666);
-                    run_unprivileged(rig);
+                    rig.fail(DiskCall::write_at, "PCBOARD.SYS", EACCES);
                     rig.io.keyboard.type("q\r");
                   },
                   70, 190}),
@@ -166,8 +151,7 @@ TEST(SysopReport, TellsTheFailureAgainWithTheFileAndTheSystemsReason) {
 TEST(SysopReport, NamesTheFailuresThatFollowedUnreported) {
   DoorRig rig;
   remove_file(rig, "OPENSCR");
-  ::mkdir(rig.io.dir.file("hicard.scr").c_str(), 0755);
-  rig.io.dir.write("hicard.scr/keep", "x");
+  rig.fail(DiskCall::commit, "hicard.scr", EISDIR);
   auto visit = rig.run();
   const std::string report = visit->sysop_report();
   EXPECT_NE(report.find("\nThen, not reported: Error  64 in line  170 (high rollers list): "),

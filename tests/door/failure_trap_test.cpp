@@ -2,8 +2,7 @@
 // wallet, the DOORPCH.ERR line, and the rule that a failure is handled only once.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
+#include <cerrno>
 #include <regex>
 
 #include "door/door_rig.h"
@@ -107,8 +106,7 @@ TEST(FailureTrap, AFailureDuringTheReportsLeavingIsNotReportedAgain) {
   ::unlink(rig.io.dir.file("OPENSCR").c_str());
   // The high rollers screen cannot be replaced: a second failure, inside the leaving
   // that the first report started.
-  ::mkdir(rig.io.dir.file("hicard.scr").c_str(), 0755);
-  rig.io.dir.write("hicard.scr/keep", "x");
+  rig.fail(platform::DiskCall::commit, "hicard.scr", EISDIR);
   const std::string record = rig.io.dir.read("PCBOARD.SYS");
   rig.run();
   // Only the first failure is reported and logged; the leaving still goes on to its end.

@@ -2,9 +2,9 @@
 // ends, written or not without changing how the visit itself ends.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 #include <utility>
 
@@ -204,24 +204,15 @@ TEST(VisitLog, AFailureInTheCloseDownLeavesOneLineThatNamesIt) {
 }
 
 TEST(VisitLog, AFailedWriteLeavesTheVisitAsItEnded) {
-  for (const bool folder : {true, false}) {
+  // A folder where the log should be, and a log another user owns.
+  for (const int err : {EISDIR, EACCES}) {
     DoorRig rig;
     rig.io.keyboard.type("d\r10\rq\r");
-    if (folder) {
-      ::mkdir(rig.io.dir.file("DICEY.LOG").c_str(), 0755);
-    } else {
-      rig.io.dir.write("DICEY.LOG", "");
-      ::chmod(rig.io.dir.file("DICEY.LOG").c_str(), 0444);
-      ::chmod(rig.io.dir.file("PCBOARD.SYS").c_str(), 0666);
-      rig.run_wrapper = [&rig](const std::function<void()>& run) {
-        fakes::AsUnprivileged user(rig.io.dir.path());
-        run();
-      };
-    }
+    rig.fail(platform::DiskCall::append, "DICEY.LOG", err);
     auto visit = rig.run();
-    EXPECT_EQ(visit->exit_status(), door::exit_left) << folder;
-    EXPECT_EQ(rig.error_log(), "") << folder;
-    EXPECT_EQ(rig.io.dir.read("PLAYERS.DAT").substr(29, 10), "03-15-1997") << folder;  // saved
+    EXPECT_EQ(visit->exit_status(), door::exit_left) << err;
+    EXPECT_EQ(rig.error_log(), "") << err;
+    EXPECT_EQ(rig.io.dir.read("PLAYERS.DAT").substr(29, 10), "03-15-1997") << err;  // saved
     EXPECT_NE(visit->sysop_report().find("The visit was not logged in DICEY.LOG: "), std::string::npos)
         << visit->sysop_report();
   }

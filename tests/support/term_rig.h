@@ -7,6 +7,7 @@
 
 #include "platform/console/screen_model.h"
 #include "platform/files/files.h"
+#include "support/fake_disk.h"
 #include "support/fakes.h"
 #include "support/temp_dir.h"
 #include "term/terminal.h"
@@ -21,7 +22,9 @@ struct TermRig {
   ScriptedKeyboard keyboard{clock};
   ScriptedLine line{clock};
   FakeWaiter waiter{clock};
-  platform::FileSystem files{dir.path()};
+  // The machine's disk under the scratch directory, with any faults a test sets.
+  FaultyDisk disk;
+  platform::FileSystem files{disk, dir.path()};
   FakeSignals signals;
   term::Terminal term{term::Devices{clock, screen, display, keyboard, waiter, files, signals}};
 

@@ -141,28 +141,11 @@ void replace_file(const std::string& path, const std::string& bytes) {
 }
 
 void replace_league_file(const std::string& path, const std::string& bytes) {
+  // The names a link of ours leaves when a run is killed go as well.
   remove_stale_temps(path);
-  const std::string temp = temp_name(path);
-  platform::UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-  // One left by a run of this pid that was killed: no one else writes under the name.
-  if (!fd && errno == EEXIST && ::unlink(temp.c_str()) == 0) {
-    fd.reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-  }
-  if (!fd) fail("cannot create", temp);
-  const auto give_up = [&temp](const std::string& what, const std::string& about) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    errno = err;
-    fail(what, about);
-  };
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) give_up("cannot write", temp);
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd.release()) != 0 && errno != EINTR) give_up("cannot write", temp);
-  if (::rename(temp.c_str(), path.c_str()) != 0) give_up("cannot replace", path);
+  platform::AtomicFile file(path, platform::Flush::by_the_system);
+  file.write(bytes);
+  file.commit();
 }
 
 void link_league_file(const std::string& held, const std::string& path, const std::string& bytes) {

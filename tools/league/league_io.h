@@ -16,9 +16,9 @@ bool read_small_file(const std::string& path, std::size_t limit, std::string& by
 // door's files: a mailer running as another user of the BBS's group can remove what it
 // has sent when the umask lets the group write.
 
-// The temporary name under which a league file for `path` is written before it takes
-// its name: ".<name>.<pid>.tmp" beside it, a dot first so that no listing of league
-// files or mailer takes it.
+// The temporary name under which a league file for `path` is linked, or a busy flag
+// written, before it takes its name: ".<name>.<pid>.tmp" beside it, a dot first so that
+// no listing of league files or mailer takes it.
 std::string temp_name(const std::string& path);
 
 // Removes the temporary files for `path` that runs killed while writing left: those of

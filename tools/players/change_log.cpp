@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <exception>
 #include <iostream>
+#include <optional>
 
 #include "platform/files/file_name.h"
 #include "platform/files/files.h"
@@ -27,10 +28,11 @@ void ChangeLog::write(std::string_view text) const {
   const platform::Date today = clock.today();
   const double now = clock.seconds_since_midnight();
   try {
-    struct stat st {};
-    const bool made = ::stat(path_.c_str(), &st) != 0;
+    // A link that leads nowhere makes its file with the line.
+    const std::optional<platform::DiskEntry> entry = disk_->stat(path_);
+    const bool made = !entry || entry->dangling;
     const platform::PathParts parts = platform::split_path(path_);
-    platform::FileSystem(parts.dir).append_line(parts.base, change_line(text, today, now));
+    platform::FileSystem(*disk_, parts.dir).append_line(parts.base, change_line(text, today, now));
     // Root's new log would refuse every later line of the door's user.
     struct stat owner {};
     if (made && ::geteuid() == 0 && ::stat(owner_of_.c_str(), &owner) == 0 &&

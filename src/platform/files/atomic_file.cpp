@@ -98,7 +98,7 @@ void remove_stale_temporaries(const std::string& path) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(const std::string& path) : path_(path) {
+AtomicFile::AtomicFile(const std::string& path, Flush flush) : path_(path), flush_(flush) {
   check_file_name(path);
   remove_stale_temporaries(path);
   fd_ = open_unnamed(split_path(path).dir);
@@ -133,7 +133,7 @@ void AtomicFile::commit() {
   assert(fd_);
   // Without the flush a crash soon after the rename could leave an empty file
   // under the old name on some file systems.
-  if (::fsync(fd_.get()) != 0) {
+  if (flush_ == Flush::to_disk && ::fsync(fd_.get()) != 0) {
     const int err = errno;
     discard();
     throw_errno(err, "write " + path_);
@@ -165,6 +165,7 @@ void AtomicFile::commit() {
     throw_errno(err, "replace " + path_);
   }
   temp_path_.clear();
+  if (flush_ == Flush::by_the_system) return;
   // Makes the rename itself durable; the new file is in place either way.
   const UniqueFd dir(::open(split_path(path_).dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir) ::fsync(dir.get());

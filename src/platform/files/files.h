@@ -8,13 +8,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/disk.h"
 #include "platform/files/text_reader.h"
 
 namespace platform {
 
 class FileSystem {
  public:
-  explicit FileSystem(std::string base_dir = ".") : base_(std::move(base_dir)) {}
+  // On the machine's own disk.
+  explicit FileSystem(std::string base_dir = ".") : FileSystem(real_disk(), std::move(base_dir)) {}
+  // On `disk`, which must outlive it.
+  FileSystem(const Disk& disk, std::string base_dir) : disk_(&disk), base_(std::move(base_dir)) {}
 
   // The path to open for `name`: an existing file found as described above, or the
   // name as written (backslashes turned) where nothing matches.
@@ -35,8 +39,11 @@ class FileSystem {
   void append_line(std::string_view name, std::string_view line) const;
 
   const std::string& base_dir() const { return base_; }
+  // The disk under the names, for the files opened by a resolved path.
+  const Disk& disk() const { return *disk_; }
 
  private:
+  const Disk* disk_;
   std::string base_;
 };
 

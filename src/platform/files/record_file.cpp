@@ -5,8 +5,10 @@
 #include <fcntl.h>
 
 #include <cassert>
+#include <utility>
 
 #include "platform/files/file_name.h"
+#include "platform/os/failure.h"
 #include "platform/os/fd_io.h"
 
 namespace platform {
@@ -16,6 +18,9 @@ RecordFile::RecordFile(const std::string& path) : path_(path) {
   fd_ = open_file(path, O_RDWR | O_CREAT, path);
 }
 
+RecordFile::RecordFile(UniqueFd fd, std::string path, int refused_write)
+    : fd_(std::move(fd)), path_(std::move(path)), refused_write_(refused_write) {}
+
 std::size_t RecordFile::read_at(std::uint64_t offset, std::span<char> into) const {
   assert(is_open());
   return read_all_at(fd_.get(), offset, into, path_);
@@ -23,6 +28,7 @@ std::size_t RecordFile::read_at(std::uint64_t offset, std::span<char> into) cons
 
 void RecordFile::write_at(std::uint64_t offset, std::span<const char> bytes) {
   assert(is_open());
+  if (refused_write_ != 0) throw_errno(refused_write_, "write " + path_);
   write_all_at(fd_.get(), offset, bytes, path_);
 }
 

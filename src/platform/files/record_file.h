@@ -21,6 +21,9 @@ class RecordFile {
   // Opens `path` for reading and writing, creating it empty when missing; an empty
   // path or one holding a NUL is failure 64.
   explicit RecordFile(const std::string& path);
+  // Over `fd`, open for reading and writing, as a Disk hands it out; with a
+  // `refused_write` errno every write fails with it, as on a disk that takes no more.
+  RecordFile(UniqueFd fd, std::string path, int refused_write = 0);
 
   bool is_open() const { return static_cast<bool>(fd_); }
   // Writes went straight to the file, so a failing close loses nothing that a later
@@ -48,6 +51,7 @@ class RecordFile {
  private:
   UniqueFd fd_;
   std::string path_;
+  int refused_write_ = 0;
 };
 
 }  // namespace platform
