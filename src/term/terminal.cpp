@@ -1,9 +1,9 @@
 // The façade's own routines: each output first takes in the sysop's keys, keeps the
 // clock current and checks the carrier (the keys and the line's carrier as often as the
 // waiter finds a look due), then the output's bytes go to the line and its text to the
-// local screen; a sysop key taken in there is acted on by the wait, once the output is
-// out. The watch's findings are turned into the lines the caller sees and the ends of
-// the visit.
+// local screen. An output only writes: a sysop key taken in there is a request that the
+// loop acts on between two steps, once the output is out. The watch's findings are
+// turned into the lines the caller sees and the ends of the visit.
 #include "term/terminal.h"
 
 #include <algorithm>
@@ -172,14 +172,15 @@ void Terminal::take_console_keys() {
 }
 
 void Terminal::act_on_sysop_keys() {
-  // A handler's output takes in keys too: a press that comes during a handler, even
+  // A handler's output takes in keys too: a request that comes during a handler, even
   // of the handler's own key, waits until the handler has ended.
-  for (SysopKey key = keys_.next_press(); key != SysopKey::none; key = keys_.next_press()) {
+  for (SysopKey key = keys_.next_press(remote_wait_running_); key != SysopKey::none;
+       key = keys_.next_press(remote_wait_running_)) {
     switch (key) {
       case SysopKey::send_back:
         throw SysopReturn{};
       case SysopKey::chat:
-        start_chat();
+        open_chat();
         break;
       case SysopKey::toggle_display:
         toggle_display();

@@ -100,7 +100,8 @@ class Terminal {
   void check_carrier(bool ask_line = true);
   const VisitTimers& timers() const { return timers_; }
 
-  // --- the sysop's keys: read waiting console keys, act on the live ones, keep the others
+  // --- the sysop's keys: read waiting console keys and act on the live ones between two
+  // steps, keeping the others; a chat's request waits for the next wait for the caller.
   void notice_sysop_keys();
 
   // --- state the door and the tests read
@@ -139,8 +140,8 @@ class Terminal {
   // The wait loop (terminal_wait.cpp).
   void remote_wait();
   void local_wait();
-  // Runs passes until the answer is done or, in a chat, until the sysop's Esc.
-  void run_wait(bool chat);
+  // Runs passes until the answer is done; a chat on the way is a mode of these passes.
+  void run_wait();
   std::optional<Key> remote_pass();
   std::optional<Key> next_console_key();
   // True when the key completes the answer.
@@ -154,14 +155,15 @@ class Terminal {
   // Reads waiting console keys: a live sysop key is kept as a press, any other key is
   // queued for the wait.
   void take_console_keys();
-  // Runs the handlers of the presses taken in, between two steps: never inside an
-  // output, so the line being shown goes out whole before a handler writes its own.
+  // Acts on the requests taken in, between two steps: never inside an output, so the
+  // line being shown goes out whole before a request writes its own. A chat opens only
+  // in the remote wait, which it then turns into a chat.
   void act_on_sysop_keys();
 
-  // The sysop's key handlers (terminal_sysop.cpp).
+  // What the sysop's requests do (terminal_sysop.cpp).
   void toggle_display();
-  void start_chat();
-  void end_chat();
+  void open_chat();
+  void close_chat();
 
   Devices devices_;
   Output output_;
@@ -173,6 +175,7 @@ class Terminal {
   SysopKeys keys_;
   std::deque<std::string> queued_keys_;  // console keys read but not yet used
   bool waiting_for_answer_ = false;
+  bool remote_wait_running_ = false;  // the loop a chat is a mode of is going round
   std::string file_on_show_;
   std::optional<platform::ScreenSize> given_screen_;
   std::vector<Mark> marks_;

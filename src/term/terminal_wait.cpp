@@ -1,6 +1,8 @@
-// The one wait loop: read_answer's waits and the chat. A remote pass asks the line
-// whether a character waits, checks the carrier and asks the watch; it takes at most
-// one key, from the caller's line or the console, and the key step handles it once.
+// The one wait loop: read_answer's waits, of which the chat is a mode. A remote pass
+// first acts on the sysop's requests (which may open the chat), asks the line whether a
+// character waits, checks the carrier and asks the watch; it takes at most one key, from
+// the caller's line or the console, and the key step handles it once. The loop is never
+// entered again: a chat opens and closes as the loop goes round.
 // The carrier check before a character is read stands for its echo or rub-out too.
 // Nothing is due: the wait blocks in one poll() until a key, a change of the modem
 // lines or the watch's deadline.
@@ -40,7 +42,7 @@ void Terminal::remote_wait() {
   timers_.note_activity(now());
   waiting_for_answer_ = true;
   keys_.allow_chat();
-  run_wait(false);
+  run_wait();
 }
 
 void Terminal::local_wait() {
@@ -54,13 +56,25 @@ void Terminal::local_wait() {
   }
 }
 
-void Terminal::run_wait(bool chat) {
+void Terminal::run_wait() {
+  struct Running {
+    bool& running;
+    explicit Running(bool& flag) : running(flag) { running = true; }
+    ~Running() { running = false; }
+  } running(remote_wait_running_);
   for (;;) {
     const std::optional<Key> key = remote_pass();
     if (!key) continue;
-    // Only the sysop ends a chat; the caller's Esc is an ignored key.
-    if (chat && key->source == KeySource::console && key->text == std::string(1, esc)) return;
-    if (key_step(key) && !chat) return;
+    if (editor_.chat()) {
+      // Only the sysop ends a chat; the caller's Esc is an ignored key.
+      if (key->source == KeySource::console && key->text == std::string(1, esc)) {
+        close_chat();
+      } else {
+        key_step(key);
+      }
+      continue;
+    }
+    if (key_step(key)) return;
   }
 }
 
