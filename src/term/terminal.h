@@ -21,12 +21,13 @@
 #include "term/output.h"
 #include "term/status_bar.h"
 #include "term/sysop_keys.h"
+#include "term/talk.h"
 #include "term/visit_timers.h"
 #include "term/watch.h"
 
 namespace term {
 
-class Terminal {
+class Terminal final : public Talk {
  public:
   explicit Terminal(Devices devices);
   Terminal(const Terminal&) = delete;
@@ -63,13 +64,13 @@ class Terminal {
   const std::string& output_line() const { return output_.output_line(); }
   void show_line();
   void show_text();
-  void clear_screen();
+  void clear_screen() override;
   void color_blue() { set_colour(Colour::blue); }
   void color_cyan() { set_colour(Colour::cyan); }
   void color_red() { set_colour(Colour::red); }
   void color_yellow() { set_colour(Colour::yellow); }
   void color_white() { set_colour(Colour::white); }
-  void set_colour(Colour colour) { output_.set_colour(colour); }
+  void set_colour(Colour colour) override { output_.set_colour(colour); }
   // Appends BEL to the current colour, so the caller's terminal beeps ahead of the line.
   void add_bell() { output_.add_bell(); }
   // Drops the current colour sequence (the next output goes out without one).
@@ -81,9 +82,24 @@ class Terminal {
   // --- line input and text files
   void read_answer();
   const std::string& answer() const { return editor_.answer(); }
+
+  // --- what the game sees (Talk): the output line's pattern in one call each
+  void show_line(std::string_view text) override {
+    set_output_line(text);
+    show_line();
+  }
+  void show_text(std::string_view text) override {
+    set_output_line(text);
+    show_text();
+  }
+  const std::string& ask(std::string_view prompt) override {
+    set_output_line(prompt);
+    read_answer();
+    return answer();
+  }
   // Shows the text file `name` page by page, each mark of `marks` in it replaced by its
   // words, so that a screen can speak of the house's own limits.
-  void show_file(const std::string& name);
+  void show_file(const std::string& name) override;
   using Mark = std::pair<std::string, std::string>;
   void set_marks(std::vector<Mark> marks) { marks_ = std::move(marks); }
   // The text file being shown; still set after a show_file that ended in a failure.
@@ -116,7 +132,7 @@ class Terminal {
   platform::Clock& clock() { return devices_.clock; }
   platform::ScreenModel& screen() { return devices_.screen; }
   const platform::FileSystem& files() const { return devices_.files; }
-  double now() { return devices_.clock.seconds_since_midnight(); }
+  double now() override { return devices_.clock.seconds_since_midnight(); }
   // Waits `seconds` on the clock; ends after that time also when midnight falls inside.
   void pause(double seconds);
   // Shows the local screen on the sysop's terminal.
