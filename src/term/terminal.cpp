@@ -15,8 +15,12 @@ namespace term {
 
 Terminal::Terminal(Devices devices) : devices_(devices), output_(devices.screen, devices.display) {}
 
-void Terminal::set_caller(std::string first_name, std::string last_name) {
-  status_.set_caller(std::move(first_name), std::move(last_name));
+void Terminal::set_up_caller(const CallerSetup& setup) {
+  output_.set_display(setup.display_on);
+  output_.set_ansi(setup.ansi);
+  timers_.set_time_limit(setup.door_time_limit);
+  given_screen_ = setup.screen;
+  status_.set_caller(setup.first_name, setup.last_name);
 }
 
 void Terminal::set_program(std::string name, std::string version) {

@@ -1,10 +1,10 @@
-// The Terminal I/O of one visit, as the game and the door host see it. Game code talks
-// to the caller only through it: choose a colour, set the output line, call show_line
-// or show_text; set a prompt and call read_answer, then read the answer. The door host
-// configures it through a few calls as it learns the caller, the line and the time.
-// Its parts answer questions and own their state (the output, the caller's line, the
-// status bar, the timers, the line editor, the watch, the sysop keys); the terminal
-// alone acts on the answers, and runs the one wait loop, of which a chat is a mode.
+// The Terminal I/O of one visit, as the door host sees it; the game sees only its Talk.
+// The door host hands it the caller's set-up in one piece and the line, the speed and
+// the time as it learns them. Its parts answer questions and own their state (the
+// output, the caller's line, the status bar, the timers, the line editor, the watch,
+// the sysop keys); the terminal alone acts on the answers, and runs the one wait loop,
+// of which a chat is a mode. An output only writes: a sysop key it meets is a request
+// for the loop.
 #pragma once
 
 #include <deque>
@@ -16,6 +16,7 @@
 
 #include "platform/line/serial_line.h"
 #include "term/caller_line.h"
+#include "term/caller_setup.h"
 #include "term/devices.h"
 #include "term/line_editor.h"
 #include "term/output.h"
@@ -34,7 +35,9 @@ class Terminal final : public Talk {
   Terminal& operator=(const Terminal&) = delete;
 
   // --- set-up by the door host
-  void set_ansi(bool ansi) { output_.set_ansi(ansi); }
+  // The caller as the BBS's record gives it, in one piece.
+  void set_up_caller(const CallerSetup& setup);
+  // The local display, as the sysop's F9 also switches it.
   void set_display(bool on) { output_.set_display(on); }
   void set_local_mode(bool local) { output_.set_local_mode(local); }
   // The opened line (owned by the door host), or none once it is closed.
@@ -42,17 +45,15 @@ class Terminal final : public Talk {
   // After the line's retries are used up nothing more is sent to it.
   void give_up_line() { line_.give_up(); }
   void set_door_start(double door_start_time) { timers_.set_door_start(door_start_time); }
+  // The caller's time in the door, which the set-up gave first.
   void set_time_limit(double door_time_limit) { timers_.set_time_limit(door_time_limit); }
   // The caller is dropped after this many minutes without a key, and told so.
   void set_inactivity_minutes(int minutes);
   // "five minutes", "one minute", "25 minutes": as the door's lines say a count of minutes.
   static std::string minutes_words(int minutes);
-  void set_caller(std::string first_name, std::string last_name);
   void set_speed_text(std::string speed_text) { status_.set_speed_text(std::move(speed_text)); }
   void set_start_time_text(std::string text) { status_.set_start_time_text(std::move(text)); }
   void set_program(std::string name, std::string version);
-  // The caller's screen as the host gave it; without it the line's own report counts.
-  void set_caller_screen(std::optional<platform::ScreenSize> screen) { given_screen_ = screen; }
   void set_network_mode(bool network_mode) { status_.set_network_mode(network_mode); }
   // The time at which the bar's clock was last drawn ("hh:mm:ss").
   void set_shown_time(std::string time_text) { status_.set_shown_time(std::move(time_text)); }
