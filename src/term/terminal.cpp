@@ -178,8 +178,8 @@ void Terminal::take_console_keys() {
 void Terminal::act_on_sysop_keys() {
   // A handler's output takes in keys too: a request that comes during a handler, even
   // of the handler's own key, waits until the handler has ended.
-  for (SysopKey key = keys_.next_press(remote_wait_running_); key != SysopKey::none;
-       key = keys_.next_press(remote_wait_running_)) {
+  for (SysopKey key = keys_.next_press(in_remote_wait_); key != SysopKey::none;
+       key = keys_.next_press(in_remote_wait_)) {
     switch (key) {
       case SysopKey::send_back:
         throw SysopReturn{};

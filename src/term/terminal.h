@@ -154,12 +154,17 @@ class Terminal final : public Talk {
   Seen seen(bool caller_char);
   void act_on(Happening happening);
 
-  // The wait loop (terminal_wait.cpp).
-  void remote_wait();
-  void local_wait();
-  // Runs passes until the answer is done; a chat on the way is a mode of these passes.
-  void run_wait();
-  std::optional<Key> remote_pass();
+  // The wait loop (terminal_wait.cpp): one loop for either caller, going round in
+  // passes until the answer is done; a chat on the way is a mode of the remote passes.
+  void wait_for_answer();
+  // One pass for a caller at the console; true when the answer is done.
+  bool local_pass();
+  // One pass for a caller on the line, in the answer or in a chat; true when the
+  // answer is done.
+  bool remote_pass();
+  // The remote pass up to its key: the sysop's requests, the line, the carrier and the
+  // watch; at most one key, or none after a sleep.
+  std::optional<Key> take_remote_key();
   std::optional<Key> next_console_key();
   // True when the key completes the answer.
   bool key_step(const std::optional<Key>& key);
@@ -192,7 +197,7 @@ class Terminal final : public Talk {
   SysopKeys keys_;
   std::deque<std::string> queued_keys_;  // console keys read but not yet used
   bool waiting_for_answer_ = false;
-  bool remote_wait_running_ = false;  // the loop a chat is a mode of is going round
+  bool in_remote_wait_ = false;  // the loop a chat is a mode of is going round
   std::string file_on_show_;
   std::optional<platform::ScreenSize> given_screen_;
   std::vector<Mark> marks_;
