@@ -242,8 +242,6 @@ void Visit::read_door_files() {
     session_.keep_caller_record(config_->sys_path(),
                                 read_caller_record(terminal.files(), config_->sys_path()));
     const SysRecord& record = *session_.caller_record();
-    terminal.set_display(record.field(sys::display) == "-1");
-    terminal.set_ansi(record.field(sys::graphics) == "-1");
     double limit = door_time_limit(record, terminal.now());
     if (settings_.daily_limits()) {
       read_day(accounts::caller_key(record.field(sys::first_name), record.field(sys::full_name)));
@@ -259,11 +257,16 @@ void Visit::read_door_files() {
           platform::environment_value(machine.environment, "DICEY_DEADLINE"), machine.unix_time());
       if (by_deadline) limit = std::min(limit, *by_deadline);
     }
-    terminal.set_time_limit(limit);
-    terminal.set_caller_screen(platform::screen_size_named(
-        platform::environment_value(machine.environment, platform::screen_variable)));
     const CallerNames names = caller_names(record);
-    terminal.set_caller(names.first, names.last);
+    terminal.set_up_caller(term::CallerSetup{
+        .first_name = names.first,
+        .last_name = names.last,
+        .ansi = record.field(sys::graphics) == "-1",
+        .display_on = record.field(sys::display) == "-1",
+        .door_time_limit = limit,
+        .screen = platform::screen_size_named(
+            platform::environment_value(machine.environment, platform::screen_variable)),
+    });
     record_.caller_known(names.first, names.last);
     if (machine.time_limit_known) {
       machine.time_limit_known(names.first + " " + names.last, terminal.timers().door_start_time(),

@@ -30,23 +30,23 @@ float typed_amount(const std::string& answer) {
   return to_single(platform::whole_part(platform::number_value(answer)));
 }
 
-StakeEntry ask_bet_amount(term::Terminal& terminal, TableState& state) {
+StakeEntry ask_bet_amount(term::Talk& talk, TableState& state) {
   StakeEntry entry;
   entry.free_slot = static_cast<std::int16_t>(first_empty_slot(state));
   for (;;) {
-    blank_line(terminal);
-    entry.entered_amount = typed_amount(ask(terminal, Colour::red, "Amount  $"));
+    blank_line(talk);
+    entry.entered_amount = typed_amount(ask(talk, Colour::red, "Amount  $"));
     // No stake is no bet, without a word: an empty answer, 0, or no number at all.
     if (entry.entered_amount == 0) return entry;
     const TableLimits& limits = state.limits;
     if (entry.entered_amount < limits.min_stake || entry.entered_amount > limits.max_stake) {
-      show(terminal, Colour::white,
+      show(talk, Colour::white,
            entry.entered_amount < limits.min_stake ? cheap_skate(limits)
                                                    : cannot_cover(entry.entered_amount, limits));
       continue;
     }
     if (entry.entered_amount > state.wallet) {
-      show(terminal, Colour::red, "You only have $" + platform::trimmed(state.wallet) + " in your wallet  !");
+      show(talk, Colour::red, "You only have $" + platform::trimmed(state.wallet) + " in your wallet  !");
       continue;
     }
     state.wallet -= entry.entered_amount;
@@ -54,7 +54,7 @@ StakeEntry ask_bet_amount(term::Terminal& terminal, TableState& state) {
   }
 }
 
-void offer_free_odds(term::Terminal& terminal, TableState& state) {
+void offer_free_odds(term::Talk& talk, TableState& state) {
   if (state.bets_left == 0 || state.wallet == 0) return;
 
   // The odds go behind the first line bet on the table.
@@ -70,8 +70,8 @@ void offer_free_odds(term::Terminal& terminal, TableState& state) {
   }
   if (odds_kind == BetKind::none) return;
 
-  blank_line(terminal);
-  const std::string& reply = ask(terminal, Colour::white, "Do you want a [FREE-ODDS] bet  Y/N  >");
+  blank_line(talk);
+  const std::string& reply = ask(talk, Colour::white, "Do you want a [FREE-ODDS] bet  Y/N  >");
   if (reply.size() != 1 || std::toupper(static_cast<unsigned char>(reply[0])) != 'Y') return;
 
   // Held within the 16-bit stakes, whatever the multiple.
@@ -82,14 +82,14 @@ void offer_free_odds(term::Terminal& terminal, TableState& state) {
   if (odds_max > state.wallet) odds_max = to_int16_nearest(state.wallet);
 
   for (;;) {
-    blank_line(terminal);
+    blank_line(talk);
     const std::string odds_text =
-        ask(terminal, Colour::red, "How much [1-" + platform::number_text(odds_max) + "]  >");
+        ask(talk, Colour::red, "How much [1-" + platform::number_text(odds_max) + "]  >");
     if (odds_text.empty() || odds_text == "0") return;
     const float amount = typed_amount(odds_text);
     if (amount < min_odds || amount > odds_max) {
       // The stake dialogue's own words, "$500.00 Max." and all, whatever the limit here.
-      show(terminal, Colour::white,
+      show(talk, Colour::white,
            amount < state.limits.min_stake ? cheap_skate(state.limits) : cannot_cover(amount, state.limits));
       continue;
     }

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "table/table_state.h"
-#include "term/terminal.h"
+#include "term/talk.h"
 
 namespace table {
 
@@ -20,10 +20,10 @@ struct StakeEntry {
   std::int16_t free_slot = 0;  // the lowest empty slot, 0 when none
 };
 
-StakeEntry ask_bet_amount(term::Terminal& terminal, TableState& state);
+StakeEntry ask_bet_amount(term::Talk& talk, TableState& state);
 
 // Made on the come-out that sets a point; places at most one odds bet.
-void offer_free_odds(term::Terminal& terminal, TableState& state);
+void offer_free_odds(term::Talk& talk, TableState& state);
 
 // An amount typed by the player: the whole part of the answer's number value, the
 // fraction dropped towards zero. A value beyond single precision is held at the

@@ -19,30 +19,30 @@ std::string listing_row(const BetSlot& slot) {
   return "$" + platform::trimmed(slot.bet_amount) + std::string(kind_info(slot.bet_kind).listing);
 }
 
-void show_bets(term::Terminal& terminal, const TableState& state) {
-  terminal.clear_screen();
-  blank_line(terminal);
-  show(terminal, Colour::red, "        Player Bets");
+void show_bets(term::Talk& talk, const TableState& state) {
+  talk.clear_screen();
+  blank_line(talk);
+  show(talk, Colour::red, "        Player Bets");
   bool listed = false;
   for (const BetSlot& slot : state.slots) {
     if (slot.bet_kind == BetKind::none) continue;
     listed = true;
-    show(terminal, rule);
-    show(terminal, listing_row(slot));
+    show(talk, rule);
+    show(talk, listing_row(slot));
   }
-  if (listed) show(terminal, rule);
-  blank_line(terminal);
-  if (!listed) show(terminal, Colour::blue, "      [ No Bets Placed ]");
+  if (listed) show(talk, rule);
+  blank_line(talk);
+  if (!listed) show(talk, Colour::blue, "      [ No Bets Placed ]");
 }
 
-void remove_bets(term::Terminal& terminal, TableState& state) {
+void remove_bets(term::Talk& talk, TableState& state) {
   bool removed = false;
   for (int number = 1; number <= slot_count; ++number) {
     BetSlot& slot = slot_at(state, number);
     if (state.roll_count == 0 || slot.bet_kind == BetKind::dont_pass) {
       state.line_bet = false;
     } else if (slot.bet_kind == BetKind::pass_line) {
-      show(terminal, Colour::red, "PASS LINE bets cannot be deleted");
+      show(talk, Colour::red, "PASS LINE bets cannot be deleted");
       continue;
     }
     if (slot.bet_kind != BetKind::none) {
@@ -51,7 +51,7 @@ void remove_bets(term::Terminal& terminal, TableState& state) {
       removed = true;
     }
   }
-  show(terminal, removed ? "   [ Bets Removed ]" : "   [ No Bets Placed ]");
+  show(talk, removed ? "   [ Bets Removed ]" : "   [ No Bets Placed ]");
 }
 
 }  // namespace table

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "table/table_state.h"
-#include "term/terminal.h"
+#include "term/talk.h"
 
 namespace table {
 
-void show_bets(term::Terminal& terminal, const TableState& state);
-void remove_bets(term::Terminal& terminal, TableState& state);
+void show_bets(term::Talk& talk, const TableState& state);
+void remove_bets(term::Talk& talk, TableState& state);
 
 // The listing's row for an occupied slot.
 std::string listing_row(const BetSlot& slot);

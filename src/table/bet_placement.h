@@ -8,25 +8,25 @@
 
 #include "table/bet_kinds.h"
 #include "table/table_state.h"
-#include "term/terminal.h"
+#include "term/talk.h"
 
 namespace table {
 
-void place_to_win(term::Terminal& terminal, TableState& state);     // a
-void place_to_lose(term::Terminal& terminal, TableState& state);    // b
-void place_field(term::Terminal& terminal, TableState& state);      // c
-void place_pass_line(term::Terminal& terminal, TableState& state);  // d
-void place_dont_pass(term::Terminal& terminal, TableState& state);  // e
-void place_next_roll(term::Terminal& terminal, TableState& state);  // f
-void place_doubles(term::Terminal& terminal, TableState& state);    // g
-void place_big_6(term::Terminal& terminal, TableState& state);      // h
-void place_big_8(term::Terminal& terminal, TableState& state);      // i
+void place_to_win(term::Talk& talk, TableState& state);     // a
+void place_to_lose(term::Talk& talk, TableState& state);    // b
+void place_field(term::Talk& talk, TableState& state);      // c
+void place_pass_line(term::Talk& talk, TableState& state);  // d
+void place_dont_pass(term::Talk& talk, TableState& state);  // e
+void place_next_roll(term::Talk& talk, TableState& state);  // f
+void place_doubles(term::Talk& talk, TableState& state);    // g
+void place_big_6(term::Talk& talk, TableState& state);      // h
+void place_big_8(term::Talk& talk, TableState& state);      // i
 
 // Asks for one of 4, 5, 6, 8, 9, 10 and gives the kind that `kind_for` makes of it;
 // nothing when the player gives up with an empty answer.
-std::optional<BetKind> ask_box_number(term::Terminal& terminal, BetKind (*kind_for)(int));
+std::optional<BetKind> ask_box_number(term::Talk& talk, BetKind (*kind_for)(int));
 
 // Asks the stake and, when one is given, puts the bet of `kind` on the table; true then.
-bool place_bet(term::Terminal& terminal, TableState& state, BetKind kind);
+bool place_bet(term::Talk& talk, TableState& state, BetKind kind);
 
 }  // namespace table

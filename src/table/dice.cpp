@@ -19,54 +19,54 @@ const std::string second_die_indent(8, ' ');
 
 }  // namespace
 
-std::int16_t throw_die(term::Terminal& terminal, platform::RandomSource& random) {
-  random.seed(to_single(terminal.now()));
+std::int16_t throw_die(term::Talk& talk, platform::RandomSource& random) {
+  random.seed(to_single(talk.now()));
   const std::int16_t face = to_int16_nearest(6 * random.next() + 1);
   // u below 1 gives at most 7, which counts as 6; a source that strays outside [0, 1)
   // still gives a face.
   return std::clamp<std::int16_t>(face, 1, 6);
 }
 
-void throw_dice(term::Terminal& terminal, platform::RandomSource& random, TableState& state) {
-  throw_dice(terminal, state, [&](int) { return throw_die(terminal, random); });
+void throw_dice(term::Talk& talk, platform::RandomSource& random, TableState& state) {
+  throw_dice(talk, state, [&](int) { return throw_die(talk, random); });
 }
 
-void throw_dice(term::Terminal& terminal, TableState& state, const std::function<std::int16_t(int)>& draw) {
+void throw_dice(term::Talk& talk, TableState& state, const std::function<std::int16_t(int)>& draw) {
   state.first_die = draw(1);
-  draw_face(terminal, state.first_die, term::Colour::green, "");
+  draw_face(talk, state.first_die, term::Colour::green, "");
   state.second_die = draw(2);
   state.dice_total = static_cast<std::int16_t>(state.first_die + state.second_die);
-  draw_face(terminal, state.second_die, term::Colour::red, second_die_indent);
-  blank_line(terminal);
-  show(terminal, term::Colour::blue, "      Outcome [" + platform::trimmed(state.dice_total) + "]");
+  draw_face(talk, state.second_die, term::Colour::red, second_die_indent);
+  blank_line(talk);
+  show(talk, term::Colour::blue, "      Outcome [" + platform::trimmed(state.dice_total) + "]");
   // Held at the top of its range: a round that long must still not wrap to a come-out.
   if (state.roll_count < std::numeric_limits<std::int16_t>::max()) ++state.roll_count;
-  if (state.roll_count == 1) come_out_step(terminal, state);
+  if (state.roll_count == 1) come_out_step(talk, state);
 }
 
-void come_out_natural(term::Terminal& terminal, TableState& state) {
+void come_out_natural(term::Talk& talk, TableState& state) {
   if (state.dice_total == 7 || state.dice_total == 11) {
-    blank_line(terminal);
+    blank_line(talk);
     state.come_out_result = ComeOutResult::decided;
   } else {
     state.come_out_result = ComeOutResult::craps;
-    show(terminal, "        DICEY !");
+    show(talk, "        DICEY !");
   }
 }
 
-void come_out_step(term::Terminal& terminal, TableState& state) {
+void come_out_step(term::Talk& talk, TableState& state) {
   switch (state.dice_total) {
     case 2:
     case 3:
     case 7:
     case 11:
     case 12:
-      come_out_natural(terminal, state);
+      come_out_natural(talk, state);
       return;
     default:
       state.point = state.dice_total;
-      show(terminal, "   Come-Out Roll [" + platform::trimmed(state.point) + "]");
-      offer_free_odds(terminal, state);
+      show(talk, "   Come-Out Roll [" + platform::trimmed(state.point) + "]");
+      offer_free_odds(talk, state);
   }
 }
 

@@ -9,16 +9,16 @@
 
 #include "platform/os/random_source.h"
 #include "table/table_state.h"
-#include "term/terminal.h"
+#include "term/talk.h"
 
 namespace table {
 
-std::int16_t throw_die(term::Terminal& terminal, platform::RandomSource& random);
-void throw_dice(term::Terminal& terminal, platform::RandomSource& random, TableState& state);
+std::int16_t throw_die(term::Talk& talk, platform::RandomSource& random);
+void throw_dice(term::Talk& talk, platform::RandomSource& random, TableState& state);
 // The same throw with each die's face from `draw`, asked for die 1, then die 2.
-void throw_dice(term::Terminal& terminal, TableState& state, const std::function<std::int16_t(int)>& draw);
-void come_out_step(term::Terminal& terminal, TableState& state);
+void throw_dice(term::Talk& talk, TableState& state, const std::function<std::int16_t(int)>& draw);
+void come_out_step(term::Talk& talk, TableState& state);
 // A come-out total of 2, 3, 7, 11 or 12 decides the come-out before any bet is settled.
-void come_out_natural(term::Terminal& terminal, TableState& state);
+void come_out_natural(term::Talk& talk, TableState& state);
 
 }  // namespace table

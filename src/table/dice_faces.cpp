@@ -32,19 +32,19 @@ constexpr std::array<Middle, 6> middles{{
 static_assert(top.size() == 10 && blank.size() == 10 && centre.size() == 10 && left.size() == 10 &&
               right.size() == 10 && pair.size() == 10 && bottom.size() == 10);
 
-void draw_row(term::Terminal& terminal, term::Colour colour, std::string_view indent, std::string_view row) {
+void draw_row(term::Talk& talk, term::Colour colour, std::string_view indent, std::string_view row) {
   // Every shown line falls back to yellow, so the colour is chosen again for each row.
-  show(terminal, colour, std::string(indent) + std::string(row));
+  show(talk, colour, std::string(indent) + std::string(row));
 }
 
 }  // namespace
 
-void draw_face(term::Terminal& terminal, std::int16_t face, term::Colour colour, std::string_view indent) {
+void draw_face(term::Talk& talk, std::int16_t face, term::Colour colour, std::string_view indent) {
   assert(face >= 1 && face <= 6);
-  draw_row(terminal, colour, indent, top);
+  draw_row(talk, colour, indent, top);
   for (std::string_view row : middles[static_cast<std::size_t>(face - 1)])
-    draw_row(terminal, colour, indent, row);
-  draw_row(terminal, colour, indent, bottom);
+    draw_row(talk, colour, indent, row);
+  draw_row(talk, colour, indent, bottom);
 }
 
 }  // namespace table

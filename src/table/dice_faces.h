@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "term/terminal.h"
+#include "term/talk.h"
 
 namespace table {
 
-void draw_face(term::Terminal& terminal, std::int16_t face, term::Colour colour, std::string_view indent);
+void draw_face(term::Talk& talk, std::int16_t face, term::Colour colour, std::string_view indent);
 
 }  // namespace table

@@ -17,21 +17,21 @@ std::string title_of(const TableState& state, int number) {
   return std::string(kind_info(slot_at(state, number).bet_kind).bet_title);
 }
 
-void pay_winner(term::Terminal& terminal, TableState& state, int number, long payout) {
+void pay_winner(term::Talk& talk, TableState& state, int number, long payout) {
   const std::string bet_title = title_of(state, number);
   clear_slot(state, number);
-  blank_line(terminal);
-  blank_line(terminal);
-  show(terminal, Colour::green, "Bet - " + bet_title + " is a WINNER !");
-  blank_line(terminal);
-  show(terminal, Colour::white, "Bet - " + bet_title + " pays you $" + platform::trimmed(payout));
+  blank_line(talk);
+  blank_line(talk);
+  show(talk, Colour::green, "Bet - " + bet_title + " is a WINNER !");
+  blank_line(talk);
+  show(talk, Colour::white, "Bet - " + bet_title + " pays you $" + platform::trimmed(payout));
   state.wallet += static_cast<float>(payout);
 }
 
-void take_loser(term::Terminal& terminal, TableState& state, int number) {
+void take_loser(term::Talk& talk, TableState& state, int number) {
   const std::string bet_title = title_of(state, number);
   clear_slot(state, number);
-  show(terminal, Colour::red, "Bet - " + bet_title + " is a LOSSER...");
+  show(talk, Colour::red, "Bet - " + bet_title + " is a LOSSER...");
 }
 
 void stand_off(TableState& state, int number) {
@@ -46,12 +46,12 @@ long payout_at(std::int16_t stake, Odds odds) {
   return long{stake} * (odds.odds_num + odds.odds_den) / odds.odds_den;
 }
 
-void apply_verdict(term::Terminal& terminal, TableState& state, int number, const Verdict& verdict,
+void apply_verdict(term::Talk& talk, TableState& state, int number, const Verdict& verdict,
                    ThrowRecorder* recorder) {
   if (verdict.lead.red) {
-    show(terminal, Colour::red, std::string(verdict.lead.text));
+    show(talk, Colour::red, std::string(verdict.lead.text));
   } else if (!verdict.lead.text.empty()) {
-    show(terminal, std::string(verdict.lead.text));
+    show(talk, std::string(verdict.lead.text));
   }
   if (verdict.decides_line) state.come_out_result = ComeOutResult::decided;
   const BetSlot slot = slot_at(state, number);
@@ -61,10 +61,10 @@ void apply_verdict(term::Terminal& terminal, TableState& state, int number, cons
       return;
     case Outcome::wins:
       event = {slot.bet_kind, slot.bet_amount, payout_at(slot.bet_amount, verdict.odds), Result::won};
-      pay_winner(terminal, state, number, event.returned);
+      pay_winner(talk, state, number, event.returned);
       break;
     case Outcome::loses:
-      take_loser(terminal, state, number);
+      take_loser(talk, state, number);
       break;
     case Outcome::stand_off:
       event = {slot.bet_kind, slot.bet_amount, slot.bet_amount, Result::stand_off};
@@ -74,24 +74,24 @@ void apply_verdict(term::Terminal& terminal, TableState& state, int number, cons
   if (recorder != nullptr) recorder->settled(event);
 }
 
-void settle_bets(term::Terminal& terminal, TableState& state, ThrowRecorder* recorder) {
-  blank_line(terminal);
+void settle_bets(term::Talk& talk, TableState& state, ThrowRecorder* recorder) {
+  blank_line(talk);
   if (state.bets_left == slot_count) {
-    show(terminal, Colour::white, "No bets placed - No cash paid");
+    show(talk, Colour::white, "No bets placed - No cash paid");
   } else {
     for (int number = 1; number <= slot_count; ++number) {
       const BetKind kind = slot_at(state, number).bet_kind;
       // The round is read afresh for every slot: a bet settled before may have decided the line.
       if (kind != BetKind::none)
-        apply_verdict(terminal, state, number, verdict_for(kind, throw_of(state), round_of(state)), recorder);
+        apply_verdict(talk, state, number, verdict_for(kind, throw_of(state), round_of(state)), recorder);
     }
   }
 
   if (state.roll_count > 1 && state.dice_total == state.point) {
-    show(terminal, Colour::white, "Dice PASS  -  Point  " + platform::trimmed(state.point));
+    show(talk, Colour::white, "Dice PASS  -  Point  " + platform::trimmed(state.point));
     state.after_roll = AfterRoll::new_come_out;
   } else if (state.roll_count > 1 && state.dice_total == 7) {
-    show(terminal, Colour::white, "Dice DON'T PASS  -  All Bets Cleared...");
+    show(talk, Colour::white, "Dice DON'T PASS  -  All Bets Cleared...");
     state.after_roll = AfterRoll::clear_table;
   } else if (state.come_out_result != ComeOutResult::undecided) {
     state.after_roll = AfterRoll::new_come_out;

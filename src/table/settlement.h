@@ -10,16 +10,16 @@
 #include "table/table_state.h"
 #include "table/throw_recorder.h"
 #include "table/verdict.h"
-#include "term/terminal.h"
+#include "term/talk.h"
 
 namespace table {
 
 // Each bet settled is told to `recorder`, when there is one, as its lines are shown.
-void settle_bets(term::Terminal& terminal, TableState& state, ThrowRecorder* recorder = nullptr);
+void settle_bets(term::Talk& talk, TableState& state, ThrowRecorder* recorder = nullptr);
 
 // The one place where a verdict becomes lines and money: the lead line, the come-out
 // result, then the winner or loser lines for slot `number` (which is freed) or nothing.
-void apply_verdict(term::Terminal& terminal, TableState& state, int number, const Verdict& verdict,
+void apply_verdict(term::Talk& talk, TableState& state, int number, const Verdict& verdict,
                    ThrowRecorder* recorder = nullptr);
 
 // What a winner gets back, stake included: stake × (odds_num + odds_den) / odds_den,

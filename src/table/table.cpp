@@ -42,8 +42,7 @@ Made made_by(const TableState& state, float point_before) {
 
 }  // namespace
 
-Table::Table(term::Terminal& terminal, platform::RandomSource& random)
-    : terminal_(terminal), random_(random) {}
+Table::Table(term::Talk& talk, platform::RandomSource& random) : talk_(talk), random_(random) {}
 
 void Table::command_loop() {
   table_reset(state);
@@ -54,27 +53,27 @@ void Table::command_loop() {
 
 bool Table::turn() {
   // The blank line shows anything a dialogue left in the output line.
-  blank_line(terminal_);
+  blank_line(talk_);
   start_turn(state);
   if (loss_floor_) stop_at_loss_floor();
   if (state.bets_left == slot_count && state.wallet < state.limits.min_stake) {
-    show(terminal_, Colour::red, "Yur outa CASH !   Return ASAP !!!");
+    show(talk_, Colour::red, "Yur outa CASH !   Return ASAP !!!");
     throw OutOfCash{};
   }
   show_panel();
 
-  const std::string& reply = ask(terminal_, Colour::cyan, "Select Bet  or  (?)  > ");
+  const std::string& reply = ask(talk_, Colour::cyan, "Select Bet  or  (?)  > ");
   const char letter =
       reply.empty() ? 't' : static_cast<char>(std::tolower(static_cast<unsigned char>(reply.back())));
 
   const bool looks = letter == 's' || (letter == 'l' && history_view_ != nullptr);
   if (state.bets_left == 0 && letter != 't' && !looks) {
-    show(terminal_, Colour::red, "Only 5 bets are allowed  -  Please (T)hrow the dice.");
+    show(talk_, Colour::red, "Only 5 bets are allowed  -  Please (T)hrow the dice.");
     return true;
   }
-  blank_line(terminal_);
+  blank_line(talk_);
   if (state.wallet < state.limits.min_stake && bet_letter(letter)) {
-    show(terminal_, Colour::red, "You don't have enough cash to make another bet !");
+    show(talk_, Colour::red, "You don't have enough cash to make another bet !");
     return true;
   }
 
@@ -89,14 +88,14 @@ bool Table::turn() {
       show_help_file(information_file);
       return true;
     case 'r':
-      remove_bets(terminal_, state);
+      remove_bets(talk_, state);
       return true;
     case 'l':
       if (history_view_ == nullptr) break;
-      for (const std::string& text : history_view_->history_lines()) show(terminal_, Colour::white, text);
+      for (const std::string& text : history_view_->history_lines()) show(talk_, Colour::white, text);
       return true;
     case 's':
-      show_bets(terminal_, state);
+      show_bets(talk_, state);
       return true;
     case 'q':
       // A pass line bet stays with the table once the dice have rolled in its cycle.
@@ -113,9 +112,9 @@ bool Table::turn() {
       }
       break;
   }
-  blank_line(terminal_);
-  show(terminal_, Colour::red, "Try Again. . .");
-  blank_line(terminal_);
+  blank_line(talk_);
+  show(talk_, Colour::red, "Try Again. . .");
+  blank_line(talk_);
   return true;
 }
 
@@ -135,18 +134,18 @@ void Table::stop_at_loss_floor() {
 void Table::throw_and_settle() {
   const float point_before = state.point;
   if (hand_dice_ == nullptr) {
-    throw_dice(terminal_, random_, state);
+    throw_dice(talk_, random_, state);
   } else {
     if (hand_throws_ == 0) {
-      show(terminal_, Colour::white, hand_dice_->begin_hand());
-      blank_line(terminal_);
+      show(talk_, Colour::white, hand_dice_->begin_hand());
+      blank_line(talk_);
     }
     const int number = ++hand_throws_;
-    throw_dice(terminal_, state, [&](int die) { return hand_dice_->die(number, die); });
+    throw_dice(talk_, state, [&](int die) { return hand_dice_->die(number, die); });
   }
   const Made made = made_by(state, point_before);
   if (recorder_ != nullptr) recorder_->thrown({state.first_die, state.second_die, point_before, made});
-  settle_bets(terminal_, state, recorder_);
+  settle_bets(talk_, state, recorder_);
   // The bets a seven-out clears are lost as surely as those settled one by one.
   if (state.after_roll == AfterRoll::clear_table) record_forfeits([](const BetSlot&) { return true; });
   if (made == Made::seven_out) end_hand();
@@ -165,36 +164,35 @@ void Table::record_forfeits(Forfeited forfeited) {
 void Table::end_hand() {
   if (hand_dice_ == nullptr || hand_throws_ == 0) return;
   hand_throws_ = 0;
-  show(terminal_, Colour::white, hand_dice_->end_hand());
+  show(talk_, Colour::white, hand_dice_->end_hand());
 }
 
 void Table::place(char letter) {
-  using Placement = void (*)(term::Terminal&, TableState&);
+  using Placement = void (*)(term::Talk&, TableState&);
   static constexpr Placement placements[] = {
       place_to_win,    place_to_lose, place_field, place_pass_line, place_dont_pass,
       place_next_roll, place_doubles, place_big_6, place_big_8,
   };
-  placements[letter - 'a'](terminal_, state);
+  placements[letter - 'a'](talk_, state);
 }
 
 void Table::show_panel() {
   const auto line = [this](const char* label, const std::string& value) {
-    terminal_.color_cyan();
-    terminal_.set_output_line(label);
-    terminal_.show_text();
-    show(terminal_, Colour::red, value);
+    talk_.set_colour(Colour::cyan);
+    talk_.show_text(label);
+    show(talk_, Colour::red, value);
   };
-  blank_line(terminal_);
+  blank_line(talk_);
   line("In Your Wallet  > $", platform::trimmed(state.wallet));
   line("Number of Bets  >  ", platform::trimmed(slot_count - state.bets_left));
   line("Number of Rolls >  ", platform::trimmed(state.roll_count));
   line("Current   Point >  ", platform::trimmed(state.point));
   if (history_view_ != nullptr) line("Table History   >  ", "(L)");
-  blank_line(terminal_);
+  blank_line(talk_);
 }
 
 void Table::show_help_file(const char* name) {
-  terminal_.show_file(name);
+  talk_.show_file(name);
 }
 
 }  // namespace table

@@ -15,7 +15,7 @@
 #include "table/history_view.h"
 #include "table/table_state.h"
 #include "table/throw_recorder.h"
-#include "term/terminal.h"
+#include "term/talk.h"
 #include "term/visit_end.h"
 
 namespace table {
@@ -34,7 +34,7 @@ struct LossLimitReached : term::LeaveDoor {};
 
 class Table {
  public:
-  Table(term::Terminal& terminal, platform::RandomSource& random);
+  Table(term::Talk& talk, platform::RandomSource& random);
 
   TableState state;  // the door sets the wallet from the player's account before the loop
 
@@ -71,7 +71,7 @@ class Table {
   void show_panel();
   void show_help_file(const char* name);
 
-  term::Terminal& terminal_;
+  term::Talk& talk_;
   platform::RandomSource& random_;
   ThrowRecorder* recorder_ = nullptr;
   HandDice* hand_dice_ = nullptr;

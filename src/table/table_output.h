@@ -1,35 +1,31 @@
 // The few ways the table speaks: a line in the current colour (yellow after any
 // output) or in a chosen one, and a question whose prompt shows in a chosen colour.
-// Each goes through the terminal's output line, so a colour covers exactly one output.
+// A colour covers exactly one output.
 #pragma once
 
 #include <string>
-#include <utility>
+#include <string_view>
 
-#include "term/terminal.h"
+#include "term/talk.h"
 
 namespace table {
 
-inline void show(term::Terminal& terminal, std::string text) {
-  terminal.set_output_line(std::move(text));
-  terminal.show_line();
+inline void show(term::Talk& talk, std::string_view text) {
+  talk.show_line(text);
 }
 
-inline void show(term::Terminal& terminal, term::Colour colour, std::string text) {
-  terminal.set_colour(colour);
-  show(terminal, std::move(text));
+inline void show(term::Talk& talk, term::Colour colour, std::string_view text) {
+  talk.set_colour(colour);
+  talk.show_line(text);
 }
 
-// Shows whatever the output line holds, which is nothing between the table's lines.
-inline void blank_line(term::Terminal& terminal) {
-  terminal.show_line();
+inline void blank_line(term::Talk& talk) {
+  talk.show_line("");
 }
 
-inline const std::string& ask(term::Terminal& terminal, term::Colour colour, std::string prompt) {
-  terminal.set_colour(colour);
-  terminal.set_output_line(std::move(prompt));
-  terminal.read_answer();
-  return terminal.answer();
+inline const std::string& ask(term::Talk& talk, term::Colour colour, std::string_view prompt) {
+  talk.set_colour(colour);
+  return talk.ask(prompt);
 }
 
 }  // namespace table

@@ -10,11 +10,9 @@
 #include <string_view>
 
 #include "platform/console/screen_model.h"
+#include "term/colour.h"
 
 namespace term {
-
-enum class Colour { blue, green, cyan, red, yellow, white };
-inline constexpr int colour_count = 6;
 
 class Output {
  public:

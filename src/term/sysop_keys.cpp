@@ -17,9 +17,10 @@ SysopKey SysopKeys::live_key(std::string_view key, bool local_mode) const {
   return SysopKey::none;
 }
 
-SysopKey SysopKeys::next_press() {
+SysopKey SysopKeys::next_press(bool chat_can_open) {
   while (!pressed_.empty()) {
     const SysopKey key = pressed_.front();
+    if (key == SysopKey::chat && f10_enabled_ && !chat_can_open) return SysopKey::none;
     pressed_.pop_front();
     if (live(key)) return key;
   }

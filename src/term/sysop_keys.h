@@ -1,8 +1,8 @@
 // The sysop's function keys as a rule: which console key is a live sysop key now, and
 // the presses that wait to be acted on. F8 sends the caller back to the BBS, F9 hides
-// and shows the local display, F10 opens a chat that Esc closes. A press waits here
-// until the door is between two steps, so that no handler runs inside an output; the
-// terminal runs the handlers, one press at a time, in the order they came.
+// and shows the local display, F10 opens a chat that Esc closes. A press is a request:
+// it waits here until the terminal's loop is between two steps, so that nothing acts
+// inside an output, and the loop takes the requests one at a time, in the order they came.
 #pragma once
 
 #include <deque>
@@ -26,8 +26,9 @@ class SysopKeys {
 
   // A live key's press, to be acted on between two steps.
   void press(SysopKey key) { pressed_.push_back(key); }
-  // The next press whose key is still live when its turn comes, or none.
-  SysopKey next_press();
+  // The next press whose key is still live when its turn comes, or none. A chat opens
+  // only in a wait for the caller, so outside one its press, and those behind it, wait.
+  SysopKey next_press(bool chat_can_open);
 
  private:
   bool live(SysopKey key) const;

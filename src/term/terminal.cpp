@@ -1,9 +1,9 @@
 // The façade's own routines: each output first takes in the sysop's keys, keeps the
 // clock current and checks the carrier (the keys and the line's carrier as often as the
 // waiter finds a look due), then the output's bytes go to the line and its text to the
-// local screen; a sysop key taken in there is acted on by the wait, once the output is
-// out. The watch's findings are turned into the lines the caller sees and the ends of
-// the visit.
+// local screen. An output only writes: a sysop key taken in there is a request that the
+// loop acts on between two steps, once the output is out. The watch's findings are
+// turned into the lines the caller sees and the ends of the visit.
 #include "term/terminal.h"
 
 #include <algorithm>
@@ -15,8 +15,12 @@ namespace term {
 
 Terminal::Terminal(Devices devices) : devices_(devices), output_(devices.screen, devices.display) {}
 
-void Terminal::set_caller(std::string first_name, std::string last_name) {
-  status_.set_caller(std::move(first_name), std::move(last_name));
+void Terminal::set_up_caller(const CallerSetup& setup) {
+  output_.set_display(setup.display_on);
+  output_.set_ansi(setup.ansi);
+  timers_.set_time_limit(setup.door_time_limit);
+  given_screen_ = setup.screen;
+  status_.set_caller(setup.first_name, setup.last_name);
 }
 
 void Terminal::set_program(std::string name, std::string version) {
@@ -172,14 +176,15 @@ void Terminal::take_console_keys() {
 }
 
 void Terminal::act_on_sysop_keys() {
-  // A handler's output takes in keys too: a press that comes during a handler, even
+  // A handler's output takes in keys too: a request that comes during a handler, even
   // of the handler's own key, waits until the handler has ended.
-  for (SysopKey key = keys_.next_press(); key != SysopKey::none; key = keys_.next_press()) {
+  for (SysopKey key = keys_.next_press(in_remote_wait_); key != SysopKey::none;
+       key = keys_.next_press(in_remote_wait_)) {
     switch (key) {
       case SysopKey::send_back:
         throw SysopReturn{};
       case SysopKey::chat:
-        start_chat();
+        open_chat();
         break;
       case SysopKey::toggle_display:
         toggle_display();

@@ -1,10 +1,10 @@
-// The Terminal I/O of one visit, as the game and the door host see it. Game code talks
-// to the caller only through it: choose a colour, set the output line, call show_line
-// or show_text; set a prompt and call read_answer, then read the answer. The door host
-// configures it through a few calls as it learns the caller, the line and the time.
-// Its parts answer questions and own their state (the output, the caller's line, the
-// status bar, the timers, the line editor, the watch, the sysop keys); the terminal
-// alone acts on the answers, and runs the one wait loop, of which a chat is a mode.
+// The Terminal I/O of one visit, as the door host sees it; the game sees only its Talk.
+// The door host hands it the caller's set-up in one piece and the line, the speed and
+// the time as it learns them. Its parts answer questions and own their state (the
+// output, the caller's line, the status bar, the timers, the line editor, the watch,
+// the sysop keys); the terminal alone acts on the answers, and runs the one wait loop,
+// of which a chat is a mode. An output only writes: a sysop key it meets is a request
+// for the loop.
 #pragma once
 
 #include <deque>
@@ -16,24 +16,28 @@
 
 #include "platform/line/serial_line.h"
 #include "term/caller_line.h"
+#include "term/caller_setup.h"
 #include "term/devices.h"
 #include "term/line_editor.h"
 #include "term/output.h"
 #include "term/status_bar.h"
 #include "term/sysop_keys.h"
+#include "term/talk.h"
 #include "term/visit_timers.h"
 #include "term/watch.h"
 
 namespace term {
 
-class Terminal {
+class Terminal final : public Talk {
  public:
   explicit Terminal(Devices devices);
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
   // --- set-up by the door host
-  void set_ansi(bool ansi) { output_.set_ansi(ansi); }
+  // The caller as the BBS's record gives it, in one piece.
+  void set_up_caller(const CallerSetup& setup);
+  // The local display, as the sysop's F9 also switches it.
   void set_display(bool on) { output_.set_display(on); }
   void set_local_mode(bool local) { output_.set_local_mode(local); }
   // The opened line (owned by the door host), or none once it is closed.
@@ -41,17 +45,15 @@ class Terminal {
   // After the line's retries are used up nothing more is sent to it.
   void give_up_line() { line_.give_up(); }
   void set_door_start(double door_start_time) { timers_.set_door_start(door_start_time); }
+  // The caller's time in the door, which the set-up gave first.
   void set_time_limit(double door_time_limit) { timers_.set_time_limit(door_time_limit); }
   // The caller is dropped after this many minutes without a key, and told so.
   void set_inactivity_minutes(int minutes);
   // "five minutes", "one minute", "25 minutes": as the door's lines say a count of minutes.
   static std::string minutes_words(int minutes);
-  void set_caller(std::string first_name, std::string last_name);
   void set_speed_text(std::string speed_text) { status_.set_speed_text(std::move(speed_text)); }
   void set_start_time_text(std::string text) { status_.set_start_time_text(std::move(text)); }
   void set_program(std::string name, std::string version);
-  // The caller's screen as the host gave it; without it the line's own report counts.
-  void set_caller_screen(std::optional<platform::ScreenSize> screen) { given_screen_ = screen; }
   void set_network_mode(bool network_mode) { status_.set_network_mode(network_mode); }
   // The time at which the bar's clock was last drawn ("hh:mm:ss").
   void set_shown_time(std::string time_text) { status_.set_shown_time(std::move(time_text)); }
@@ -63,13 +65,13 @@ class Terminal {
   const std::string& output_line() const { return output_.output_line(); }
   void show_line();
   void show_text();
-  void clear_screen();
+  void clear_screen() override;
   void color_blue() { set_colour(Colour::blue); }
   void color_cyan() { set_colour(Colour::cyan); }
   void color_red() { set_colour(Colour::red); }
   void color_yellow() { set_colour(Colour::yellow); }
   void color_white() { set_colour(Colour::white); }
-  void set_colour(Colour colour) { output_.set_colour(colour); }
+  void set_colour(Colour colour) override { output_.set_colour(colour); }
   // Appends BEL to the current colour, so the caller's terminal beeps ahead of the line.
   void add_bell() { output_.add_bell(); }
   // Drops the current colour sequence (the next output goes out without one).
@@ -81,9 +83,24 @@ class Terminal {
   // --- line input and text files
   void read_answer();
   const std::string& answer() const { return editor_.answer(); }
+
+  // --- what the game sees (Talk): the output line's pattern in one call each
+  void show_line(std::string_view text) override {
+    set_output_line(text);
+    show_line();
+  }
+  void show_text(std::string_view text) override {
+    set_output_line(text);
+    show_text();
+  }
+  const std::string& ask(std::string_view prompt) override {
+    set_output_line(prompt);
+    read_answer();
+    return answer();
+  }
   // Shows the text file `name` page by page, each mark of `marks` in it replaced by its
   // words, so that a screen can speak of the house's own limits.
-  void show_file(const std::string& name);
+  void show_file(const std::string& name) override;
   using Mark = std::pair<std::string, std::string>;
   void set_marks(std::vector<Mark> marks) { marks_ = std::move(marks); }
   // The text file being shown; still set after a show_file that ended in a failure.
@@ -100,7 +117,8 @@ class Terminal {
   void check_carrier(bool ask_line = true);
   const VisitTimers& timers() const { return timers_; }
 
-  // --- the sysop's keys: read waiting console keys, act on the live ones, keep the others
+  // --- the sysop's keys: read waiting console keys and act on the live ones between two
+  // steps, keeping the others; a chat's request waits for the next wait for the caller.
   void notice_sysop_keys();
 
   // --- state the door and the tests read
@@ -115,7 +133,7 @@ class Terminal {
   platform::Clock& clock() { return devices_.clock; }
   platform::ScreenModel& screen() { return devices_.screen; }
   const platform::FileSystem& files() const { return devices_.files; }
-  double now() { return devices_.clock.seconds_since_midnight(); }
+  double now() override { return devices_.clock.seconds_since_midnight(); }
   // Waits `seconds` on the clock; ends after that time also when midnight falls inside.
   void pause(double seconds);
   // Shows the local screen on the sysop's terminal.
@@ -136,12 +154,17 @@ class Terminal {
   Seen seen(bool caller_char);
   void act_on(Happening happening);
 
-  // The wait loop (terminal_wait.cpp).
-  void remote_wait();
-  void local_wait();
-  // Runs passes until the answer is done or, in a chat, until the sysop's Esc.
-  void run_wait(bool chat);
-  std::optional<Key> remote_pass();
+  // The wait loop (terminal_wait.cpp): one loop for either caller, going round in
+  // passes until the answer is done; a chat on the way is a mode of the remote passes.
+  void wait_for_answer();
+  // One pass for a caller at the console; true when the answer is done.
+  bool local_pass();
+  // One pass for a caller on the line, in the answer or in a chat; true when the
+  // answer is done.
+  bool remote_pass();
+  // The remote pass up to its key: the sysop's requests, the line, the carrier and the
+  // watch; at most one key, or none after a sleep.
+  std::optional<Key> take_remote_key();
   std::optional<Key> next_console_key();
   // True when the key completes the answer.
   bool key_step(const std::optional<Key>& key);
@@ -154,14 +177,15 @@ class Terminal {
   // Reads waiting console keys: a live sysop key is kept as a press, any other key is
   // queued for the wait.
   void take_console_keys();
-  // Runs the handlers of the presses taken in, between two steps: never inside an
-  // output, so the line being shown goes out whole before a handler writes its own.
+  // Acts on the requests taken in, between two steps: never inside an output, so the
+  // line being shown goes out whole before a request writes its own. A chat opens only
+  // in the remote wait, which it then turns into a chat.
   void act_on_sysop_keys();
 
-  // The sysop's key handlers (terminal_sysop.cpp).
+  // What the sysop's requests do (terminal_sysop.cpp).
   void toggle_display();
-  void start_chat();
-  void end_chat();
+  void open_chat();
+  void close_chat();
 
   Devices devices_;
   Output output_;
@@ -173,6 +197,7 @@ class Terminal {
   SysopKeys keys_;
   std::deque<std::string> queued_keys_;  // console keys read but not yet used
   bool waiting_for_answer_ = false;
+  bool in_remote_wait_ = false;  // the loop a chat is a mode of is going round
   std::string file_on_show_;
   std::optional<platform::ScreenSize> given_screen_;
   std::vector<Mark> marks_;

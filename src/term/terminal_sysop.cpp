@@ -1,5 +1,6 @@
-// The sysop's key handlers: F9 hides and shows the local display, F10 runs a chat,
-// which is the wait loop in its chat mode until the sysop's Esc.
+// What the sysop's requests do: F9 hides and shows the local display; F10 switches the
+// wait loop into its chat mode, and the sysop's Esc switches it back. Neither runs a
+// loop of its own: the wait goes round in the chat until the Esc.
 #include "term/screen_geometry.h"
 #include "term/terminal.h"
 
@@ -21,7 +22,7 @@ void Terminal::toggle_display() {
   present();
 }
 
-void Terminal::start_chat() {
+void Terminal::open_chat() {
   timers_.note_activity(now());
   keys_.chat_started();
   color_white();
@@ -31,11 +32,9 @@ void Terminal::start_chat() {
   show_line();
   editor_.set_chat(true);
   color_cyan();
-  run_wait(true);
-  end_chat();
 }
 
-void Terminal::end_chat() {
+void Terminal::close_chat() {
   color_white();
   set_output_line("\r\nSysop CHAT ended at " + platform::time_text(now()).substr(0, 5));
   show_line();
@@ -43,7 +42,7 @@ void Terminal::end_chat() {
   set_output_line("The DOOR program has been resumed . . .");
   show_line();
   show_line();
-  // The answer the interrupted wait had collected is dropped.
+  // The wait goes on with an empty answer, and without its prompt again.
   editor_.clear();
   editor_.set_chat(false);
 }

@@ -1,6 +1,8 @@
-// The one wait loop: read_answer's waits and the chat. A remote pass asks the line
-// whether a character waits, checks the carrier and asks the watch; it takes at most
-// one key, from the caller's line or the console, and the key step handles it once.
+// The one wait loop: read_answer's wait for either caller, of which the chat is a mode.
+// A remote pass first acts on the sysop's requests (which may open the chat), asks the
+// line whether a character waits, checks the carrier and asks the watch; it takes at
+// most one key, from the caller's line or the console, and the key step handles it
+// once. The loop is never entered again: a chat opens and closes as the loop goes round.
 // The carrier check before a character is read stands for its echo or rub-out too.
 // Nothing is due: the wait blocks in one poll() until a key, a change of the modem
 // lines or the watch's deadline.
@@ -21,11 +23,7 @@ void Terminal::read_answer() {
   editor_.clear();
   show_text();
   color_cyan();
-  if (local_mode()) {
-    local_wait();
-  } else {
-    remote_wait();
-  }
+  wait_for_answer();
   waiting_for_answer_ = false;
   // The closing line end goes out without a carrier check or a colour of its own.
   if (sends_to_line()) {
@@ -36,35 +34,45 @@ void Terminal::read_answer() {
   color_yellow();
 }
 
-void Terminal::remote_wait() {
+void Terminal::wait_for_answer() {
   timers_.note_activity(now());
   waiting_for_answer_ = true;
-  keys_.allow_chat();
-  run_wait(false);
-}
-
-void Terminal::local_wait() {
-  timers_.note_activity(now());
-  waiting_for_answer_ = true;
+  const bool local = local_mode();
+  if (!local) keys_.allow_chat();
+  struct InRemoteWait {
+    bool& flag;
+    InRemoteWait(bool& f, bool remote) : flag(f) { flag = remote; }
+    ~InRemoteWait() { flag = false; }
+  } in_remote_wait(in_remote_wait_, !local);
   for (;;) {
-    check_timers();
-    const std::optional<Key> key = next_console_key();
-    if (key_step(key)) return;
-    if (!key) idle_wait();
+    if (local ? local_pass() : remote_pass()) return;
   }
 }
 
-void Terminal::run_wait(bool chat) {
-  for (;;) {
-    const std::optional<Key> key = remote_pass();
-    if (!key) continue;
+bool Terminal::local_pass() {
+  check_timers();
+  const std::optional<Key> key = next_console_key();
+  if (key_step(key)) return true;
+  if (!key) idle_wait();
+  return false;
+}
+
+bool Terminal::remote_pass() {
+  const std::optional<Key> key = take_remote_key();
+  if (!key) return false;
+  if (editor_.chat()) {
     // Only the sysop ends a chat; the caller's Esc is an ignored key.
-    if (chat && key->source == KeySource::console && key->text == std::string(1, esc)) return;
-    if (key_step(key) && !chat) return;
+    if (key->source == KeySource::console && key->text == std::string(1, esc)) {
+      close_chat();
+    } else {
+      key_step(key);
+    }
+    return false;
   }
+  return key_step(key);
 }
 
-std::optional<Terminal::Key> Terminal::remote_pass() {
+std::optional<Terminal::Key> Terminal::take_remote_key() {
   // The presses that output took in are acted on between two keys, also while the
   // caller's type-ahead leaves the console unread.
   act_on_sysop_keys();

@@ -27,12 +27,15 @@ struct TermRig {
   platform::FileSystem files{disk, dir.path()};
   FakeSignals signals;
   term::Terminal term{term::Devices{clock, screen, display, keyboard, waiter, files, signals}};
+  // The caller's set-up as the rig last handed it over.
+  term::CallerSetup caller;
 
   TermRig() {
     waiter.watch(&keyboard);
     waiter.watch(&line);
     term.set_door_start(clock.seconds_since_midnight());
-    term.set_time_limit(3600);
+    caller.door_time_limit = 3600;
+    term.set_up_caller(caller);
     // As after start-up, whose first clear_screen has drawn the clock.
     term.set_shown_time(platform::time_text(clock.seconds_since_midnight()));
   }
@@ -40,8 +43,15 @@ struct TermRig {
   // The caller on the line, with or without ANSI colour.
   void make_remote(bool ansi = true) {
     term.set_local_mode(false);
-    term.set_ansi(ansi);
+    caller.ansi = ansi;
+    set_up_caller();
     term.attach_line(&line);
+  }
+  // Hands `caller` over again, with the display and the time limit as they stand.
+  void set_up_caller() {
+    caller.display_on = term.display_on();
+    caller.door_time_limit = term.timers().door_time_limit();
+    term.set_up_caller(caller);
   }
   // What the caller received since the last call.
   std::string take_sent() {

@@ -7,7 +7,7 @@ namespace table_test {
 namespace {
 
 using K = BetKind;
-using Placement = void (*)(term::Terminal&, table::TableState&);
+using Placement = void (*)(term::Talk&, table::TableState&);
 
 class Placing : public TableRig {
  protected:

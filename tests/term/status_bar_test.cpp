@@ -8,7 +8,9 @@ namespace {
 struct StatusBar : ::testing::Test {
   fakes::TermRig rig;
   void SetUp() override {
-    rig.term.set_caller("John", "Smith");
+    rig.caller.first_name = "John";
+    rig.caller.last_name = "Smith";
+    rig.set_up_caller();
     rig.term.set_speed_text("Local");
     rig.term.set_start_time_text("09:05:30");
     rig.term.set_program("DICEY", "1.5");
@@ -51,7 +53,8 @@ TEST_F(StatusBar, ALongNameIsFollowedByTheProgramField) {
   };
   // The name "John " + last starts at column 2: it ends at column 34, then at 35.
   for (const Case& c : {Case{std::string(28, 'x'), 35, "x"}, Case{std::string(29, 'x'), 37, " "}}) {
-    rig.term.set_caller("John", c.last);
+    rig.caller.last_name = c.last;
+    rig.set_up_caller();
     rig.term.clear_screen();
     EXPECT_EQ(at(24, c.program_col, 5), "DICEY") << c.last.size();
     EXPECT_EQ(at(24, c.program_col - 1, 1), c.before) << c.last.size();

@@ -215,4 +215,39 @@ std::vector<KeyAtALine> keys_at_a_line() {
 
 INSTANTIATE_TEST_SUITE_P(EveryKey, SysopKeyAtALine, ::testing::ValuesIn(keys_at_a_line()));
 
+// The sysop's F10 comes while a long line is being written. The line leaves whole, in one
+// write; the press waits as a request through the steps outside any wait, and the chat
+// then opens in the next wait for the caller, which goes round in it until the Esc and
+// then collects the answer, the prompt shown once.
+TEST_F(SysopKeys, F10DuringALongLineOpensTheChatInTheNextWaitAfterTheWholeLine) {
+  rig.line.type("5\r");
+  rig.term.read_answer();  // an earlier question has switched F10 on
+  rig.take_sent();
+
+  const std::string long_line(200, '#');
+  rig.keyboard.press(platform::scan_f10);
+  rig.term.color_white();
+  rig.term.set_output_line(long_line);
+  rig.term.show_line();
+  rig.term.notice_sysop_keys();  // a step between two steps, outside any wait
+  EXPECT_EQ(rig.line.writes, std::vector<std::string>{white + long_line + "\r\n\r"});
+  EXPECT_FALSE(rig.term.chat_active());
+  rig.take_sent();
+
+  rig.keyboard.type("hi\r", 1);
+  rig.keyboard.press(platform::scan_f9, 2);  // the display goes off in the chat
+  rig.keyboard.type("\x1b", 3);
+  rig.line.type("7\r", 4);
+  rig.term.set_output_line("Amount  $");
+  rig.term.read_answer();
+  EXPECT_EQ(rig.term.answer(), "7");
+  EXPECT_FALSE(rig.term.chat_active());
+  EXPECT_FALSE(rig.term.display_on());
+  const std::string opened = white + "\a\r\nSysop CHAT active at 12:00\r\n\r" + yellow + "\r\n\r";
+  const std::string typed = cyan + "h" + cyan + "i" + cyan + "\r\n\r";
+  const std::string closed = white + "\r\nSysop CHAT ended at 12:00\r\n\r" + yellow + "\r\n\r" + yellow +
+                             "The DOOR program has been resumed . . .\r\n\r" + yellow + "\r\n\r";
+  EXPECT_EQ(rig.take_sent(), yellow + "Amount  $" + opened + typed + closed + cyan + "7" + cyan + "\r\r\n\r");
+}
+
 }  // namespace
