@@ -122,7 +122,7 @@ void Table::stop_at_loss_floor() {
   double held = state.wallet;
   for (const BetSlot& slot : state.slots) held += slot.bet_amount;
   if (held > *loss_floor_) return;
-  show(terminal_, Colour::red, loss_line_);
+  show(talk_, Colour::red, loss_line_);
   // The house stops the game, so it keeps no stake it has not won, a pass line
   // behind its point included.
   state.wallet = static_cast<float>(held);
