@@ -25,6 +25,8 @@ constexpr std::array<const char*, schema_version> migrations{{
     // 2: the seal and the secret of each hand thrown with sealed dice.
     "CREATE TABLE hands (visit INTEGER NOT NULL, hand INTEGER NOT NULL, seal TEXT NOT NULL,"
     " secret TEXT, PRIMARY KEY (visit, hand)) WITHOUT ROWID;",
+    // 3: the visits newest first, so the last throws need not sort every throw.
+    "CREATE INDEX visits_by_start ON visits (started);",
 }};
 
 std::string message(sqlite3* db, std::string_view what) {
@@ -126,7 +128,16 @@ Database::Database(const std::string& path, int busy_ms, bool create) {
 }
 
 Database::~Database() {
+  // A connection closes only once its statements are gone.
+  prepared_.clear();
   sqlite3_close(db_);
+}
+
+Statement& Database::prepared(std::string_view sql) {
+  auto found = prepared_.find(sql);
+  if (found == prepared_.end())
+    found = prepared_.emplace(std::string(sql), std::make_unique<Statement>(db_, sql)).first;
+  return *found->second;
 }
 
 void Database::execute(std::string_view sql) {

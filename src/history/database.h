@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -15,7 +17,7 @@ namespace history {
 
 inline constexpr const char* database_file = "DICEY.DB";
 // The schema's version, kept in the file's user_version.
-inline constexpr int schema_version = 2;
+inline constexpr int schema_version = 3;
 
 class DatabaseError : public std::runtime_error {
  public:
@@ -60,6 +62,8 @@ class Database {
   Database& operator=(const Database&) = delete;
 
   sqlite3* handle() { return db_; }
+  // The statement for `sql`, prepared on its first use and kept with the connection.
+  Statement& prepared(std::string_view sql);
   void execute(std::string_view sql);
   std::int64_t last_row() const;
   int version();
@@ -68,6 +72,7 @@ class Database {
   void migrate();
 
   sqlite3* db_ = nullptr;
+  std::map<std::string, std::unique_ptr<Statement>, std::less<>> prepared_;
 };
 
 }  // namespace history

@@ -26,8 +26,7 @@ void VisitHistory::guarded(Write write) {
 VisitHistory::VisitHistory(const std::string& path, const VisitStart& start) : player_(start.player) {
   guarded([&] {
     db_ = std::make_unique<Database>(path, busy_ms);
-    Statement(db_->handle(),
-              "INSERT INTO visits (player, node, started, wallet_start) VALUES (?1, ?2, ?3, ?4)")
+    db_->prepared("INSERT INTO visits (player, node, started, wallet_start) VALUES (?1, ?2, ?3, ?4)")
         .bind(1, start.player)
         .bind(2, start.node)
         .bind(3, start.started)
@@ -51,9 +50,9 @@ void VisitHistory::thrown(const table::ThrowEvent& event) {
   settlements_ = 0;
   if (event.made == table::Made::seven_out) hand_over_ = true;
   guarded([&] {
-    Statement(db_->handle(),
-              "INSERT INTO throws (visit, number, hand, first_die, second_die, point_before, made)"
-              " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+    db_->prepared(
+           "INSERT INTO throws (visit, number, hand, first_die, second_die, point_before, made)"
+           " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
         .bind(1, visit_)
         .bind(2, std::int64_t{throws_})
         .bind(3, std::int64_t{hand_})
@@ -68,9 +67,9 @@ void VisitHistory::thrown(const table::ThrowEvent& event) {
 void VisitHistory::settled(const table::SettlementEvent& event) {
   ++settlements_;
   guarded([&] {
-    Statement(db_->handle(),
-              "INSERT INTO settlements (visit, throw, seq, kind, stake, returned, result)"
-              " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+    db_->prepared(
+           "INSERT INTO settlements (visit, throw, seq, kind, stake, returned, result)"
+           " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
         .bind(1, visit_)
         .bind(2, std::int64_t{throws_})
         .bind(3, std::int64_t{settlements_})
@@ -84,7 +83,7 @@ void VisitHistory::settled(const table::SettlementEvent& event) {
 
 void VisitHistory::sealed(int hand, const std::string& seal) {
   guarded([&] {
-    Statement(db_->handle(), "INSERT INTO hands (visit, hand, seal) VALUES (?1, ?2, ?3)")
+    db_->prepared("INSERT INTO hands (visit, hand, seal) VALUES (?1, ?2, ?3)")
         .bind(1, visit_)
         .bind(2, std::int64_t{hand})
         .bind(3, seal)
@@ -94,7 +93,7 @@ void VisitHistory::sealed(int hand, const std::string& seal) {
 
 void VisitHistory::unsealed(int hand, const std::string& secret) {
   guarded([&] {
-    Statement(db_->handle(), "UPDATE hands SET secret = ?3 WHERE visit = ?1 AND hand = ?2")
+    db_->prepared("UPDATE hands SET secret = ?3 WHERE visit = ?1 AND hand = ?2")
         .bind(1, visit_)
         .bind(2, std::int64_t{hand})
         .bind(3, secret)
@@ -117,7 +116,7 @@ bool VisitHistory::write_bulletin(const platform::Disk& disk, const std::string&
 
 void VisitHistory::ended(const std::string& ended, float wallet, const std::string& ending) {
   guarded([&] {
-    Statement(db_->handle(), "UPDATE visits SET ended = ?2, wallet_end = ?3, ending = ?4 WHERE id = ?1")
+    db_->prepared("UPDATE visits SET ended = ?2, wallet_end = ?3, ending = ?4 WHERE id = ?1")
         .bind(1, visit_)
         .bind(2, ended)
         .bind(3, static_cast<double>(wallet))
@@ -148,9 +147,10 @@ std::vector<std::string> VisitHistory::history_lines() {
   std::vector<std::string> lines;
   guarded([&] {
     lines.push_back("Last throws at this table:");
+    // The visits lead, newest first by their index, so the scan ends with the eighth throw.
     Statement recent(db_->handle(),
-                     "SELECT t.first_die, t.second_die, t.made FROM throws t JOIN visits v ON v.id = t.visit"
-                     " ORDER BY v.started DESC, t.visit DESC, t.number DESC LIMIT 8");
+                     "SELECT t.first_die, t.second_die, t.made FROM visits v CROSS JOIN throws t"
+                     " ON t.visit = v.id ORDER BY v.started DESC, t.visit DESC, t.number DESC LIMIT 8");
     while (recent.step()) {
       const std::int64_t a = recent.integer(0), b = recent.integer(1);
       lines.push_back("  " + std::to_string(a) + " + " + std::to_string(b) + " = " +

@@ -89,6 +89,10 @@ TEST(VisitHistory, MigratesAnOlderFileKeepingItsRowsAndRefusesANewerOne) {
   EXPECT_EQ(fakes::history_rows(path, "PRAGMA user_version"), std::to_string(history::schema_version) + "\n");
   EXPECT_EQ(fakes::history_rows(path, "SELECT player FROM visits ORDER BY id"), "OLD ONE\nJOHN DOE\n");
   EXPECT_EQ(fakes::history_rows(path, "SELECT * FROM hands"), "2|1|abc|\n");
+  // The last throws at the table are found by the visits' start, not by sorting them all.
+  EXPECT_EQ(fakes::history_rows(
+                path, "SELECT count(*) FROM pragma_index_list('visits') WHERE name = 'visits_by_start'"),
+            "1\n");
 
   {
     history::Database db(path, 1000);
