@@ -26,12 +26,12 @@
 #include <vector>
 
 #include "door/door_settings.h"
-#include "platform/console/console_protocol.h"
 #include "platform/files/files.h"
 #include "platform/line/connect_line.h"
 #include "platform/line/screen_size.h"
 #include "platform/os/standard_options.h"
 #include "platform/os/unique_fd.h"
+#include "platform/screen/console_protocol.h"
 #include "platform/text/user_key.h"
 #include "platform/text/utf8_text.h"
 #include "tools/bbsdev_drop.h"

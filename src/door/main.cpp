@@ -20,8 +20,6 @@
 #include "platform/console/console_server.h"
 #include "platform/console/curses_console.h"
 #include "platform/console/joined_console.h"
-#include "platform/console/keyboard.h"
-#include "platform/console/screen_model.h"
 #include "platform/files/files.h"
 #include "platform/line/serial_line_factory.h"
 #include "platform/os/clock.h"
@@ -30,6 +28,8 @@
 #include "platform/os/random_source.h"
 #include "platform/os/standard_options.h"
 #include "platform/os/waiter.h"
+#include "platform/screen/keyboard.h"
+#include "platform/screen/screen_model.h"
 
 extern char** environ;
 

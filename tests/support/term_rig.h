@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/console/screen_model.h"
 #include "platform/files/files.h"
+#include "platform/screen/screen_model.h"
 #include "support/fakes.h"
 #include "support/temp_dir.h"
 #include "term/terminal.h"
