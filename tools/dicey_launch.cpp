@@ -25,6 +25,9 @@
 #include <variant>
 #include <vector>
 
+#include "bbs/bbsdev_drop.h"
+#include "bbs/door_files.h"
+#include "bbs/drop_file.h"
 #include "door/door_settings.h"
 #include "platform/files/files.h"
 #include "platform/line/connect_line.h"
@@ -34,9 +37,6 @@
 #include "platform/screen/console_protocol.h"
 #include "platform/text/user_key.h"
 #include "platform/text/utf8_text.h"
-#include "tools/bbsdev_drop.h"
-#include "tools/door_files.h"
-#include "tools/drop_file.h"
 #include "tools/node_folder.h"
 #include "tools/refused_launch.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "accounts/account_file.h"
+#include "bbs/pcboard_sys.h"
 #include "door/machine.h"
-#include "door/pcboard_sys.h"
 #include "platform/line/serial_line.h"
 #include "table/table.h"
 #include "term/terminal.h"

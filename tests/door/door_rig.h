@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "door/pcboard_sys.h"
+#include "bbs/pcboard_sys.h"
 #include "door/visit.h"
 #include "support/line_proxy.h"
 #include "support/term_rig.h"
