@@ -37,8 +37,8 @@
 #include "platform/screen/console_protocol.h"
 #include "platform/text/user_key.h"
 #include "platform/text/utf8_text.h"
+#include "tools/launch/refused_launch.h"
 #include "tools/node_folder.h"
-#include "tools/refused_launch.h"
 
 namespace {
 
