@@ -148,7 +148,8 @@ Ending run_door(const std::string& arguments) {
   SysopConsoles consoles(environment, clock);
 
   door::Machine machine{
-      term::Devices{clock, screen, consoles.display(), consoles.keyboard(), waiter, files, signals},
+      term::Devices{clock, screen, consoles.display(), consoles.keyboard(), waiter, signals},
+      files,
       random,
       [&environment, &signals](const std::string& port, const std::string& speed) {
         // A send held up by a caller who stopped reading still hears the host's signals.

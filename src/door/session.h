@@ -22,6 +22,7 @@ class Session {
   explicit Session(Machine& machine);
 
   Machine& machine() { return machine_; }
+  const platform::FileSystem& files() const { return machine_.files; }
   term::Terminal& terminal() { return terminal_; }
   const term::Terminal& terminal() const { return terminal_; }
   table::Table& table() { return table_; }

@@ -1,7 +1,6 @@
 // The machine's side that the terminal drives.
 #pragma once
 
-#include "platform/files/files.h"
 #include "platform/os/clock.h"
 #include "platform/os/process_signals.h"
 #include "platform/os/waiter.h"
@@ -16,7 +15,6 @@ struct Devices {
   platform::Display& display;
   platform::Keyboard& keyboard;
   platform::Waiter& waiter;
-  const platform::FileSystem& files;
   platform::ProcessSignals& signals;
 };
 

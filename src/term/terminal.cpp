@@ -13,7 +13,8 @@
 
 namespace term {
 
-Terminal::Terminal(Devices devices) : devices_(devices), output_(devices.screen, devices.display) {}
+Terminal::Terminal(Devices devices, const platform::FileSystem& files)
+    : devices_(devices), files_(files), output_(devices.screen, devices.display) {}
 
 void Terminal::set_caller(std::string first_name, std::string last_name) {
   status_.set_caller(std::move(first_name), std::move(last_name));

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files/files.h"
 #include "platform/line/serial_line.h"
 #include "term/caller_line.h"
 #include "term/devices.h"
@@ -28,7 +29,8 @@ namespace term {
 
 class Terminal {
  public:
-  explicit Terminal(Devices devices);
+  // The text files it shows are read from `files`.
+  Terminal(Devices devices, const platform::FileSystem& files);
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
@@ -114,7 +116,6 @@ class Terminal {
   // --- the machine
   platform::Clock& clock() { return devices_.clock; }
   platform::ScreenModel& screen() { return devices_.screen; }
-  const platform::FileSystem& files() const { return devices_.files; }
   double now() { return devices_.clock.seconds_since_midnight(); }
   // Waits `seconds` on the clock; ends after that time also when midnight falls inside.
   void pause(double seconds);
@@ -164,6 +165,7 @@ class Terminal {
   void end_chat();
 
   Devices devices_;
+  const platform::FileSystem& files_;
   Output output_;
   CallerLine line_;
   StatusBar status_;

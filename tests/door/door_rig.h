@@ -69,12 +69,15 @@ struct DoorRig {
   std::vector<std::string> environment;
   std::vector<std::string> opened;  // "port speed" of every opening
   door::Machine machine{
-      term::Devices{io.clock, io.screen, io.display, io.keyboard, io.waiter, io.files, io.signals}, random,
+      term::Devices{io.clock, io.screen, io.display, io.keyboard, io.waiter, io.signals},
+      io.files,
+      random,
       [this](const std::string& port, const std::string& speed) -> std::unique_ptr<platform::SerialLine> {
         opened.push_back(port + " " + speed);
         return std::make_unique<LineProxy>(io.line);
       },
-      environment, true};
+      environment,
+      true};
 
   DoorRig();
   void write_config(const std::string& port = "NONE", const std::string& accounts = "PLAYERS.DAT");

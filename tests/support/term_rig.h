@@ -23,7 +23,7 @@ struct TermRig {
   FakeWaiter waiter{clock};
   platform::FileSystem files{dir.path()};
   FakeSignals signals;
-  term::Terminal term{term::Devices{clock, screen, display, keyboard, waiter, files, signals}};
+  term::Terminal term{term::Devices{clock, screen, display, keyboard, waiter, signals}, files};
 
   TermRig() {
     waiter.watch(&keyboard);
