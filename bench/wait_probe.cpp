@@ -29,7 +29,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/console/console_protocol.h"
+#include "platform/screen/console_protocol.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "fuzz_check.h"
-#include "platform/console/keyboard.h"
+#include "platform/screen/keyboard.h"
 #include "support/term_rig.h"
 #include "term/visit_end.h"
 

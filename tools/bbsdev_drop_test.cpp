@@ -1,6 +1,6 @@
 // BBSDEV.DRP as hosts write it, and a table of the files the door refuses, each with
 // the line its fault is on.
-#include "tools/bbsdev_drop.h"
+#include "bbs/bbsdev_drop.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -23,15 +23,15 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console/console_protocol.h"
 #include "platform/console/console_server.h"
 #include "platform/console/curses_console.h"
-#include "platform/console/screen_model.h"
 #include "platform/os/options.h"
 #include "platform/os/posix_signals.h"
 #include "platform/os/refusal.h"
 #include "platform/os/standard_options.h"
 #include "platform/os/unique_fd.h"
+#include "platform/screen/console_protocol.h"
+#include "platform/screen/screen_model.h"
 #include "platform/text/cp437.h"
 #include "platform/text/utf8_text.h"
 

@@ -1,7 +1,7 @@
 // The drop files of today's hosts turned into the door's caller: a table of the odd
 // cases hosts write, the refusals that name the line, the time the door then gives,
 // and the bridge command writing the door's files from a drop file.
-#include "tools/drop_file.h"
+#include "bbs/drop_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "door/pcboard_sys.h"
+#include "bbs/door_files.h"
+#include "bbs/pcboard_sys.h"
 #include "platform/os/unique_fd.h"
-#include "tools/door_files.h"
 
 namespace {
 

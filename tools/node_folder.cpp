@@ -11,7 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/console/console_protocol.h"
+#include "platform/screen/console_protocol.h"
 
 namespace bridge {
 namespace {

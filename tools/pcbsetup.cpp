@@ -15,14 +15,14 @@
 #include <string>
 #include <string_view>
 
-#include "door/pcboard_sys.h"
+#include "bbs/door_files.h"
+#include "bbs/drop_file.h"
+#include "bbs/pcboard_sys.h"
 #include "platform/os/clock.h"
 #include "platform/os/options.h"
 #include "platform/os/refusal.h"
 #include "platform/os/standard_options.h"
 #include "platform/os/unique_fd.h"
-#include "tools/door_files.h"
-#include "tools/drop_file.h"
 #include "tools/node_folder.h"
 
 namespace {

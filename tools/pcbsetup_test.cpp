@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "door/pcboard_sys.h"
+#include "bbs/pcboard_sys.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "door/pcboard_sys.h"
+#include "bbs/pcboard_sys.h"
 #include "platform/files/files.h"
 
 namespace door {

@@ -32,7 +32,7 @@ void save_and_sign_off(Session& session, FailureTrap& trap, VisitRecord& record,
         account.save_account(session.table().state.wallet, platform::date_text(terminal.clock().today())));
   });
   trap.step(Place::high_rollers, [&] {
-    account.update_high_rollers(terminal.files().resolve("hicard.scr"), [&] { terminal.show_line(); });
+    account.update_high_rollers(session.files().resolve("hicard.scr"), [&] { terminal.show_line(); });
   });
   account.close();
   trap.step(Place::sign_off, [&] {
@@ -92,7 +92,7 @@ void close_down(Session& session, FailureTrap& trap, VisitRecord& record) {
     trap.step(Place::error_log, [&] {
       const std::string line = trap.error_log_line(session.program_name(), platform::date_text(clock.today()),
                                                    platform::time_text(clock.seconds_since_midnight()));
-      terminal.files().append_line("DOORPCH.ERR", line);
+      session.files().append_line("DOORPCH.ERR", line);
     });
   }
 
@@ -119,7 +119,7 @@ void close_down(Session& session, FailureTrap& trap, VisitRecord& record) {
   terminal.present();
   // Last, so that a close-down which fails before it and is run again after the report
   // still gives the visit one line, naming that failure.
-  record.write(terminal.files(), clock, trap.code());
+  record.write(session.files(), clock, trap.code());
 }
 
 }  // namespace door

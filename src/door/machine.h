@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/files/file_lock.h"
+#include "platform/files/files.h"
 #include "platform/line/serial_line.h"
 #include "platform/os/random_source.h"
 #include "term/devices.h"
@@ -20,6 +21,8 @@ using LineOpener =
 
 struct Machine {
   term::Devices devices;
+  // The files of the visit, the door's own and the screens the terminal shows.
+  const platform::FileSystem& files;
   platform::RandomSource& random;
   LineOpener open_line;
   std::vector<std::string> environment;

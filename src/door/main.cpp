@@ -20,8 +20,6 @@
 #include "platform/console/console_server.h"
 #include "platform/console/curses_console.h"
 #include "platform/console/joined_console.h"
-#include "platform/console/keyboard.h"
-#include "platform/console/screen_model.h"
 #include "platform/files/files.h"
 #include "platform/line/serial_line_factory.h"
 #include "platform/os/clock.h"
@@ -30,6 +28,8 @@
 #include "platform/os/random_source.h"
 #include "platform/os/standard_options.h"
 #include "platform/os/waiter.h"
+#include "platform/screen/keyboard.h"
+#include "platform/screen/screen_model.h"
 
 extern char** environ;
 
@@ -148,7 +148,8 @@ Ending run_door(const std::string& arguments) {
   SysopConsoles consoles(environment, clock);
 
   door::Machine machine{
-      term::Devices{clock, screen, consoles.display(), consoles.keyboard(), waiter, files, signals},
+      term::Devices{clock, screen, consoles.display(), consoles.keyboard(), waiter, signals},
+      files,
       random,
       [&environment, &signals](const std::string& port, const std::string& speed) {
         // A send held up by a caller who stopped reading still hears the host's signals.

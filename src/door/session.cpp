@@ -5,7 +5,7 @@
 namespace door {
 
 Session::Session(Machine& machine)
-    : machine_(machine), terminal_(machine.devices), table_(terminal_, machine.random) {}
+    : machine_(machine), terminal_(machine.devices, machine.files), table_(terminal_, machine.random) {}
 
 void Session::begin_visit(std::string program_name, std::string program_version) {
   visit_started_ = true;
@@ -21,7 +21,7 @@ void Session::keep_caller_record(std::string path, SysRecord record) {
 void Session::write_back_caller_record() {
   if (!sys_record_) return;
   sys_record_->set_field(sys::display, terminal_.display_on() ? "-1" : " 0");
-  terminal_.files().write_in_place(sys_path_, 0, sys_record_->bytes());
+  machine_.files.write_in_place(sys_path_, 0, sys_record_->bytes());
 }
 
 void Session::attach_line(std::unique_ptr<platform::SerialLine> line) {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "accounts/account_file.h"
+#include "bbs/pcboard_sys.h"
 #include "door/machine.h"
-#include "door/pcboard_sys.h"
 #include "platform/line/serial_line.h"
 #include "table/table.h"
 #include "term/terminal.h"
@@ -22,6 +22,7 @@ class Session {
   explicit Session(Machine& machine);
 
   Machine& machine() { return machine_; }
+  const platform::FileSystem& files() const { return machine_.files; }
   term::Terminal& terminal() { return terminal_; }
   const term::Terminal& terminal() const { return terminal_; }
   table::Table& table() { return table_; }

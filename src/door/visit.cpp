@@ -75,8 +75,8 @@ void Visit::start_up_and_play() {
   trap_.step(Place::account_file, [&] {
     const SysRecord& record = *session_.caller_record();
     key = accounts::caller_key(record.field(sys::first_name), record.field(sys::full_name));
-    session_.open_account(std::make_unique<accounts::AccountFile>(terminal.files().disk(),
-                                                                  terminal.files().resolve(account_path),
+    session_.open_account(std::make_unique<accounts::AccountFile>(session_.files().disk(),
+                                                                  session_.files().resolve(account_path),
                                                                   network_mode, machine.account_lock_wait));
     session_.account()->set_start_wallet(settings_.start_wallet);
   });
@@ -110,7 +110,7 @@ void Visit::start_up_and_play() {
 void Visit::read_settings() {
   trap_.step(Place::settings, [&] {
     term::Terminal& terminal = session_.terminal();
-    auto loaded = load_door_settings(terminal.files().resolve(settings_file));
+    auto loaded = load_door_settings(session_.files().resolve(settings_file));
     if (const std::string* fault = std::get_if<std::string>(&loaded)) {
       throw platform::RuntimeFailure(platform::failure_layout, *fault);
     }
@@ -149,7 +149,7 @@ std::string moment_text(platform::Clock& clock, double now) {
 void Visit::read_day(const std::string& player) {
   term::Terminal& terminal = session_.terminal();
   try {
-    day_ = history::day_figures(terminal.files().resolve(history::database_file), player,
+    day_ = history::day_figures(session_.files().resolve(history::database_file), player,
                                 day_text(terminal.clock()));
   } catch (const std::exception& e) {
     day_failure_ = e.what();
@@ -177,7 +177,7 @@ void Visit::start_history(const std::string& player) {
   term::Terminal& terminal = session_.terminal();
   if (settings_.record_history) {
     history_ = std::make_unique<history::VisitHistory>(
-        terminal.files().resolve(history::database_file),
+        session_.files().resolve(history::database_file),
         history::VisitStart{player, record_.node(), moment_text(terminal.clock(), terminal.now()),
                             session_.table().state.wallet});
     session_.table().set_recorder(history_.get());
@@ -192,8 +192,8 @@ void Visit::start_history(const std::string& player) {
 void Visit::log_history_failure(const std::string& now, const std::string& what) {
   try {
     // Logged once, at the end: the visit went on without it.
-    session_.terminal().files().append_line(
-        visit_log_file, now + " " + record_.node() + " " + history::database_file + " " + what);
+    session_.files().append_line(visit_log_file,
+                                 now + " " + record_.node() + " " + history::database_file + " " + what);
   } catch (const std::exception&) {
     // The visit log's own failure is already the sysop's to read.
   }
@@ -211,7 +211,7 @@ void Visit::finish_history() {
   session_.table().set_recorder(nullptr);
   history_->ended(now, record_.wallet_kept().value_or(session_.table().state.wallet),
                   ending_text(record_.ending(), trap_.code()));
-  history_->write_bulletin(terminal.files().disk(), terminal.files().resolve(history::stats_bulletin_file));
+  history_->write_bulletin(session_.files().disk(), session_.files().resolve(history::stats_bulletin_file));
   if (!history_->failure().empty()) log_history_failure(now, "not written: " + history_->failure());
 }
 
@@ -230,17 +230,17 @@ void Visit::save_after_carrier_loss() {
   });
   // Nobody is there to see the list's empty line.
   trap_.step(Place::high_rollers,
-             [&] { account->update_high_rollers(terminal.files().resolve("hicard.scr"), [] {}); });
+             [&] { account->update_high_rollers(session_.files().resolve("hicard.scr"), [] {}); });
 }
 
 void Visit::read_door_files() {
   term::Terminal& terminal = session_.terminal();
   terminal.set_door_start(terminal.now());
-  trap_.step(Place::configuration, [&] { config_.emplace(terminal.files(), config_path_); });
+  trap_.step(Place::configuration, [&] { config_.emplace(session_.files(), config_path_); });
   trap_.step(Place::caller_record, [&] {
     Machine& machine = session_.machine();
     session_.keep_caller_record(config_->sys_path(),
-                                read_caller_record(terminal.files(), config_->sys_path()));
+                                read_caller_record(session_.files(), config_->sys_path()));
     const SysRecord& record = *session_.caller_record();
     double limit = door_time_limit(record, terminal.now());
     if (settings_.daily_limits()) {
@@ -309,7 +309,7 @@ void Visit::set_up_port() {
 
   std::string speed;
   trap_.step(Place::system_file, [&] {
-    const PcboardDat dat = read_pcboard_dat(terminal.files(), config_->dat_path());
+    const PcboardDat dat = read_pcboard_dat(session_.files(), config_->dat_path());
     if (!dat_in_sync(dat.layout)) {
       terminal.set_output_line("Out of Sync in PCBOARD.DAT");
       terminal.show_line();

@@ -1,12 +1,11 @@
 // The machine's side that the terminal drives.
 #pragma once
 
-#include "platform/console/keyboard.h"
-#include "platform/console/screen_model.h"
-#include "platform/files/files.h"
 #include "platform/os/clock.h"
 #include "platform/os/process_signals.h"
 #include "platform/os/waiter.h"
+#include "platform/screen/keyboard.h"
+#include "platform/screen/screen_model.h"
 
 namespace term {
 
@@ -16,7 +15,6 @@ struct Devices {
   platform::Display& display;
   platform::Keyboard& keyboard;
   platform::Waiter& waiter;
-  const platform::FileSystem& files;
   platform::ProcessSignals& signals;
 };
 

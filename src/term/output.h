@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console/screen_model.h"
+#include "platform/screen/screen_model.h"
 #include "term/colour.h"
 
 namespace term {

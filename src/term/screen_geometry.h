@@ -2,7 +2,7 @@
 // holds the bottom two of the screen's 25. The bar leaves column 80 unwritten.
 #pragma once
 
-#include "platform/console/screen_model.h"
+#include "platform/screen/screen_model.h"
 
 namespace term {
 

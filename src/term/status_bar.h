@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/console/screen_model.h"
+#include "platform/screen/screen_model.h"
 
 namespace term {
 

@@ -4,7 +4,7 @@
 // to the visit driver, which sends the caller back from wherever the door was.
 #include "term/sysop_keys.h"
 
-#include "platform/console/keyboard.h"
+#include "platform/screen/keyboard.h"
 
 namespace term {
 

@@ -13,7 +13,8 @@
 
 namespace term {
 
-Terminal::Terminal(Devices devices) : devices_(devices), output_(devices.screen, devices.display) {}
+Terminal::Terminal(Devices devices, const platform::FileSystem& files)
+    : devices_(devices), files_(files), output_(devices.screen, devices.display) {}
 
 void Terminal::set_up_caller(const CallerSetup& setup) {
   output_.set_display(setup.display_on);

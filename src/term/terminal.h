@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files/files.h"
 #include "platform/line/serial_line.h"
 #include "term/caller_line.h"
 #include "term/caller_setup.h"
@@ -30,7 +31,8 @@ namespace term {
 
 class Terminal final : public Talk {
  public:
-  explicit Terminal(Devices devices);
+  // The text files it shows are read from `files`.
+  Terminal(Devices devices, const platform::FileSystem& files);
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
@@ -132,7 +134,6 @@ class Terminal final : public Talk {
   // --- the machine
   platform::Clock& clock() { return devices_.clock; }
   platform::ScreenModel& screen() { return devices_.screen; }
-  const platform::FileSystem& files() const { return devices_.files; }
   double now() override { return devices_.clock.seconds_since_midnight(); }
   // Waits `seconds` on the clock; ends after that time also when midnight falls inside.
   void pause(double seconds);
@@ -188,6 +189,7 @@ class Terminal final : public Talk {
   void close_chat();
 
   Devices devices_;
+  const platform::FileSystem& files_;
   Output output_;
   CallerLine line_;
   StatusBar status_;

@@ -13,7 +13,7 @@ void Terminal::show_file(const std::string& name) {
   // Left set when the display fails, so the door can tell which screen it was.
   file_on_show_ = name;
   // Every open is shared on this system, so network mode needs nothing more here.
-  platform::TextReader reader(devices_.files.open_text(name));
+  platform::TextReader reader(files_.open_text(name));
   clear_screen();
   const platform::ScreenSize screen = caller_screen();
   const int page = page_rows(screen);

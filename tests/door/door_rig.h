@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "door/pcboard_sys.h"
+#include "bbs/pcboard_sys.h"
 #include "door/visit.h"
 #include "support/line_proxy.h"
 #include "support/term_rig.h"
@@ -40,12 +40,15 @@ struct DoorRig {
   std::vector<std::string> environment;
   std::vector<std::string> opened;  // "port speed" of every opening
   door::Machine machine{
-      term::Devices{io.clock, io.screen, io.display, io.keyboard, io.waiter, io.files, io.signals}, random,
+      term::Devices{io.clock, io.screen, io.display, io.keyboard, io.waiter, io.signals},
+      io.files,
+      random,
       [this](const std::string& port, const std::string& speed) -> std::unique_ptr<platform::SerialLine> {
         opened.push_back(port + " " + speed);
         return std::make_unique<LineProxy>(io.line);
       },
-      environment, true};
+      environment,
+      true};
 
   DoorRig();
   void write_config(const std::string& port = "NONE", const std::string& accounts = "PLAYERS.DAT");

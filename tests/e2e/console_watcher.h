@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/console/console_protocol.h"
 #include "platform/os/unique_fd.h"
+#include "platform/screen/console_protocol.h"
 
 namespace e2e {
 

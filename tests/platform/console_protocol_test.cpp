@@ -1,6 +1,6 @@
 // The console protocol's codec: frames as bytes, a screen and its changes carried over
 // and rebuilt exactly, and every malformed frame refused without harm.
-#include "platform/console/console_protocol.h"
+#include "platform/screen/console_protocol.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The sysop's screen model: where text lands with tabs, the wrap at column 80, line
 // ends of every pairing, cursor-left, and the scroll region that keeps the status rows.
-#include "platform/console/screen_model.h"
+#include "platform/screen/screen_model.h"
 
 #include <gtest/gtest.h>
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/keyboard.h"
-#include "platform/console/screen_model.h"
 #include "platform/line/serial_line.h"
 #include "platform/os/clock.h"
 #include "platform/os/process_signals.h"
 #include "platform/os/random_source.h"
 #include "platform/os/waiter.h"
+#include "platform/screen/keyboard.h"
+#include "platform/screen/screen_model.h"
 
 namespace fakes {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/console/screen_model.h"
 #include "platform/files/files.h"
+#include "platform/screen/screen_model.h"
 #include "support/fake_disk.h"
 #include "support/fakes.h"
 #include "support/temp_dir.h"
@@ -26,7 +26,7 @@ struct TermRig {
   FaultyDisk disk;
   platform::FileSystem files{disk, dir.path()};
   FakeSignals signals;
-  term::Terminal term{term::Devices{clock, screen, display, keyboard, waiter, files, signals}};
+  term::Terminal term{term::Devices{clock, screen, display, keyboard, waiter, signals}, files};
   // The caller's set-up as the rig last handed it over.
   term::CallerSetup caller;
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "accounts/player_record.h"
-#include "door/pcboard_sys.h"
+#include "bbs/pcboard_sys.h"
 #include "visits/escaped_bytes.h"
 
 namespace visits {

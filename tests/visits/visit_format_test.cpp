@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "door/pcboard_sys.h"
+#include "bbs/pcboard_sys.h"
 #include "visits/escaped_bytes.h"
 #include "visits/record_dumps.h"
 

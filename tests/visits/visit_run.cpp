@@ -15,7 +15,7 @@
 
 #include "accounts/seat.h"
 #include "door/visit.h"
-#include "platform/console/screen_model.h"
+#include "platform/screen/screen_model.h"
 #include "platform/files/files.h"
 #include "platform/files/record_file.h"
 #include "support/fakes.h"
@@ -98,7 +98,8 @@ struct VisitRig {
   fakes::ScriptedRandom random;
   std::vector<std::string> opened;
   door::Machine machine{
-      term::Devices{clock, screen, display, keyboard, waiter, files, signals},
+      term::Devices{clock, screen, display, keyboard, waiter, signals},
+      files,
       random,
       [this](const std::string& port, const std::string& speed) -> std::unique_ptr<platform::SerialLine> {
         opened.push_back(port + " " + speed);

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/console/keyboard.h"
+#include "platform/screen/keyboard.h"
 #include "visits/escaped_bytes.h"
 
 namespace visits {

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/console_protocol.h"
-#include "platform/console/keyboard.h"
-#include "platform/console/screen_model.h"
 #include "platform/os/clock.h"
 #include "platform/os/unique_fd.h"
+#include "platform/screen/console_protocol.h"
+#include "platform/screen/keyboard.h"
+#include "platform/screen/screen_model.h"
 
 namespace platform {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/console/keyboard.h"
-#include "platform/console/screen_model.h"
+#include "platform/screen/keyboard.h"
+#include "platform/screen/screen_model.h"
 
 namespace platform {
 

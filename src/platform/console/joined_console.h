@@ -3,9 +3,9 @@
 // keyboard's one descriptor is an epoll set of both, so a single poll() sees them.
 #pragma once
 
-#include "platform/console/keyboard.h"
-#include "platform/console/screen_model.h"
 #include "platform/os/unique_fd.h"
+#include "platform/screen/keyboard.h"
+#include "platform/screen/screen_model.h"
 
 namespace platform {
 

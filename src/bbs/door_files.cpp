@@ -1,7 +1,7 @@
 // A drop-file caller becomes a PCBoard caller: names in the record's two name fields,
 // "LOCA" or the speed, the graphics flag, the display, and the time as the door
 // counts it. Files are written whole; a failure names the file.
-#include "tools/door_files.h"
+#include "bbs/door_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // Hosts differ in the small things: line ends, trailing blanks, files cut short after
 // the last field they fill, names in any case. Only the fields the door needs are read;
 // a missing name or comm field is refused with the line it should have been on.
-#include "tools/drop_file.h"
+#include "bbs/drop_file.h"
 
 #include <fcntl.h>
 #include <strings.h>
@@ -17,10 +17,10 @@
 #include <optional>
 #include <vector>
 
+#include "bbs/bbsdev_drop.h"
 #include "platform/files/text_reader.h"
 #include "platform/os/unique_fd.h"
 #include "platform/text/outside_text.h"
-#include "tools/bbsdev_drop.h"
 
 namespace bridge {
 namespace {

@@ -1,6 +1,6 @@
 // Encoding and decoding of the console protocol's frames. Decoders check every length
 // and range before they read, since the bytes come from another process.
-#include "platform/console/console_protocol.h"
+#include "platform/screen/console_protocol.h"
 
 #include <cassert>
 

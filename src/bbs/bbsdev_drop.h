@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/drop_file.h"
+#include "bbs/drop_file.h"
 
 namespace bridge {
 

@@ -3,7 +3,7 @@
 // by its line end moves down one row, not two.
 // A form feed over the whole screen leaves nothing of what came before it but the
 // bells, so a log that reaches one drops what it held.
-#include "platform/console/screen_model.h"
+#include "platform/screen/screen_model.h"
 
 #include <algorithm>
 #include <cassert>

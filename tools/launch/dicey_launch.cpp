@@ -24,8 +24,10 @@
 #include <variant>
 #include <vector>
 
+#include "bbs/bbsdev_drop.h"
+#include "bbs/door_files.h"
+#include "bbs/drop_file.h"
 #include "door/door_settings.h"
-#include "platform/console/console_protocol.h"
 #include "platform/files/files.h"
 #include "platform/line/connect_line.h"
 #include "platform/line/screen_size.h"
@@ -33,13 +35,11 @@
 #include "platform/os/refusal.h"
 #include "platform/os/standard_options.h"
 #include "platform/os/unique_fd.h"
+#include "platform/screen/console_protocol.h"
 #include "platform/text/user_key.h"
 #include "platform/text/utf8_text.h"
-#include "tools/bbsdev_drop.h"
-#include "tools/door_files.h"
-#include "tools/drop_file.h"
+#include "tools/launch/refused_launch.h"
 #include "tools/node_folder.h"
-#include "tools/refused_launch.h"
 
 namespace {
 

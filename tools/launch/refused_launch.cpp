@@ -1,6 +1,6 @@
 // The refusal's line in the log and its word to the caller, each given up quietly
 // when the home or the line cannot take it: the launcher's standard error says the rest.
-#include "tools/refused_launch.h"
+#include "tools/launch/refused_launch.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "door/pcboard_sys.h"
-#include "tools/drop_file.h"
+#include "bbs/drop_file.h"
+#include "bbs/pcboard_sys.h"
 
 namespace bridge {
 

@@ -1,7 +1,7 @@
 // Every line is checked before a field is taken from it: well-formed UTF-8, no control
 // character, no byte order mark. A host that writes a value the door does not serve
 // (a Windows serial handle, a character set it does not write) is told so by line.
-#include "tools/bbsdev_drop.h"
+#include "bbs/bbsdev_drop.h"
 
 #include <algorithm>
 #include <array>

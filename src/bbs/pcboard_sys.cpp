@@ -1,6 +1,6 @@
 // PCBOARD.SYS fields by offset and width, and the byte orders of its binary fields:
 // 16-bit integers and 4-byte singles low byte first, a single as IEEE or as MBF.
-#include "door/pcboard_sys.h"
+#include "bbs/pcboard_sys.h"
 
 #include <bit>
 #include <cassert>
