@@ -152,8 +152,9 @@ Search search_and_rank(ReadBlock read_block, const NameField& wanted, TopWallets
 // stays a small part of the limit the writer waits for.
 class GroupedReads {
  public:
-  GroupedReads(const platform::RecordFile& file, platform::LockWait wait)
-      : file_(file), wait_(wait), hold_(wait.limit / 50) {}
+  GroupedReads(const platform::RecordFile& file, platform::LockWait wait,
+               const std::function<void()>& at_hold)
+      : file_(file), wait_(wait), hold_(wait.limit / 50), at_hold_(at_hold) {}
 
   std::size_t operator()(std::uint64_t offset, std::span<char> into) {
     if (!lock_.held() || blocks_ == blocks_per_lock || std::chrono::steady_clock::now() >= until_) relock();
@@ -181,11 +182,13 @@ class GroupedReads {
     began_ = true;
     blocks_ = 0;
     until_ = std::chrono::steady_clock::now() + hold_;
+    if (at_hold_) at_hold_();
   }
 
   const platform::RecordFile& file_;
   platform::LockWait wait_;
   std::chrono::milliseconds hold_;
+  const std::function<void()>& at_hold_;
   platform::FileLock lock_;
   std::size_t blocks_ = 0;
   bool began_ = false;
@@ -235,7 +238,7 @@ bool AccountFile::open_account(const std::string& player_key, const std::string&
   // Read under shared locks, so no record is seen half written; the search goes on to
   // the end of the file after a match, as the high rollers list needs every record.
   TopWallets top;
-  GroupedReads reads(file_, lock_wait_);
+  GroupedReads reads(file_, lock_wait_, at_each_hold_);
   const Search s = search_and_rank(std::ref(reads), wanted, top);
   const std::optional<platform::FileStamp> seen = reads.unchanged_stamp();
   reads.release();
@@ -366,7 +369,7 @@ void AccountFile::update_high_rollers(const std::string& hicard_path,
     return;
   }
   HighRollers ranking;
-  GroupedReads reads(file_, lock_wait_);
+  GroupedReads reads(file_, lock_wait_, at_each_hold_);
   scan_blocks(std::ref(reads), 0, [&](std::uint64_t, const char* records, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
       const std::span<const char, record_length> bytes = record_in(records, i);

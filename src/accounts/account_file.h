@@ -75,6 +75,10 @@ class AccountFile {
   // Runs after the first search of open_account and before the file is locked for a
   // claim: where another program may change the file. For tests of that moment.
   void between_search_and_claim(std::function<void()> hook) { between_search_and_claim_ = std::move(hook); }
+  // Runs each time a scan of the file has taken the shared lock for a run of blocks,
+  // before it reads them: the moments at which a node that must save finds the lock
+  // held. For tests of those moments.
+  void at_each_hold(std::function<void()> hook) { at_each_hold_ = std::move(hook); }
 
   // Writes the ten largest wallets to `hicard_path` (already resolved), replacing
   // it as a whole; `show_empty_line` runs once, between the first two lines and the
@@ -122,6 +126,7 @@ class AccountFile {
   // The last save's ranking with its own record merged in, for the high rollers list.
   std::optional<HighRollers> merged_;
   std::function<void()> between_search_and_claim_;
+  std::function<void()> at_each_hold_;
   // Empty for a caller the host gave no key: the map is then never touched.
   std::string user_key_;
 };

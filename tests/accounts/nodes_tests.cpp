@@ -1,17 +1,24 @@
 // Several BBS nodes, as separate processes, finding, creating and saving players
-// on one account file at the same moment: every player keeps a record of their own.
+// on one account file at the same moment: every player keeps a record of their own;
+// and a node that must write waits for one run of another node's scan, not all of it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "account_bytes.h"
 #include "account_rig.h"
 #include "accounts/account_file.h"
+#include "support/kernel_locks.h"
 
 namespace {
 
@@ -178,6 +185,67 @@ TEST_F(NodesTest, OnePlayerAtEveryNodeSitsAtOneTableAndKeepsOneRecord) {
         EXPECT_EQ(record_at(file, n), record_at(c.seed, n)) << n;
       }
     }
+  }
+}
+
+// A node that must write while another scans the file (the saver leaving, a new player's
+// claim) waits only for the run of blocks the scan holds the shared lock for: when the
+// scan lets go between runs, the writer, already waiting, goes first, and the scan's
+// next run reads the record as written.
+TEST_F(NodesTest, AWriterWaitsForOneRunOfAScanNotTheWholeScan) {
+  // Longer than the run of blocks a scan reads under one hold.
+  constexpr std::size_t crowd = 300000;
+  std::string seed = record("SAVER Node", 100);
+  seed.reserve((crowd + 1) * 45);
+  for (std::size_t i = 0; i < crowd; ++i) seed += record("CROWD " + std::to_string(i), 5);
+  struct Case {
+    const char* name;
+    std::function<void()> write;
+    std::uint32_t record_no;
+    std::string written;
+  };
+  for (const Case& c : {Case{"a save",
+                             [&] {
+                               accounts::AccountFile file(path, true);
+                               file.open_account("SAVER Node", today);
+                               file.save_account(4321, today);
+                             },
+                             1, record("SAVER Node", 4321, today)},
+                        Case{"a new player's claim",
+                             [&] {
+                               accounts::AccountFile file(path, true);
+                               file.open_account("NEW Node", today);
+                             },
+                             crowd + 2, record("NEW Node", 3000, today)}}) {
+    SCOPED_TRACE(c.name);
+    dir.write("PLAYERS.DAT", seed);
+    accounts::AccountFile scanner(path, true);
+    int holds = 0;
+    bool writer_waited = false;
+    std::string seen_on_second_hold;
+    std::thread writer;
+    scanner.at_each_hold([&] {
+      if (++holds == 1) {
+        // The writer starts while the scan holds its first run; a stall guard of
+        // seconds keeps a writer that never waits from hanging the suite.
+        writer = std::thread(c.write);
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!fakes::kernel_holds_a_waiter(path) && std::chrono::steady_clock::now() < give_up)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        writer_waited = fakes::kernel_holds_a_waiter(path);
+      } else if (holds == 2) {
+        std::ifstream in(path, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(c.record_no - 1) * 45);
+        seen_on_second_hold.resize(45);
+        in.read(seen_on_second_hold.data(), 45);
+      }
+    });
+    EXPECT_TRUE(scanner.open_account("SCANNER Node", today));
+    writer.join();
+    EXPECT_TRUE(writer_waited);
+    ASSERT_GE(holds, 2) << "the scan held the lock for all of its blocks at once";
+    EXPECT_EQ(seen_on_second_hold, c.written);
+    EXPECT_EQ(record_at(accounts(), c.record_no), c.written);
   }
 }
 

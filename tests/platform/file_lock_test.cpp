@@ -2,19 +2,17 @@
 // over when it is let go, and a lock held past the wait limit is failure 70.
 #include "platform/files/file_lock.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <thread>
 
 #include "platform/files/record_file.h"
 #include "platform/os/failure.h"
 #include "support/failure_code.h"
+#include "support/kernel_locks.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -24,18 +22,7 @@ using platform::LockKind;
 using platform::LockWait;
 using platform::RecordFile;
 
-// Whether the kernel lists a request for a lock on `path` that is blocked, waiting
-// for another holder: a waiter that tries again and again never shows as one.
-bool kernel_holds_a_waiter(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
-  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
-  std::ifstream locks("/proc/locks");
-  for (std::string line; std::getline(locks, line);) {
-    if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos) return true;
-  }
-  return false;
-}
+using fakes::kernel_holds_a_waiter;
 
 class FileLockTest : public testing::Test {
  protected:
