@@ -15,9 +15,9 @@
 
 #include "accounts/seat.h"
 #include "door/visit.h"
-#include "platform/screen/screen_model.h"
 #include "platform/files/files.h"
 #include "platform/files/record_file.h"
+#include "platform/screen/screen_model.h"
 #include "support/fakes.h"
 #include "support/line_proxy.h"
 #include "support/temp_dir.h"
