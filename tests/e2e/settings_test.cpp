@@ -3,6 +3,7 @@
 // the file, the line and the fault on its standard error.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -201,12 +202,36 @@ int seconds_of_day() {
   return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
 }
 
-TEST_F(SettingsVisit, ACallerOverTheDaysVisitsIsToldAndLeavesWithTheWalletUntouched) {
+// A daily limit reached by the day's earlier visits, as DICEY.DB holds them after the
+// first real visit and what `earlier` makes of it.
+struct DayLimit {
+  const char* what;
+  const char* setting;
+  const char* earlier;  // SQL run on the first visit's row, or ""
+  const char* told;
+};
+
+void PrintTo(const DayLimit& c, std::ostream* os) {
+  *os << c.what;
+}
+
+struct TheDaysLimit : SettingsVisit, testing::WithParamInterface<DayLimit> {};
+
+void run_sql(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  EXPECT_EQ(sqlite3_changes(db), 1);
+  sqlite3_close(db);
+}
+
+TEST_P(TheDaysLimit, ReachedTellsTheCallerAndLeavesWithTheWalletUntouched) {
+  const DayLimit& c = GetParam();
   if (seconds_of_day() > 86400 - 120) GTEST_SKIP() << "the day ends before both visits would";
   // JANE Roe comes with $1234; her first visit today is the day's one.
   door.dir().write("PLAYERS.DAT", std::string("JANE Roe") + std::string(17, ' ') +
                                       std::string("\x00\x40\x9a\x44", 4) + "01-02-1996      ");
-  start("[history]\nrecord = on\n[visit]\ndaily_visits = 1\n");
+  start(std::string("[history]\nrecord = on\n[visit]\n") + c.setting + "\n");
   door.read_until(caller, prompt);
   door.send(caller, "q\r");
   ASSERT_TRUE(door.drain_until_exit(caller));
@@ -214,6 +239,7 @@ TEST_F(SettingsVisit, ACallerOverTheDaysVisitsIsToldAndLeavesWithTheWalletUntouc
   caller = -1;
   const std::string wallet = wallet_bytes();
   EXPECT_EQ(wallet, std::string("\x00\x40\x9a\x44", 4));
+  if (*c.earlier != '\0') run_sql(door.dir().file("DICEY.DB"), c.earlier);
 
   int pair[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
@@ -225,7 +251,8 @@ TEST_F(SettingsVisit, ACallerOverTheDaysVisitsIsToldAndLeavesWithTheWalletUntouc
   const std::string sent = door.read_until(caller, "\x04never");  // until the line closes
   ASSERT_TRUE(door.wait_exit());
   EXPECT_EQ(door.exit_status(), 0);
-  EXPECT_TRUE(says(sent, "You have reached today's limit of 1 visit. Please come back tomorrow.\r\n"))
+  EXPECT_TRUE(says(
+      sent, std::string("You have reached today's limit of ") + c.told + ". Please come back tomorrow.\r\n"))
       << sent;
   EXPECT_FALSE(says(sent, prompt)) << sent;
   EXPECT_TRUE(says(sent, "Leaving The DICEY table...")) << sent;
@@ -236,6 +263,17 @@ TEST_F(SettingsVisit, ACallerOverTheDaysVisitsIsToldAndLeavesWithTheWalletUntouc
   EXPECT_FALSE(says(log, "DICEY.DB")) << log;
   EXPECT_FALSE(door.dir().exists("DOORPCH.ERR"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, TheDaysLimit,
+    testing::Values(DayLimit{"visits", "daily_visits = 1", "", "1 visit"},
+                    // The first visit made to have lasted the day's half hour.
+                    DayLimit{"minutes", "daily_minutes = 30",
+                             "UPDATE visits SET ended = datetime(started, '+30 minutes')",
+                             "30 minutes at the table"},
+                    // The first visit made to have begun $100 richer.
+                    DayLimit{"loss", "daily_loss = 100",
+                             "UPDATE visits SET wallet_start = wallet_start + 100", "$100 lost"}));
 
 struct BadSetting {
   const char* what;
