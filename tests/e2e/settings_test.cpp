@@ -322,6 +322,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "daily_visits needs [history] record = on, which keeps the day's counts"},
         BadSetting{"daily minutes", "[visit]\ndaily_minutes = 1441\n[history]\nrecord = on\n",
                    "daily_minutes is 1441; it is 0 to 1440"},
+        BadSetting{"daily visits", "[visit]\ndaily_visits = -1\n[history]\nrecord = on\n",
+                   "daily_visits is no whole number of 0 to 9999: -1"},
+        BadSetting{"daily loss", "[visit]\ndaily_loss = 16777217\n[history]\nrecord = on\n",
+                   "daily_loss is 16777217; it is 0 to 16777216"},
         BadSetting{"carrier", "[carrier]\non_loss = wins\n", "on_loss is nothing or losses, not wins"},
         BadSetting{"history", "[history]\nsealed_dice = maybe\n", "sealed_dice is on or off, not maybe"}));
 
