@@ -107,16 +107,17 @@ TEST(VisitHistory, MigratesAnOlderFileKeepingItsRowsAndRefusesANewerOne) {
 TEST(VisitHistory, AFileThatCannotBeWrittenStopsTheRecordingWithoutThrowing) {
   struct Case {
     const char* what;
+    const char* name;
     std::function<void(const fakes::TempDir& dir)> spoil;
   };
   const Case cases[] = {
-      {"damaged", [](const fakes::TempDir& dir) { dir.write("DICEY.DB", std::string(4096, 'x')); }},
-      {"a folder in its place",
-       [](const fakes::TempDir& dir) { ASSERT_EQ(::mkdir(dir.file("DICEY.DB").c_str(), 0700), 0); }},
+      {"damaged", "DICEY.DB",
+       [](const fakes::TempDir& dir) { dir.write("DICEY.DB", std::string(4096, 'x')); }},
+      {"no folder to make it in", "gone/DICEY.DB", [](const fakes::TempDir&) {}},
   };
   for (const Case& c : cases) {
     fakes::TempDir dir;
-    const std::string path = dir.file("DICEY.DB");
+    const std::string path = dir.file(c.name);
     c.spoil(dir);
     VisitHistory visit(path, start);
     play_two_hands(visit);
