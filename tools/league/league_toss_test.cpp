@@ -230,7 +230,7 @@ TEST_F(LeagueFlow, TheUmaskDecidesWhoMayRemoveWhatWaits) {
 }
 
 TEST_F(LeagueFlow, OneRunAtATimeInAHome) {
-  const auto opened = open_league_home(hub.home);
+  const auto opened = open_league_home(hub.home, platform::real_disk());
   const LeagueHome& home = std::get<LeagueHome>(opened);
   std::optional<RunLock> first(std::in_place, home, platform::LockWait{});
   EXPECT_THROW(RunLock(home, platform::LockWait{std::chrono::milliseconds(0)}), std::exception);
