@@ -361,7 +361,6 @@ bool publish_standings(const LeagueHome& home, LeagueLog& log, std::time_t now) 
   const std::string bytes = write_league_file(standings);
   make_folders(home.league_dir());
   replace_file(*home.disk, home.held_standings(), bytes);
-  write_bulletins(home, standings);
   // Every unsigned copy is a link to the standings held, which are only ever replaced:
   // no file to create and write for each. A signed copy is the member's own.
   const auto link = [&](const std::string& copy) {
@@ -379,6 +378,9 @@ bool publish_standings(const LeagueHome& home, LeagueLog& log, std::time_t now) 
         member.key.empty() ? std::function<void(const std::string&)>(link) : sign;
     all_queued = queue_for(home, log, member.address, name, place, now) && all_queued;
   }
+  // The bulletins last: a run cut short at one has queued the standings held, which no
+  // later run would queue again until a member's file came, and the next run mends it.
+  write_bulletins(home, standings);
   return all_queued;
 }
 

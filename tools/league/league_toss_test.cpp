@@ -558,7 +558,7 @@ TEST_F(LeagueFlow, EveryTossMakesBothBulletinsAgreeWithTheStandingsHeld) {
 
 // The hub's disk full at one of the files a toss makes: the run says which and why,
 // the files made before it hold the new day, the rest the old, and the next run on a
-// sound disk brings them all to the new day with nothing new come.
+// sound disk brings them all, and the members, to the new day with nothing new come.
 struct HubFault {
   std::string name;
   std::string file;    // below the hub's home
@@ -600,6 +600,10 @@ TEST_P(HubDiskFull, SaysWhereAndTheNextRunMends) {
   for (const std::string& file : made) {
     EXPECT_NE(read_file_text(home + "/" + file).find("NEWDAY Guy"), std::string::npos) << file;
   }
+  // The members are sent the new day too.
+  EXPECT_EQ(rig.deliver(hub, alpha), std::vector<std::string>{"00010064.DLT"});
+  EXPECT_EQ(rig.toss(alpha, t0 + 480), 0);
+  EXPECT_NE(read_file_text(alpha.home + "/league.scr").find("NEWDAY Guy"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(AtEachFile, HubDiskFull,
