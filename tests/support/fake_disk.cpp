@@ -98,9 +98,10 @@ void FaultyDisk::append(const std::string& path, std::string_view text, const st
   real_.append(path, text, what);
 }
 
-std::unique_ptr<platform::NewContents> FaultyDisk::replace(const std::string& path) const {
+std::unique_ptr<platform::NewContents> FaultyDisk::replace(const std::string& path,
+                                                           platform::Flush flush) const {
   faults.check(DiskCall::replace, path, "create " + path);
-  return held([this, path, out = real_.replace(path)](const std::string& bytes) {
+  return held([this, path, out = real_.replace(path, flush)](const std::string& bytes) {
     faults.check(DiskCall::commit, path, "replace " + path);
     out->write(bytes);
     out->commit();
@@ -235,7 +236,8 @@ void FakeDisk::put_contents(const std::string& path, const std::string& bytes,
   entries_[path] = Entry{false, memory_file(bytes)};
 }
 
-std::unique_ptr<platform::NewContents> FakeDisk::replace(const std::string& path) const {
+// The memory has no flush to wait for.
+std::unique_ptr<platform::NewContents> FakeDisk::replace(const std::string& path, platform::Flush) const {
   platform::check_file_name(path);
   faults.check(DiskCall::replace, path, "create " + path);
   check_parent(path, "create", path);

@@ -40,7 +40,8 @@ class FaultyDisk final : public platform::Disk {
   void write_at(const std::string& path, std::uint64_t offset, std::string_view bytes,
                 const std::string& what) const override;
   void append(const std::string& path, std::string_view text, const std::string& what) const override;
-  std::unique_ptr<platform::NewContents> replace(const std::string& path) const override;
+  std::unique_ptr<platform::NewContents> replace(
+      const std::string& path, platform::Flush flush = platform::Flush::to_disk) const override;
   void remove(const std::string& path) const override;
   void make_dir(const std::string& path) const override;
   platform::RecordFile open_records(const std::string& path) const override;
@@ -70,7 +71,8 @@ class FakeDisk final : public platform::Disk {
   void write_at(const std::string& path, std::uint64_t offset, std::string_view bytes,
                 const std::string& what) const override;
   void append(const std::string& path, std::string_view text, const std::string& what) const override;
-  std::unique_ptr<platform::NewContents> replace(const std::string& path) const override;
+  std::unique_ptr<platform::NewContents> replace(
+      const std::string& path, platform::Flush flush = platform::Flush::to_disk) const override;
   void remove(const std::string& path) const override;
   void make_dir(const std::string& path) const override;
   platform::RecordFile open_records(const std::string& path) const override;

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/files/whole_append.h"
 #include "platform/os/unique_fd.h"
 #include "tools/league/league_io.h"
 
@@ -111,7 +110,7 @@ bool cleared_if_stale(const std::string& bsy, const std::string& boot) {
 
 }  // namespace
 
-Queued queue_file_attach(const BsoPaths& paths, const std::string& file,
+Queued queue_file_attach(const platform::Disk& disk, const BsoPaths& paths, const std::string& file,
                          const std::function<void(const std::string& file)>& place) {
   make_folders(paths.folder);
   const std::string boot = boot_id();
@@ -141,10 +140,8 @@ Queued queue_file_attach(const BsoPaths& paths, const std::string& file,
   }
   // A flow file whose last line lacks its end gets one first, or our line would join it.
   const std::string text = (held.empty() || held.back() == '\n' ? "" : "\r\n") + line + "\r\n";
-  platform::UniqueFd flo(::open(paths.flo.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
-  if (!flo) fail("cannot open", paths.flo);
   // Half a line would name a prefix of the path, which the mailer would send and delete.
-  platform::append_whole(flo.get(), text, paths.flo);
+  disk.append(paths.flo, text, paths.flo);
   return Queued::queued;
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/files/disk.h"
 #include "tools/league/bso_path.h"
 
 namespace league {
@@ -17,8 +18,8 @@ enum class Queued { queued, busy };
 // it already. `busy` when the flag stands: the mailer may be sending the last copy
 // right now, so nothing is touched and the file waits for the next run; but a flag
 // that a run of this tool made and that run is gone (killed) is cleared. The flow file
-// gets the whole line or none of it. Throws on failure.
-Queued queue_file_attach(const BsoPaths& paths, const std::string& file,
+// gets the whole line or none of it, appended on `disk`. Throws on failure.
+Queued queue_file_attach(const platform::Disk& disk, const BsoPaths& paths, const std::string& file,
                          const std::function<void(const std::string& file)>& place);
 
 }  // namespace league

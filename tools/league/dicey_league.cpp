@@ -9,6 +9,7 @@
 #include <string>
 #include <variant>
 
+#include "platform/files/disk.h"
 #include "platform/os/options.h"
 #include "platform/os/refusal.h"
 #include "platform/os/standard_options.h"
@@ -91,21 +92,23 @@ int main(int argc, char** argv) {
   const std::string& home_dir = parsed.home;
   const std::string& command = parsed.name;
   const bool json = parsed.json;
+  // The one disk every file of the run goes through.
+  const platform::Disk& disk = platform::real_disk();
   if (command == "check") {
     std::string report;
-    const int status = league::check_league(home_dir, std::time(nullptr), report);
+    const int status = league::check_league(home_dir, disk, std::time(nullptr), report);
     std::fputs(report.c_str(), stdout);
     return status;
   }
 
-  std::variant<league::LeagueHome, league::HomeFault> opened = league::open_league_home(home_dir);
+  std::variant<league::LeagueHome, league::HomeFault> opened = league::open_league_home(home_dir, disk);
   if (const league::HomeFault* fault = std::get_if<league::HomeFault>(&opened)) {
-    league::LeagueLog log(fault->log_home);
+    league::LeagueLog log(disk, fault->log_home);
     log.refuse(fault->what, std::time(nullptr));
     return 1;
   }
   const league::LeagueHome& home = std::get<league::LeagueHome>(opened);
-  league::LeagueLog log(home.home);
+  league::LeagueLog log(disk, home.home);
   try {
     if (command == "show") return league::show_standings(home, json);
     // Long enough for a hub's run over every member, even on a slow disk.

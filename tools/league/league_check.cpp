@@ -248,9 +248,9 @@ void check_bad(const LeagueHome& home, Findings& findings) {
 
 }  // namespace
 
-int check_league(const std::string& dir, std::time_t now, std::string& report) {
+int check_league(const std::string& dir, const platform::Disk& disk, std::time_t now, std::string& report) {
   Findings findings(report);
-  std::variant<LeagueHome, HomeFault> opened = open_league_home(dir);
+  std::variant<LeagueHome, HomeFault> opened = open_league_home(dir, disk);
   if (const HomeFault* fault = std::get_if<HomeFault>(&opened)) {
     findings.problem(fault->what);
     return findings.end();

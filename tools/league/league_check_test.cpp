@@ -42,7 +42,7 @@ class LeagueCheck : public ::testing::Test {
 
   std::string check(const RigBbs& bbs, std::time_t now, int status) const {
     std::string report;
-    EXPECT_EQ(check_league(bbs.home, now, report), status) << report;
+    EXPECT_EQ(check_league(bbs.home, platform::real_disk(), now, report), status) << report;
     return report;
   }
 };

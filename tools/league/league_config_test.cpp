@@ -191,7 +191,7 @@ TEST(LeagueHome, TakesRelativePathsFromTheHomeAndAbsoluteOnesAsThey) {
   text.replace(text.find("inbound  = /var/spool/ftn/in"), 28,
                "inbound = /var/spool/ftn/in/\nplayers = /srv/bbs/PLAYERS.DAT");
   home.write("league.cfg", text);
-  const auto opened = open_league_home(home.path());
+  const auto opened = open_league_home(home.path(), platform::real_disk());
   ASSERT_TRUE(std::holds_alternative<LeagueHome>(opened)) << std::get<HomeFault>(opened).what;
   const LeagueHome& league = std::get<LeagueHome>(opened);
   EXPECT_EQ(league.outbound, home.file("spool/out"));
@@ -206,7 +206,7 @@ TEST(LeagueHome, RefusesKeysOthersMayRead) {
   home.write("league.cfg", std::string(hub_cfg) + hub_keys);
   for (const mode_t mode : {0644, 0640, 0604}) {
     ::chmod(home.file("league.cfg").c_str(), mode);
-    const auto opened = open_league_home(home.path());
+    const auto opened = open_league_home(home.path(), platform::real_disk());
     ASSERT_TRUE(std::holds_alternative<HomeFault>(opened)) << mode;
     const std::string& said = std::get<HomeFault>(opened).what;
     EXPECT_NE(said.find("chmod 600"), std::string::npos) << said;
@@ -215,11 +215,12 @@ TEST(LeagueHome, RefusesKeysOthersMayRead) {
   }
   for (const mode_t mode : {0600, 0400}) {
     ::chmod(home.file("league.cfg").c_str(), mode);
-    EXPECT_TRUE(std::holds_alternative<LeagueHome>(open_league_home(home.path()))) << mode;
+    EXPECT_TRUE(std::holds_alternative<LeagueHome>(open_league_home(home.path(), platform::real_disk())))
+        << mode;
   }
   ::chmod(home.file("league.cfg").c_str(), 0644);
   home.write("league.cfg", hub_cfg);
-  EXPECT_TRUE(std::holds_alternative<LeagueHome>(open_league_home(home.path())));
+  EXPECT_TRUE(std::holds_alternative<LeagueHome>(open_league_home(home.path(), platform::real_disk())));
 }
 
 // A league of 2,500 members, each with the longest name a league file carries and a
@@ -238,7 +239,7 @@ TEST(LeagueHome, ReadsALeagueOfTwoAndAHalfThousandKeyedMembers) {
   home.write("league.cfg",
              std::string(hub_cfg).substr(0, std::string(hub_cfg).find("[members]")) + list + keys);
   ::chmod(home.file("league.cfg").c_str(), 0600);
-  const auto opened = open_league_home(home.path());
+  const auto opened = open_league_home(home.path(), platform::real_disk());
   ASSERT_TRUE(std::holds_alternative<LeagueHome>(opened)) << std::get<HomeFault>(opened).what;
   const LeagueConfig& config = std::get<LeagueHome>(opened).config;
   ASSERT_EQ(config.members.size(), static_cast<std::size_t>(members));
@@ -252,7 +253,7 @@ TEST(LeagueHome, RefusesAFaultyFileNamingItAndTheLine) {
   std::string text = hub_cfg;
   text.replace(text.find("hub      = 21:1/100@fsxnet"), 26, "hub = 21:1");
   home.write("league.cfg", text);
-  const auto opened = open_league_home(home.path());
+  const auto opened = open_league_home(home.path(), platform::real_disk());
   ASSERT_TRUE(std::holds_alternative<HomeFault>(opened));
   const HomeFault& fault = std::get<HomeFault>(opened);
   EXPECT_EQ(fault.what,
@@ -260,7 +261,7 @@ TEST(LeagueHome, RefusesAFaultyFileNamingItAndTheLine) {
   EXPECT_EQ(fault.log_home, home.path());
 
   const fakes::TempDir plain;
-  const auto none = open_league_home(plain.path());
+  const auto none = open_league_home(plain.path(), platform::real_disk());
   ASSERT_TRUE(std::holds_alternative<HomeFault>(none));
   // Said in words: what is missing, in which home, and that a league is chosen.
   const std::string& said = std::get<HomeFault>(none).what;

@@ -39,10 +39,11 @@ std::string LeagueHome::out_dir(const FtnAddress& peer) const {
   return league_dir() + "/out/" + address_file_stem(peer);
 }
 
-std::variant<LeagueHome, HomeFault> open_league_home(const std::string& dir) {
+std::variant<LeagueHome, HomeFault> open_league_home(const std::string& dir, const platform::Disk& disk) {
   char resolved[PATH_MAX];
   if (realpath(dir.c_str(), resolved) == nullptr) return HomeFault{dir + ": " + std::strerror(errno), ""};
   LeagueHome home;
+  home.disk = &disk;
   home.home = resolved;
   const std::string cfg = home.file("league.cfg");
   std::string text;

@@ -9,12 +9,14 @@
 #include <string>
 #include <variant>
 
+#include "platform/files/disk.h"
 #include "tools/league/league_config.h"
 
 namespace league {
 
 struct LeagueHome {
-  std::string home;  // absolute, as the outbound's flow files name what they send
+  const platform::Disk* disk = nullptr;  // what the run writes its files through; never null once opened
+  std::string home;                      // absolute, as the outbound's flow files name what they send
   LeagueConfig config;
   std::string outbound;
   std::string inbound;
@@ -39,6 +41,7 @@ struct HomeFault {
   std::string log_home;  // the home whose visit log hears of it; empty without a league.cfg
 };
 
-std::variant<LeagueHome, HomeFault> open_league_home(const std::string& dir);
+// The home in `dir`, whose files are then written through `disk` (which must outlive it).
+std::variant<LeagueHome, HomeFault> open_league_home(const std::string& dir, const platform::Disk& disk);
 
 }  // namespace league

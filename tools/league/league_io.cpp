@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <stdexcept>
 
-#include "platform/files/atomic_file.h"
 #include "platform/os/unique_fd.h"
 
 namespace league {
@@ -134,21 +134,22 @@ void make_folders(const std::string& path) {
   if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) fail("cannot make the folder", path);
 }
 
-void replace_file(const std::string& path, const std::string& bytes) {
-  platform::AtomicFile file(path);
-  file.write(bytes);
-  file.commit();
+void replace_file(const platform::Disk& disk, const std::string& path, const std::string& bytes) {
+  const std::unique_ptr<platform::NewContents> file = disk.replace(path);
+  file->write(bytes);
+  file->commit();
 }
 
-void replace_league_file(const std::string& path, const std::string& bytes) {
+void replace_league_file(const platform::Disk& disk, const std::string& path, const std::string& bytes) {
   // The names a link of ours leaves when a run is killed go as well.
   remove_stale_temps(path);
-  platform::AtomicFile file(path, platform::Flush::by_the_system);
-  file.write(bytes);
-  file.commit();
+  const std::unique_ptr<platform::NewContents> file = disk.replace(path, platform::Flush::by_the_system);
+  file->write(bytes);
+  file->commit();
 }
 
-void link_league_file(const std::string& held, const std::string& path, const std::string& bytes) {
+void link_league_file(const platform::Disk& disk, const std::string& held, const std::string& path,
+                      const std::string& bytes) {
   remove_stale_temps(path);
   const std::string temp = temp_name(path);
   int linked = ::link(held.c_str(), temp.c_str());
@@ -158,7 +159,7 @@ void link_league_file(const std::string& held, const std::string& path, const st
   if (linked != 0) {
     if (errno != EPERM && errno != EXDEV && errno != ENOTSUP && errno != EMLINK) fail("cannot link", temp);
     // A file system without links, or the home split over two: a copy does as well.
-    replace_league_file(path, bytes);
+    replace_league_file(disk, path, bytes);
     return;
   }
   if (::rename(temp.c_str(), path.c_str()) != 0) {
@@ -169,14 +170,15 @@ void link_league_file(const std::string& held, const std::string& path, const st
   }
 }
 
-void move_league_file(const std::string& from, const std::string& path, const std::string& bytes) {
+void move_league_file(const platform::Disk& disk, const std::string& from, const std::string& path,
+                      const std::string& bytes) {
   if (::rename(from.c_str(), path.c_str()) == 0) return;
   if (errno != EXDEV) fail("cannot move", from);
-  replace_league_file(path, bytes);
+  replace_league_file(disk, path, bytes);
   if (::unlink(from.c_str()) != 0 && errno != ENOENT) fail("cannot remove", from);
 }
 
-std::string move_into(const std::string& from, const std::string& folder) {
+std::string move_into(const platform::Disk& disk, const std::string& from, const std::string& folder) {
   make_folders(folder);
   const std::string name = from.substr(from.find_last_of('/') + 1);
   for (int n = 0;; ++n) {
@@ -188,7 +190,7 @@ std::string move_into(const std::string& from, const std::string& folder) {
     // Another file system: copy what the file holds, then let the original go.
     std::string bytes;
     if (!read_small_file(from, 64 * 1024 * 1024, bytes)) fail("cannot read", from);
-    replace_file(to, bytes);
+    replace_file(disk, to, bytes);
     if (::unlink(from.c_str()) != 0) fail("cannot remove", from);
     return to;
   }

@@ -1,10 +1,13 @@
 // The few file operations the league needs beyond the platform's: a bounded read
 // that follows no symbolic link, folders made as needed, a move that works across
-// file systems, and the listing of one folder's regular files.
+// file systems, and the listing of one folder's regular files. What the league writes
+// whole goes through the disk it is given.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "platform/files/disk.h"
 
 namespace league {
 
@@ -29,25 +32,27 @@ void remove_stale_temps(const std::string& path);
 void make_folders(const std::string& path);
 
 // Writes `bytes` as the whole of `path`, replacing it at once, flushed to the disk.
-void replace_file(const std::string& path, const std::string& bytes);
+void replace_file(const platform::Disk& disk, const std::string& path, const std::string& bytes);
 
 // The same for a league file, which carries its own checksum, without the flushes: one
 // that a crash cut short is refused when read and the next day's replaces it, while a
 // flush for each would cost the hub most of its toss for every member.
-void replace_league_file(const std::string& path, const std::string& bytes);
+void replace_league_file(const platform::Disk& disk, const std::string& path, const std::string& bytes);
 
 // Makes `path` a second name of `held`, replacing what it was at once; where the file
 // system has no links, a copy of `bytes` (what `held` holds). For league files only,
 // as replace_league_file.
-void link_league_file(const std::string& held, const std::string& path, const std::string& bytes);
+void link_league_file(const platform::Disk& disk, const std::string& held, const std::string& path,
+                      const std::string& bytes);
 
 // Moves the league file `from` to `path`, replacing what it was at once; across file
 // systems as a copy of `bytes` (what `from` holds). As replace_league_file.
-void move_league_file(const std::string& from, const std::string& path, const std::string& bytes);
+void move_league_file(const platform::Disk& disk, const std::string& from, const std::string& path,
+                      const std::string& bytes);
 
 // Moves `from` into `folder` under its own name, or that name with .1, .2, ... when
 // taken; returns the new path. Throws on failure.
-std::string move_into(const std::string& from, const std::string& folder);
+std::string move_into(const platform::Disk& disk, const std::string& from, const std::string& folder);
 
 // The names in `folder` that end in "." and `extension`, whatever its case, or in that
 // and a mailer's copy number (".1", ".2", ...), sorted: every such entry but folders,

@@ -42,7 +42,8 @@ void LeagueLog::note(const std::string& text, std::time_t now) {
   std::fprintf(stderr, "dicey-league: %s\n", said.c_str());
   if (home_.empty()) return;
   try {
-    platform::FileSystem(home_).append_line("DICEY.LOG", visit_log_line("dicey-league: " + said, now));
+    platform::FileSystem(*disk_, home_)
+        .append_line("DICEY.LOG", visit_log_line("dicey-league: " + said, now));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "dicey-league: %s\n", cleaned(e.what()).c_str());
   }

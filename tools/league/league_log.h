@@ -10,14 +10,16 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files/disk.h"
 #include "tools/league/ftn_address.h"
 
 namespace league {
 
 class LeagueLog {
  public:
-  // `home` may be empty when no home could be opened: then only stderr hears.
-  explicit LeagueLog(std::string home) : home_(std::move(home)) {}
+  // `home` may be empty when no home could be opened: then only stderr hears. The
+  // visit log is appended to on `disk`, which must outlive the log.
+  LeagueLog(const platform::Disk& disk, std::string home) : disk_(&disk), home_(std::move(home)) {}
   void refuse(const std::string& text, std::time_t now);
   // Said and logged like a refusal, without counting as one.
   void note(const std::string& text, std::time_t now);
@@ -36,6 +38,7 @@ class LeagueLog {
   std::string summary(const std::string& command, const std::string& inbound) const;
 
  private:
+  const platform::Disk* disk_;
   std::string home_;
   int refusals_ = 0;
   int taken_ = 0;

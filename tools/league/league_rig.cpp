@@ -93,13 +93,13 @@ void LeagueRig::write_players(const RigBbs& bbs,
 namespace {
 
 template <typename Command>
-int run(const RigBbs& bbs, std::chrono::milliseconds busy_wait, const std::string& name, std::string& said,
-        Command command) {
-  std::variant<LeagueHome, HomeFault> opened = open_league_home(bbs.home);
+int run(const RigBbs& bbs, const platform::Disk& disk, std::chrono::milliseconds busy_wait,
+        const std::string& name, std::string& said, Command command) {
+  std::variant<LeagueHome, HomeFault> opened = open_league_home(bbs.home, disk);
   if (const HomeFault* fault = std::get_if<HomeFault>(&opened)) throw std::runtime_error(fault->what);
   LeagueHome& home = std::get<LeagueHome>(opened);
   home.busy_wait = busy_wait;
-  LeagueLog log(home.home);
+  LeagueLog log(disk, home.home);
   const int status = command(home, log);
   said = log.summary(name, home.inbound);
   return status;
@@ -108,12 +108,12 @@ int run(const RigBbs& bbs, std::chrono::milliseconds busy_wait, const std::strin
 }  // namespace
 
 int LeagueRig::send(const RigBbs& bbs, std::time_t now) const {
-  return run(bbs, busy_wait, "send", said,
+  return run(bbs, *disk, busy_wait, "send", said,
              [now](const LeagueHome& home, LeagueLog& log) { return send_scores(home, log, now); });
 }
 
 int LeagueRig::toss(const RigBbs& bbs, std::time_t now) const {
-  return run(bbs, busy_wait, "toss", said,
+  return run(bbs, *disk, busy_wait, "toss", said,
              [now](const LeagueHome& home, LeagueLog& log) { return toss_inbound(home, log, now); });
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files/disk.h"
 #include "support/temp_dir.h"
 #include "tools/league/ftn_address.h"
 
@@ -35,6 +36,8 @@ class LeagueRig {
   void write_players(const RigBbs& bbs, const std::vector<std::pair<std::string, float>>& players) const;
   // How long send and toss wait for a mailer's busy flag; none unless a test says so.
   std::chrono::milliseconds busy_wait{0};
+  // The disk send and toss write through: the machine's, or one a test lays faults on.
+  const platform::Disk* disk = &platform::real_disk();
 
   // The tool's commands as the program runs them, at `now`; the exit status, and the
   // line the run ended with in `said`.

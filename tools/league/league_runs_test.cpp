@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -15,6 +14,7 @@
 #include <filesystem>
 #include <variant>
 
+#include "support/fake_disk.h"
 #include "tools/league/attach_queue.h"
 #include "tools/league/bso_path.h"
 #include "tools/league/league_commands.h"
@@ -39,14 +39,6 @@ class LeagueRuns : public ::testing::Test {
   }
 };
 
-std::string read_pipe(int fd) {
-  std::string text;
-  char buffer[512];
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-    text.append(buffer, static_cast<std::size_t>(n));
-  return text;
-}
-
 // A run killed while it holds the node's flag: the next run clears what it left and
 // queues; while that run still lives, or the flag is the mailer's, it is left alone.
 TEST_F(LeagueRuns, AFlagLeftByAKilledRunIsClearedTheMailersIsNot) {
@@ -57,11 +49,12 @@ TEST_F(LeagueRuns, AFlagLeftByAKilledRunIsClearedTheMailersIsNot) {
   ASSERT_GE(run, 0);
   if (run == 0) {
     std::filesystem::create_directories(alpha.home + "/league/out");
-    queue_file_attach(to_hub, alpha.home + "/league/out/00010065.DLS", [&](const std::string&) {
-      (void)!::write(in_place[1], "x", 1);
-      char c;
-      (void)!::read(hold[0], &c, 1);  // held here until killed
-    });
+    queue_file_attach(platform::real_disk(), to_hub, alpha.home + "/league/out/00010065.DLS",
+                      [&](const std::string&) {
+                        (void)!::write(in_place[1], "x", 1);
+                        char c;
+                        (void)!::read(hold[0], &c, 1);  // held here until killed
+                      });
     ::_exit(0);
   }
   char c;
@@ -92,57 +85,84 @@ TEST_F(LeagueRuns, AFlagLeftByAKilledRunIsClearedTheMailersIsNot) {
   }
 }
 
-struct CutShort {
-  std::string said;  // what the run wrote to stderr, and the failure it met
+// A disk that fails one call on one path, and what the run says and leaves: the flow
+// file to the hub and the visit log keep what they held, no flag or half made file is
+// left, and a later run on a sound disk queues. A write stopped part way is the disk's
+// own to take back (the platform's tests cut one short on a real file).
+struct DiskFault {
+  std::string name;
+  platform::DiskCall call;
+  std::string where;  // "~" stands for the member's home, "@" for its flow file to the hub
+  int err;
+  bool sending;          // the member's send, or else a refusal said through its log
+  std::string reported;  // what the failure says before the errno's text
+  bool copy_left;        // whether the score file waits in the member's out folder
 };
 
-// Runs `work` in a child whose files cannot grow past `limit` bytes, as on a disk that
-// fills up part way through a write.
-CutShort on_a_full_disk(rlim_t limit, const std::function<void()>& work) {
-  int out[2];
-  if (::pipe(out) != 0) throw std::runtime_error("pipe");
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::dup2(out[1], 2);
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit fsize{limit, limit};
-    ::setrlimit(RLIMIT_FSIZE, &fsize);
-    try {
-      work();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "failure: %s\n", e.what());
-    }
-    std::fflush(stderr);
-    ::_exit(0);
-  }
-  ::close(out[1]);
-  CutShort cut{read_pipe(out[0])};
-  ::close(out[0]);
-  ::waitpid(child, nullptr, 0);
-  return cut;
+void PrintTo(const DiskFault& f, std::ostream* os) {
+  *os << f.name << ": " << f.where << " fails with " << std::strerror(f.err);
 }
 
-TEST_F(LeagueRuns, AFullDiskLeavesNoHalfLineAndSaysSo) {
-  const std::string full = std::strerror(ENOSPC);
-  std::filesystem::create_directories(to_hub.folder);
-  const std::string queued = "^/srv/bbs/doors/dicey/league/out/21-1-100-0/OTHER.DLS\r\n";
-  write_file_text(to_hub.flo, queued);
-  const CutShort flow = on_a_full_disk(queued.size() + 5, [&] {
-    queue_file_attach(to_hub, alpha.home + "/league/out/21-1-100-0/00010065.DLS", [](const std::string&) {});
-  });
-  EXPECT_EQ(read_file_text(to_hub.flo), queued);
-  EXPECT_NE(flow.said.find(full), std::string::npos) << flow.said;
-  EXPECT_FALSE(std::filesystem::exists(to_hub.bsy));
+class LeagueDiskFaults : public LeagueRuns, public ::testing::WithParamInterface<DiskFault> {};
 
+TEST_P(LeagueDiskFaults, SaysWhatFailedAndKeepsEveryFileWhole) {
+  const DiskFault& f = GetParam();
+  const std::string home = std::filesystem::canonical(alpha.home).string();
+  const auto named = [&](std::string text) {
+    for (std::size_t at; (at = text.find_first_of("~@")) != std::string::npos;)
+      text.replace(at, 1, text[at] == '~' ? home : to_hub.flo);
+    return text;
+  };
+  const std::string out = home + "/league/out/21-1-100-0";
+  const std::string queued = "^/srv/bbs/doors/dicey/league/out/21-1-100-0/OTHER.DLS\r\n";
   const std::string logged =
       "12-24-2026 18:00:00 dicey-league: refused X.DLS from the inbound: it is damaged\r\n";
-  write_file_text(alpha.home + "/DICEY.LOG", logged);
-  const CutShort log = on_a_full_disk(logged.size() + 5, [&] {
-    LeagueLog(alpha.home).refuse("refused 00010064.DLT from the inbound: it is damaged", t0);
-  });
-  EXPECT_EQ(read_file_text(alpha.home + "/DICEY.LOG"), logged);
-  EXPECT_NE(log.said.find(full), std::string::npos) << log.said;
+  std::filesystem::create_directories(to_hub.folder);
+  write_file_text(to_hub.flo, queued);
+  write_file_text(home + "/DICEY.LOG", logged);
+  fakes::FaultyDisk disk;
+  disk.faults.fail(f.call, named(f.where), f.err);
+  rig.disk = &disk;
+
+  std::string said;
+  ::testing::internal::CaptureStderr();
+  try {
+    if (f.sending) {
+      rig.send(alpha, t0);
+    } else {
+      LeagueLog(disk, home).refuse("refused 00010064.DLT from the inbound: it is damaged", t0);
+    }
+  } catch (const std::exception& e) {
+    said = e.what();
+  }
+  said += ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find(named(f.reported) + ": " + std::strerror(f.err)), std::string::npos) << said;
+  EXPECT_EQ(read_file_text(to_hub.flo), queued);
+  EXPECT_EQ(read_file_text(home + "/DICEY.LOG"), logged);
+  EXPECT_EQ(names_in(to_hub.folder), std::vector<std::string>{std::filesystem::path(to_hub.flo).filename()});
+  EXPECT_EQ(names_in(out),
+            f.copy_left ? std::vector<std::string>{"00010065.DLS"} : std::vector<std::string>{});
+  if (!f.sending) return;
+
+  rig.disk = &platform::real_disk();
+  EXPECT_EQ(rig.send(alpha, t0 + 60), 0);
+  EXPECT_EQ(read_file_text(to_hub.flo), queued + "^" + out + "/00010065.DLS\r\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    OnAFaultyDisk, LeagueDiskFaults,
+    ::testing::Values(
+        // The line that queues the copy meets a full disk: the copy waits for the next run.
+        DiskFault{"AFullDiskAtTheFlowFile", platform::DiskCall::append, "@", ENOSPC, true, "append @", true},
+        // The copy cannot be put in place: nothing is queued that is not there.
+        DiskFault{"AFullDiskAtTheCopy", platform::DiskCall::commit, "~/league/out/21-1-100-0/00010065.DLS",
+                  ENOSPC, true, "replace ~/league/out/21-1-100-0/00010065.DLS", false},
+        DiskFault{"ACopyItMayNotMake", platform::DiskCall::replace, "~/league/out/21-1-100-0/00010065.DLS",
+                  EACCES, true, "create ~/league/out/21-1-100-0/00010065.DLS", false},
+        // The visit log full: the refusal still reaches stderr, with why it is not logged.
+        DiskFault{"AFullVisitLog", platform::DiskCall::append, "~/DICEY.LOG", ENOSPC, false,
+                  "append DICEY.LOG", false}),
+    [](const ::testing::TestParamInfo<DiskFault>& param) { return param.param.name; });
 
 // A misspelt outbound is refused, as a missing inbound is, rather than made and queued
 // into where the mailer never looks; a toss that could queue nothing takes nothing.
@@ -254,7 +274,7 @@ TEST_F(LeagueRuns, TheSysopHearsOfFilesInTheInsecureInboundAndOfNoStandings) {
   EXPECT_NE(read_file_text(alpha.home + "/DICEY.LOG").find("00010064.DLT"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(insecure + "/00010064.DLT"));
 
-  const auto opened = open_league_home(alpha.home);
+  const auto opened = open_league_home(alpha.home, platform::real_disk());
   ASSERT_TRUE(std::holds_alternative<LeagueHome>(opened));
   ::testing::internal::CaptureStderr();
   ::testing::internal::CaptureStdout();

@@ -31,7 +31,7 @@ bool queue_for(const LeagueHome& home, LeagueLog& log, const FtnAddress& peer, c
   const std::string folder = home.out_dir(peer);
   make_folders(folder);
   const auto deadline = std::chrono::steady_clock::now() + home.busy_wait;
-  while (queue_file_attach(paths, folder + "/" + name, place) == Queued::busy) {
+  while (queue_file_attach(*home.disk, paths, folder + "/" + name, place) == Queued::busy) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0 || !wait_until_gone(paths.bsy, left)) {
@@ -56,11 +56,11 @@ int send_scores(const LeagueHome& home, LeagueLog& log, std::time_t now) {
   scores.players = top_players(home.players);
   if (config.is_hub()) {
     make_folders(home.league_dir() + "/members");
-    replace_league_file(home.held_scores(config.address), write_league_file(scores));
+    replace_league_file(*home.disk, home.held_scores(config.address), write_league_file(scores));
     return publish_standings(home, log, now) ? 0 : 1;
   }
   const std::string bytes = write_league_file(scores, config.key);
-  const auto place = [&bytes](const std::string& copy) { replace_league_file(copy, bytes); };
+  const auto place = [&](const std::string& copy) { replace_league_file(*home.disk, copy, bytes); };
   return queue_for(home, log, config.hub, node_file_name(config.address, "DLS"), place, now) ? 0 : 1;
 }
 

@@ -62,7 +62,7 @@ void refuse(const LeagueHome& home, LeagueLog& log, const InboundFile& file, std
   };
   try {
     if (!file.is_open() || !file.is_regular()) {
-      where = moved_to(move_into(file.path(), home.bad_dir()));
+      where = moved_to(move_into(*home.disk, file.path(), home.bad_dir()));
     } else {
       const std::string kept = keep_refused(home.bad_dir(), name, judged.substr(0, max_file_bytes));
       remove_if_same(file.path(), file.identity());
@@ -264,7 +264,7 @@ std::optional<LeagueFile> take_newest(const LeagueHome& home, LeagueLog& log, Ju
       refuse(home, log, file, bytes, *why, now);
       continue;
     }
-    replace_league_file(held_path, bytes);
+    replace_league_file(*home.disk, held_path, bytes);
     judge.taken(held_path, whole.made);
     log.took();
     remove_if_same(file.path(), file.identity());
@@ -277,8 +277,8 @@ std::optional<LeagueFile> take_newest(const LeagueHome& home, LeagueLog& log, Ju
 }
 
 void write_bulletins(const LeagueHome& home, const LeagueFile& standings) {
-  replace_file(home.file("league.scr"), league_screen(standings));
-  replace_file(home.file("league.json"), league_json(standings));
+  replace_file(*home.disk, home.file("league.scr"), league_screen(standings));
+  replace_file(*home.disk, home.file("league.json"), league_json(standings));
 }
 
 // Both bulletins as the standings held make them: a run killed, or a disk full, between
@@ -290,7 +290,7 @@ void mend_bulletins(const LeagueHome& home) {
        {std::pair{"league.scr", league_screen(*held)}, std::pair{"league.json", league_json(*held)}}) {
     std::string now;
     if (read_small_file(home.file(name), text.size(), now) && now == text) continue;
-    replace_file(home.file(name), text);
+    replace_file(*home.disk, home.file(name), text);
   }
 }
 
@@ -360,23 +360,27 @@ bool publish_standings(const LeagueHome& home, LeagueLog& log, std::time_t now) 
   const LeagueFile standings = merge_standings(config.name, config.address, made_text(now), held);
   const std::string bytes = write_league_file(standings);
   make_folders(home.league_dir());
-  replace_file(home.held_standings(), bytes);
-  write_bulletins(home, standings);
+  replace_file(*home.disk, home.held_standings(), bytes);
   // Every unsigned copy is a link to the standings held, which are only ever replaced:
   // no file to create and write for each. A signed copy is the member's own.
-  const auto link = [&](const std::string& copy) { link_league_file(home.held_standings(), copy, bytes); };
+  const auto link = [&](const std::string& copy) {
+    link_league_file(*home.disk, home.held_standings(), copy, bytes);
+  };
   const std::string name = node_file_name(config.address, "DLT");
   bool all_queued = true;
   for (const Member& member : config.members) {
     std::string signed_bytes;
     const auto sign = [&](const std::string& copy) {
       if (signed_bytes.empty()) signed_bytes = write_league_file(standings, member.key);
-      replace_league_file(copy, signed_bytes);
+      replace_league_file(*home.disk, copy, signed_bytes);
     };
     const std::function<void(const std::string&)> place =
         member.key.empty() ? std::function<void(const std::string&)>(link) : sign;
     all_queued = queue_for(home, log, member.address, name, place, now) && all_queued;
   }
+  // The bulletins last: a run cut short at one has queued the standings held, which no
+  // later run would queue again until a member's file came, and the next run mends it.
+  write_bulletins(home, standings);
   return all_queued;
 }
 

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include <regex>
 #include <thread>
 
+#include "support/fake_disk.h"
 #include "tools/league/bso_path.h"
 #include "tools/league/flag_wait.h"
 #include "tools/league/inbound_file.h"
@@ -230,7 +233,7 @@ TEST_F(LeagueFlow, TheUmaskDecidesWhoMayRemoveWhatWaits) {
 }
 
 TEST_F(LeagueFlow, OneRunAtATimeInAHome) {
-  const auto opened = open_league_home(hub.home);
+  const auto opened = open_league_home(hub.home, platform::real_disk());
   const LeagueHome& home = std::get<LeagueHome>(opened);
   std::optional<RunLock> first(std::in_place, home, platform::LockWait{});
   EXPECT_THROW(RunLock(home, platform::LockWait{std::chrono::milliseconds(0)}), std::exception);
@@ -552,6 +555,62 @@ TEST_F(LeagueFlow, EveryTossMakesBothBulletinsAgreeWithTheStandingsHeld) {
     EXPECT_EQ(read_file_text(bbs->home + "/league.json"), json) << bbs->name;
   }
 }
+
+// The hub's disk full at one of the files a toss makes: the run says which and why,
+// the files made before it hold the new day, the rest the old, and the next run on a
+// sound disk brings them all, and the members, to the new day with nothing new come.
+struct HubFault {
+  std::string name;
+  std::string file;    // below the hub's home
+  int new_before = 0;  // how many of the standings, league.scr and league.json hold the new day
+};
+
+void PrintTo(const HubFault& f, std::ostream* os) {
+  *os << f.name << ": " << f.file << " fails with " << std::strerror(ENOSPC);
+}
+
+class HubDiskFull : public LeagueFlow, public ::testing::WithParamInterface<HubFault> {};
+
+TEST_P(HubDiskFull, SaysWhereAndTheNextRunMends) {
+  const HubFault& f = GetParam();
+  play_a_day(t0);
+  rig.write_players(alpha, {{"NEWDAY Guy", 7000}});
+  ASSERT_EQ(rig.send(alpha, t0 + 300), 0);
+  rig.deliver(alpha, hub);
+  const std::string home = std::filesystem::canonical(hub.home).string();
+  fakes::FaultyDisk disk;
+  disk.faults.fail(platform::DiskCall::commit, home + "/" + f.file, ENOSPC);
+  rig.disk = &disk;
+  std::string said;
+  try {
+    rig.toss(hub, t0 + 360);
+  } catch (const std::exception& e) {
+    said = e.what();
+  }
+  EXPECT_EQ(said, "replace " + home + "/" + f.file + ": " + std::strerror(ENOSPC));
+  const std::string made[] = {"league/STANDING.DLT", "league.scr", "league.json"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(read_file_text(home + "/" + made[i]).find("NEWDAY Guy") != std::string::npos, i < f.new_before)
+        << made[i];
+  }
+  EXPECT_TRUE(names_in(hub.inbound).empty());
+
+  rig.disk = &platform::real_disk();
+  EXPECT_EQ(rig.toss(hub, t0 + 420), 0);
+  for (const std::string& file : made) {
+    EXPECT_NE(read_file_text(home + "/" + file).find("NEWDAY Guy"), std::string::npos) << file;
+  }
+  // The members are sent the new day too.
+  EXPECT_EQ(rig.deliver(hub, alpha), std::vector<std::string>{"00010064.DLT"});
+  EXPECT_EQ(rig.toss(alpha, t0 + 480), 0);
+  EXPECT_NE(read_file_text(alpha.home + "/league.scr").find("NEWDAY Guy"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(AtEachFile, HubDiskFull,
+                         ::testing::Values(HubFault{"TheStandings", "league/STANDING.DLT", 0},
+                                           HubFault{"TheScreenBulletin", "league.scr", 1},
+                                           HubFault{"TheJsonBulletin", "league.json", 2}),
+                         [](const ::testing::TestParamInfo<HubFault>& param) { return param.param.name; });
 
 // The hub killed between taking a member's file and making the standings from it: the
 // next run makes them, though nothing new came.

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/atomic_file.h"
 #include "platform/files/record_file.h"
 #include "platform/files/text_reader.h"
 
@@ -69,8 +70,10 @@ class Disk {
                         const std::string& what) const = 0;
   // Appends `text` whole or not at all (see whole_append.h), creating the file when missing.
   virtual void append(const std::string& path, std::string_view text, const std::string& what) const = 0;
-  // New contents for `path` (see atomic_file.h): readers see the old file until the commit.
-  virtual std::unique_ptr<NewContents> replace(const std::string& path) const = 0;
+  // New contents for `path` (see atomic_file.h): readers see the old file until the commit,
+  // which waits for them to reach the disk unless `flush` leaves that to the system.
+  virtual std::unique_ptr<NewContents> replace(const std::string& path,
+                                               Flush flush = Flush::to_disk) const = 0;
   virtual void remove(const std::string& path) const = 0;
   virtual void make_dir(const std::string& path) const = 0;
   // A file of records (see record_file.h), created empty when missing.

@@ -26,7 +26,7 @@ constexpr std::size_t read_block = 64 * 1024;
 
 class RealNewContents final : public NewContents {
  public:
-  explicit RealNewContents(const std::string& path) : file_(path) {}
+  RealNewContents(const std::string& path, Flush flush) : file_(path, flush) {}
   void write(std::string_view bytes) override { file_.write(bytes); }
   void commit() override { file_.commit(); }
 
@@ -98,8 +98,8 @@ void RealDisk::append(const std::string& path, std::string_view text, const std:
   append_whole(fd.get(), text, what);
 }
 
-std::unique_ptr<NewContents> RealDisk::replace(const std::string& path) const {
-  return std::make_unique<RealNewContents>(path);
+std::unique_ptr<NewContents> RealDisk::replace(const std::string& path, Flush flush) const {
+  return std::make_unique<RealNewContents>(path, flush);
 }
 
 void RealDisk::remove(const std::string& path) const {

@@ -15,7 +15,7 @@ class RealDisk final : public Disk {
   void write_at(const std::string& path, std::uint64_t offset, std::string_view bytes,
                 const std::string& what) const override;
   void append(const std::string& path, std::string_view text, const std::string& what) const override;
-  std::unique_ptr<NewContents> replace(const std::string& path) const override;
+  std::unique_ptr<NewContents> replace(const std::string& path, Flush flush = Flush::to_disk) const override;
   void remove(const std::string& path) const override;
   void make_dir(const std::string& path) const override;
   RecordFile open_records(const std::string& path) const override;
