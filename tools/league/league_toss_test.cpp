@@ -169,6 +169,21 @@ TEST_F(LeagueFlow, TheLeaguesLongestHandReachesEveryBulletin) {
   EXPECT_FALSE(std::filesystem::exists(hub.home + "/DICEY.LOG"));
 }
 
+// A member without the switch takes standings that carry the league's longest hand, and
+// shows its bulletins as it always has.
+TEST_F(LeagueFlow, AMemberWithoutTheSwitchShowsNoLongestHand) {
+  rig.switch_longest_on(hub);
+  rig.switch_longest_on(alpha);
+  rig.record_hand(alpha, true, "JOHN Doe", 7);
+  play_a_day(t0);
+  EXPECT_NE(read_file_text(bravo.home + "/league/STANDING.DLT").find("\r\nLONGEST 7 "), std::string::npos);
+  EXPECT_NE(read_file_text(alpha.home + "/league.scr").find("THE LEAGUE'S LONGEST HAND"), std::string::npos);
+  const std::string screen = read_file_text(bravo.home + "/league.scr");
+  EXPECT_EQ(screen.find("LONGEST"), std::string::npos) << screen;
+  EXPECT_TRUE(screen.ends_with("  2- Alpha BBS                $ 5120\r\n")) << screen;
+  EXPECT_EQ(read_file_text(bravo.home + "/league.json"), read_file_text(alpha.home + "/league.json"));
+}
+
 // With the switch off nothing of the history goes into the league: every file the
 // league writes is as a league without DICEY.DB makes it, at the hub and the members.
 TEST_F(LeagueFlow, WithoutTheSwitchTheLongestHandStaysHome) {
