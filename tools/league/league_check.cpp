@@ -1,6 +1,9 @@
 // The league's check, one finding a line.
 #include "tools/league/league_check.h"
 
+#include "door/door_settings.h"
+#include "platform/files/files.h"
+
 #include <dirent.h>
 #include <grp.h>
 #include <pwd.h>
@@ -124,6 +127,19 @@ void check_config(const LeagueHome& home, Findings& findings) {
                        " bytes): make one with openssl rand -hex 32");
     }
   };
+  if (home.config.longest_hand) {
+    const platform::FileSystem files(home.home);
+    const auto settings = door::load_door_settings(files.resolve(door::settings_file));
+    if (const std::string* fault = std::get_if<std::string>(&settings)) {
+      findings.problem("longest_hand is on, yet " + *fault);
+    } else if (!std::get<door::DoorSettings>(settings).record_history) {
+      findings.problem(
+          "longest_hand is on, yet the table keeps no history to take it from: [history] "
+          "record = on in dicey.ini");
+    } else {
+      findings.ok("the longest hand of DICEY.DB goes with the scores");
+    }
+  }
   short_key(home.config.key, "shared with the hub");
   for (const Member& member : home.config.members) {
     short_key(member.key, "of " + address_text(member.address));

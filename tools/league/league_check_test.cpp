@@ -80,6 +80,18 @@ TEST_F(LeagueCheck, EveryProblemIsSaidInOneRun) {
       << at_hub;
 }
 
+// The longest hand switched on where the table keeps no history would never be sent.
+TEST_F(LeagueCheck, SaysWhenTheLongestHandHasNoHistoryToComeFrom) {
+  rig.switch_longest_on(alpha);
+  EXPECT_NE(check(alpha, t0 + 600, 1).find("problem: longest_hand is on, yet the table keeps no history"),
+            std::string::npos);
+  rig.record_hand(alpha, true, "JOHN Doe", 3);
+  EXPECT_NE(check(alpha, t0 + 600, 0).find("ok: the longest hand of DICEY.DB goes with the scores"),
+            std::string::npos);
+  write_file_text(alpha.home + "/dicey.ini", "[history]\nrecord = maybe\n");
+  EXPECT_NE(check(alpha, t0 + 600, 1).find("problem: longest_hand is on, yet "), std::string::npos);
+}
+
 // The mailer runs as the owner of its inbound; what it cannot read or remove stays queued.
 TEST_F(LeagueCheck, SaysWhenTheMailersUserCannotTakeWhatIsQueued) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs to give the inbound to another user";

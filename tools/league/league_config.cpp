@@ -20,8 +20,8 @@ bool has_control(std::string_view text) {
   return false;
 }
 
-constexpr std::array<std::string_view, 9> league_keys = {"name",    "address", "bbs", "hub",     "outbound",
-                                                         "inbound", "players", "key", "insecure"};
+constexpr std::array<std::string_view, 10> league_keys = {
+    "name", "address", "bbs", "hub", "outbound", "inbound", "players", "key", "insecure", "longest_hand"};
 constexpr std::size_t required_keys = 6;  // all but players and key
 constexpr std::size_t key_index = 7;
 
@@ -73,6 +73,11 @@ struct Parser {
       config.key = value;
     } else if (key == "insecure") {
       config.insecure = value;
+    } else if (key == "longest_hand") {
+      const std::string word = platform::ini_lower(value);
+      if (word != "on" && word != "off")
+        return ConfigFault{line, "longest_hand is on or off, not " + std::string(value)};
+      config.longest_hand = word == "on";
     } else {
       config.players = value;
     }

@@ -31,6 +31,9 @@ struct LeagueConfig {
   std::string players = "PLAYERS.DAT";
   std::vector<Member> members;  // read on the hub only
   std::string key;              // on a member, the secret it shares with the hub; empty for none
+  // The longest hand of DICEY.DB sent with the scores, and the league's in the standings
+  // and league.scr. Off by default: a peer of an older version refuses such a file.
+  bool longest_hand = false;
 
   bool is_hub() const { return address == hub; }
   bool holds_a_key() const;

@@ -37,6 +37,21 @@ TEST(LeagueConfig, ReadsTheHubsFile) {
   EXPECT_EQ(config.members[1].bbs, "Bravo; the best BBS");                      // no blank before the ";"
 }
 
+// The longest hand goes into the league only when the sysop says so.
+TEST(LeagueConfig, TheLongestHandIsOffUnlessSwitchedOn) {
+  EXPECT_FALSE(std::get<LeagueConfig>(parse_league_config(hub_cfg)).longest_hand);
+  const auto with = [](const std::string& line) {
+    std::string text = hub_cfg;
+    return parse_league_config(text.insert(text.find("[members]"), line + "\n"));
+  };
+  EXPECT_TRUE(std::get<LeagueConfig>(with("longest_hand = On")).longest_hand);
+  EXPECT_FALSE(std::get<LeagueConfig>(with("longest_hand = off")).longest_hand);
+  const auto wrong = with("longest_hand = yes");
+  ASSERT_TRUE(std::holds_alternative<ConfigFault>(wrong));
+  EXPECT_EQ(std::get<ConfigFault>(wrong).line, 9);
+  EXPECT_EQ(std::get<ConfigFault>(wrong).what, "longest_hand is on or off, not yes");
+}
+
 TEST(LeagueConfig, AnEditorsByteOrderMarkIsNoFault) {
   const auto parsed = parse_league_config(std::string("\xEF\xBB\xBF") + hub_cfg);
   ASSERT_TRUE(std::holds_alternative<LeagueConfig>(parsed)) << std::get<ConfigFault>(parsed).what;

@@ -106,7 +106,11 @@ class LineReader {
     taken_ = true;
     return lines_[next_++].substr(key.size() + 1);
   }
-  bool done() const { return next_ == lines_.size(); }
+  // Whether every line is read; when not, the next one is the line at fault.
+  bool at_end() {
+    taken_ = false;
+    return next_ == lines_.size();
+  }
   // The line at fault: the one just taken, or the one that was looked for and not found.
   std::size_t line_no() const { return taken_ ? next_ : next_ + 1; }
 
@@ -166,6 +170,33 @@ std::optional<FileFault> read_bbs(LineReader& reader, LeagueFile& file) {
   return std::nullopt;
 }
 
+std::optional<FileFault> read_longest(LineReader& reader, LeagueFile& file) {
+  std::string_view rest = reader.take("LONGEST");
+  const std::string_view count = take_token(rest);
+  long rolls = 0;
+  const auto parsed = std::from_chars(count.data(), count.data() + count.size(), rolls);
+  if (parsed.ec != std::errc() || parsed.ptr != count.data() + count.size() || rolls <= 0 ||
+      rolls > max_rolls) {
+    return malformed(reader,
+                     "the longest hand's rolls are no whole number from 1 to " + std::to_string(max_rolls));
+  }
+  LongestHand longest;
+  longest.rolls = rolls;
+  if (file.kind == FileKind::standings) {
+    const std::optional<FtnAddress> bbs = parse_ftn_address(take_token(rest));
+    if (!bbs) return malformed(reader, "the longest hand's BBS is no FTN address");
+    bool listed = false;
+    for (const BbsLine& line : file.bbses) listed = listed || line.address == *bbs;
+    if (!listed) return malformed(reader, "the longest hand's BBS has no BBS line");
+    longest.bbs = *bbs;
+  }
+  const std::optional<std::string> name = clean_text(rest, max_name_bytes);
+  if (!name) return malformed(reader, "the longest hand's shooter is empty or too long");
+  longest.name = *name;
+  file.longest = std::move(longest);
+  return std::nullopt;
+}
+
 // The lines every file opens with, after its magic line: LEAGUE, FROM, BBS (scores
 // only) and MADE.
 std::optional<FileFault> read_header(LineReader& reader, LeagueFile& file) {
@@ -218,6 +249,11 @@ std::string write_league_file(const LeagueFile& file, std::string_view key) {
     if (file.kind == FileKind::standings) value += address_text(player.bbs) + " ";
     line("PLAYER", value + player.name);
   }
+  if (file.longest) {
+    std::string value = std::to_string(file.longest->rolls) + " ";
+    if (file.kind == FileKind::standings) value += address_text(file.longest->bbs) + " ";
+    line("LONGEST", value + file.longest->name);
+  }
   if (!key.empty()) line("HMAC-SHA256", hmac_sha256_hex(key, text));
   char crc[16];
   std::snprintf(crc, sizeof crc, "%08X", static_cast<unsigned>(crc32(text)));
@@ -267,7 +303,10 @@ std::variant<LeagueFile, FileFault> read_league_file(std::string_view bytes) {
     if (file.players.size() == max_players) return malformed(reader, "too many players");
     if (std::optional<FileFault> fault = read_player(reader, file.kind, file)) return *fault;
   }
-  if (!reader.done()) return malformed(reader, "a line that does not belong here");
+  if (reader.has("LONGEST")) {
+    if (std::optional<FileFault> fault = read_longest(reader, file)) return *fault;
+  }
+  if (!reader.at_end()) return malformed(reader, "a line that does not belong here");
   return file;
 }
 

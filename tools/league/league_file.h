@@ -7,13 +7,17 @@
 //   BBS <this BBS's name>               MADE <yyyy-mm-ddThh:mm:ssZ>
 //   MADE <yyyy-mm-ddThh:mm:ssZ>         BBS <address> <total> <name>     (richest first)
 //   PLAYER <wallet> <mm-dd-yyyy> <name> PLAYER <wallet> <mm-dd-yyyy> <address> <name>
+//   [LONGEST <rolls> <name>]            [LONGEST <rolls> <address> <name>]
 //   CRC32 <8 hex digits>                CRC32 <8 hex digits>
+// LONGEST, the longest hand of the sender's table (of the league's in the standings),
+// is optional: a peer of an older version refuses a file carrying it.
 // A file made with a key shared between a member and the hub carries, just before its
 // CRC32 line, the line HMAC-SHA256 <64 hex digits> over every byte before it; one made
 // without a key has no such line.
 // The reader takes any bytes: it gives the file, or why it is refused.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -30,6 +34,8 @@ inline constexpr std::size_t max_bbses = 4096;
 inline constexpr std::size_t max_file_bytes = 512 * 1024;
 inline constexpr std::size_t max_name_bytes = 25;
 inline constexpr std::size_t max_title_bytes = 80;
+// Far beyond any hand the table's die throws; it keeps the count a plain number.
+inline constexpr long max_rolls = 1000000000;
 
 enum class FileKind { scores, standings };
 
@@ -46,6 +52,14 @@ struct BbsLine {
   std::string name;
 };
 
+// The longest hand a shooter threw: in a score file at the sender's table, in the
+// standings at the BBS named.
+struct LongestHand {
+  long rolls = 0;
+  std::string name;
+  FtnAddress bbs;  // in the standings only
+};
+
 struct LeagueFile {
   FileKind kind = FileKind::scores;
   std::string league;
@@ -54,6 +68,7 @@ struct LeagueFile {
   std::string made;            // UTC, so that files made in any time zone compare as text
   std::vector<BbsLine> bbses;  // standings only
   std::vector<PlayerLine> players;
+  std::optional<LongestHand> longest;
   // As read: the signature line's hex digits (none when unsigned), and how many of the
   // file's first bytes it covers.
   std::string signature;

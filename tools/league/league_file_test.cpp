@@ -53,6 +53,12 @@ void expect_same(const LeagueFile& a, const LeagueFile& b) {
     EXPECT_EQ(a.players[i].name, b.players[i].name);
     EXPECT_EQ(a.players[i].bbs, b.players[i].bbs);
   }
+  ASSERT_EQ(a.longest.has_value(), b.longest.has_value());
+  if (a.longest) {
+    EXPECT_EQ(a.longest->rolls, b.longest->rolls);
+    EXPECT_EQ(a.longest->name, b.longest->name);
+    EXPECT_EQ(a.longest->bbs, b.longest->bbs);
+  }
 }
 
 // A file's text with its checksum made right again after an edit, so the edit alone is judged.
@@ -75,6 +81,68 @@ TEST(LeagueFile, ReadsBackWhatItWrites) {
     const auto read = read_league_file(text);
     ASSERT_TRUE(std::holds_alternative<LeagueFile>(read)) << std::get<FileFault>(read).what;
     expect_same(std::get<LeagueFile>(read), file);
+  }
+}
+
+LeagueFile with_longest(LeagueFile file) {
+  file.longest = LongestHand{27, "JOHN Doe",
+                             file.kind == FileKind::standings ? file.bbses.front().address : FtnAddress{}};
+  return file;
+}
+
+// The longest hand is one optional line after the players: a file reads with it and
+// without it, and the header before it is untouched.
+TEST(LeagueFile, CarriesTheLongestHandOnItsOwnLineOrNot) {
+  for (const LeagueFile& file : {sample_scores(), sample_standings()}) {
+    const std::string plain = write_league_file(file);
+    const std::string text = write_league_file(with_longest(file), "alpha-s3cret");
+    const auto read = read_league_file(text);
+    ASSERT_TRUE(std::holds_alternative<LeagueFile>(read)) << std::get<FileFault>(read).what;
+    expect_same(std::get<LeagueFile>(read), with_longest(file));
+    EXPECT_TRUE(signed_with(text, std::get<LeagueFile>(read), "alpha-s3cret"));
+    const auto header = read_league_header(text);
+    ASSERT_TRUE(std::holds_alternative<LeagueFile>(header));
+    EXPECT_EQ(std::get<LeagueFile>(header).made, file.made);
+    EXPECT_FALSE(std::get<LeagueFile>(read_league_file(plain)).longest.has_value());
+  }
+  const std::string scores = write_league_file(with_longest(sample_scores()));
+  EXPECT_NE(scores.find("PLAYER 3000 01-02-2026 ANN Lee\r\nLONGEST 27 JOHN Doe\r\nCRC32 "), std::string::npos)
+      << scores;
+  const std::string standings = write_league_file(with_longest(sample_standings()));
+  EXPECT_NE(standings.find("ANN Lee\r\nLONGEST 27 21:1/101@fsxnet JOHN Doe\r\nCRC32 "), std::string::npos)
+      << standings;
+}
+
+// A longest-hand line that is wrong is refused, naming the line and what is wrong.
+TEST(LeagueFile, RefusesAMalformedLongestHandNamingTheLine) {
+  const std::string scores = write_league_file(with_longest(sample_scores()));
+  const std::string standings = write_league_file(with_longest(sample_standings()));
+  struct Case {
+    std::string text;
+    const char* what;
+  } cases[] = {
+      {resealed(edited(scores, "LONGEST 27", "LONGEST 0")), "line 8: the longest hand's rolls"},
+      {resealed(edited(scores, "LONGEST 27", "LONGEST -3")), "line 8: the longest hand's rolls"},
+      {resealed(edited(scores, "LONGEST 27", "LONGEST 2.5")), "line 8: the longest hand's rolls"},
+      {resealed(edited(scores, "LONGEST 27", "LONGEST 1000000001")), "line 8: the longest hand's rolls"},
+      {resealed(edited(scores, "LONGEST 27 JOHN Doe", "LONGEST 27 \x01")),
+       "line 8: the longest hand's shooter"},
+      {resealed(edited(scores, "JOHN Doe\r\nCRC32", std::string(26, 'J') + "\r\nCRC32")),
+       "line 8: the longest hand's shooter"},
+      {resealed(edited(scores, "\r\nCRC32", "\r\nLONGEST 3 ANN Lee\r\nCRC32")),
+       "line 9: a line that does not belong here"},
+      {resealed(edited(scores, "PLAYER 3000", "LONGEST 3 X\r\nPLAYER 3000")),
+       "line 8: a line that does not belong here"},
+      {resealed(edited(standings, "LONGEST 27 21:1/101@fsxnet", "LONGEST 27 here")),
+       "line 8: the longest hand's BBS is no FTN address"},
+      {resealed(edited(standings, "LONGEST 27 21:1/101@fsxnet", "LONGEST 27 21:1/109@fsxnet")),
+       "line 8: the longest hand's BBS has no BBS line"},
+  };
+  for (const Case& c : cases) {
+    const auto read = read_league_file(c.text);
+    ASSERT_TRUE(std::holds_alternative<FileFault>(read)) << c.text;
+    EXPECT_EQ(std::get<FileFault>(read).refusal, Refusal::malformed);
+    EXPECT_TRUE(std::get<FileFault>(read).what.starts_with(c.what)) << std::get<FileFault>(read).what;
   }
 }
 

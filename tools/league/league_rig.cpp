@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "accounts/player_record.h"
+#include "history/database.h"
 #include "tools/league/bso_path.h"
 #include "tools/league/league_commands.h"
 
@@ -88,6 +89,25 @@ void LeagueRig::write_players(const RigBbs& bbs,
     bytes.append(encoded.data(), encoded.size());
   }
   write_file_text(bbs.home + "/PLAYERS.DAT", bytes);
+}
+
+void LeagueRig::record_hand(const RigBbs& bbs, bool record, const std::string& player, int rolls) const {
+  write_file_text(bbs.home + "/dicey.ini",
+                  std::string("[history]\nrecord = ") + (record ? "on" : "off") + "\n");
+  history::Database db(bbs.home + "/" + history::database_file, 1000);
+  history::Statement visit(db.handle(), "INSERT INTO visits (player, node, started) VALUES (?1, '1', ?2)");
+  visit.bind(1, player).bind(2, std::string_view("2026-12-24 17:00:00")).run();
+  const std::int64_t id = db.last_row();
+  history::Statement row(db.handle(),
+                         "INSERT INTO throws (visit, number, hand, first_die, second_die, point_before, made)"
+                         " VALUES (?1, ?2, 1, 2, 2, 4, 'none')");
+  for (int number = 1; number <= rolls; ++number) row.bind(1, id).bind(2, std::int64_t{number}).run();
+}
+
+void LeagueRig::switch_longest_on(const RigBbs& bbs) const {
+  std::string cfg = read_file_text(bbs.home + "/league.cfg");
+  cfg.replace(cfg.find("[league]\n"), 9, "[league]\nlongest_hand = on\n");
+  write_file_text(bbs.home + "/league.cfg", cfg);
 }
 
 namespace {

@@ -34,6 +34,11 @@ class LeagueRig {
   void share_keys(const std::vector<std::string>& keys) const;
 
   void write_players(const RigBbs& bbs, const std::vector<std::pair<std::string, float>>& players) const;
+  // The door's history at `bbs` recorded or not in its dicey.ini, and in its DICEY.DB a
+  // visit of `player` whose one hand ran `rolls` throws.
+  void record_hand(const RigBbs& bbs, bool record, const std::string& player, int rolls) const;
+  // longest_hand = on in the league.cfg of `bbs`.
+  void switch_longest_on(const RigBbs& bbs) const;
   // How long send and toss wait for a mailer's busy flag; none unless a test says so.
   std::chrono::milliseconds busy_wait{0};
   // The disk send and toss write through: the machine's, or one a test lays faults on.

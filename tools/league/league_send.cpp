@@ -11,6 +11,7 @@
 #include "tools/league/bso_path.h"
 #include "tools/league/flag_wait.h"
 #include "tools/league/league_io.h"
+#include "tools/league/longest_hand.h"
 #include "tools/league/top_players.h"
 
 namespace league {
@@ -54,6 +55,7 @@ int send_scores(const LeagueHome& home, LeagueLog& log, std::time_t now) {
   scores.bbs = config.bbs;
   scores.made = made_text(now);
   scores.players = top_players(home.players);
+  if (config.longest_hand) scores.longest = table_longest_hand(home.home, log, now);
   if (config.is_hub()) {
     make_folders(home.league_dir() + "/members");
     replace_league_file(*home.disk, home.held_scores(config.address), write_league_file(scores));

@@ -276,16 +276,25 @@ std::optional<LeagueFile> take_newest(const LeagueHome& home, LeagueLog& log, Ju
   return std::nullopt;
 }
 
+// The standings as this BBS shows them: the league's longest hand only where the
+// sysop has switched it on, so that a BBS without it shows what it always has.
+LeagueFile as_shown(const LeagueHome& home, LeagueFile standings) {
+  if (!home.config.longest_hand) standings.longest.reset();
+  return standings;
+}
+
 void write_bulletins(const LeagueHome& home, const LeagueFile& standings) {
-  replace_file(*home.disk, home.file("league.scr"), league_screen(standings));
-  replace_file(*home.disk, home.file("league.json"), league_json(standings));
+  const LeagueFile shown = as_shown(home, standings);
+  replace_file(*home.disk, home.file("league.scr"), league_screen(shown));
+  replace_file(*home.disk, home.file("league.json"), league_json(shown));
 }
 
 // Both bulletins as the standings held make them: a run killed, or a disk full, between
 // the standings and a bulletin left one behind, and this run mends it.
 void mend_bulletins(const LeagueHome& home) {
-  const std::optional<LeagueFile> held = read_held(home.held_standings());
+  std::optional<LeagueFile> held = read_held(home.held_standings());
   if (!held) return;
+  held = as_shown(home, std::move(*held));
   for (const auto& [name, text] :
        {std::pair{"league.scr", league_screen(*held)}, std::pair{"league.json", league_json(*held)}}) {
     std::string now;
@@ -352,12 +361,14 @@ bool publish_standings(const LeagueHome& home, LeagueLog& log, std::time_t now) 
   std::vector<HeldScores> held;
   const auto hold = [&](const FtnAddress& address, const std::string& bbs) {
     if (std::optional<LeagueFile> file = read_held(home.held_scores(address))) {
-      held.push_back(HeldScores{address, bbs, std::move(file->players)});
+      held.push_back(HeldScores{address, bbs, std::move(file->players), std::move(file->longest)});
     }
   };
   hold(config.address, config.bbs);
   for (const Member& member : config.members) hold(member.address, member.bbs);
-  const LeagueFile standings = merge_standings(config.name, config.address, made_text(now), held);
+  LeagueFile standings = merge_standings(config.name, config.address, made_text(now), held);
+  // Without the switch the standings are as an older hub makes them, whatever members send.
+  if (!config.longest_hand) standings.longest.reset();
   const std::string bytes = write_league_file(standings);
   make_folders(home.league_dir());
   replace_file(*home.disk, home.held_standings(), bytes);
@@ -399,7 +410,8 @@ int show_standings(const LeagueHome& home, bool json) {
     if (json) std::fputs("[]\n", stdout);
     return 1;
   }
-  const std::string text = json ? league_json(*held) : league_screen(*held);
+  const LeagueFile shown = as_shown(home, *held);
+  const std::string text = json ? league_json(shown) : league_screen(shown);
   std::fwrite(text.data(), 1, text.size(), stdout);
   return 0;
 }

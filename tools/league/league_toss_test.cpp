@@ -88,6 +88,25 @@ std::string damaged(std::string bytes) {
   return bytes;
 }
 
+// Both members of `rig` send, the hub tosses and sends back, both members toss.
+void play_a_day_in(const LeagueRig& rig, std::time_t now) {
+  const RigBbs &hub = rig.hub(), &alpha = rig.member(0), &bravo = rig.member(1);
+  ASSERT_EQ(rig.send(alpha, now), 0);
+  ASSERT_EQ(rig.send(bravo, now), 0);
+  ASSERT_EQ(rig.deliver(alpha, hub), std::vector<std::string>{"00010065.DLS"});
+  ASSERT_EQ(rig.deliver(bravo, hub), std::vector<std::string>{"00010066.DLS"});
+  ASSERT_EQ(rig.toss(hub, now + 60), 0);
+  for (const RigBbs* member : {&alpha, &bravo}) {
+    ASSERT_EQ(rig.deliver(hub, *member), std::vector<std::string>{"00010064.DLT"});
+    ASSERT_EQ(rig.toss(*member, now + 120), 0);
+  }
+}
+
+void write_two_members_players(const LeagueRig& rig) {
+  rig.write_players(rig.member(0), {{"JOHN Doe", 5000}, {"ANN Lee", 120}});
+  rig.write_players(rig.member(1), {{"BOB Ray", 9000}, {"EVE Ng", 3000}});
+}
+
 class LeagueFlow : public ::testing::Test {
  protected:
   LeagueRig rig{std::vector<std::string>{"Alpha BBS", "Bravo BBS"}};
@@ -95,23 +114,9 @@ class LeagueFlow : public ::testing::Test {
   const RigBbs& alpha = rig.member(0);
   const RigBbs& bravo = rig.member(1);
 
-  // Both members send, the hub tosses and sends back, both members toss.
-  void play_a_day(std::time_t now) {
-    ASSERT_EQ(rig.send(alpha, now), 0);
-    ASSERT_EQ(rig.send(bravo, now), 0);
-    ASSERT_EQ(rig.deliver(alpha, hub), std::vector<std::string>{"00010065.DLS"});
-    ASSERT_EQ(rig.deliver(bravo, hub), std::vector<std::string>{"00010066.DLS"});
-    ASSERT_EQ(rig.toss(hub, now + 60), 0);
-    for (const RigBbs* member : {&alpha, &bravo}) {
-      ASSERT_EQ(rig.deliver(hub, *member), std::vector<std::string>{"00010064.DLT"});
-      ASSERT_EQ(rig.toss(*member, now + 120), 0);
-    }
-  }
+  void play_a_day(std::time_t now) { play_a_day_in(rig, now); }
 
-  void SetUp() override {
-    rig.write_players(alpha, {{"JOHN Doe", 5000}, {"ANN Lee", 120}});
-    rig.write_players(bravo, {{"BOB Ray", 9000}, {"EVE Ng", 3000}});
-  }
+  void SetUp() override { write_two_members_players(rig); }
 };
 
 TEST_F(LeagueFlow, EveryMemberShowsEveryBbsRichestFirst) {
@@ -135,6 +140,87 @@ TEST_F(LeagueFlow, EveryMemberShowsEveryBbsRichestFirst) {
   EXPECT_EQ(read_file_text(hub.home + "/league/STANDING.DLT"),
             read_file_text(alpha.home + "/league/STANDING.DLT"));
   EXPECT_FALSE(std::filesystem::exists(alpha.home + "/DICEY.LOG"));
+}
+
+// Each member sends the longest hand of its table; the hub names the longest with its
+// BBS, and every bulletin shows it, no control of a name with it. A table that records
+// no history sends none.
+TEST_F(LeagueFlow, TheLeaguesLongestHandReachesEveryBulletin) {
+  for (const RigBbs* bbs : {&hub, &alpha, &bravo}) rig.switch_longest_on(*bbs);
+  rig.record_hand(alpha, true, "JOHN Doe", 7);
+  rig.record_hand(bravo, true, "BOB\x1b[2J Ray", 12);
+  play_a_day(t0);
+  const std::string expected = " \r\nTHE LEAGUE'S LONGEST HAND\r\n" + std::string(40, '-') +
+                               "\r\n     BOB[2J Ray               12 rolls        Bravo BBS\r\n";
+  for (const RigBbs* bbs : {&hub, &alpha, &bravo}) {
+    const std::string screen = read_file_text(bbs->home + "/league.scr");
+    EXPECT_TRUE(screen.ends_with(expected)) << bbs->name << ":\n" << screen;
+    EXPECT_EQ(screen.find('\x1b'), std::string::npos);
+    EXPECT_EQ(read_file_text(bbs->home + "/league.json").find("2J"), std::string::npos);
+    EXPECT_NE(read_file_text(bbs->home + "/league/STANDING.DLT")
+                  .find("\r\nLONGEST 12 21:1/102@fsxnet BOB[2J Ray\r\n"),
+              std::string::npos);
+  }
+  EXPECT_NE(read_file_text(hub.home + "/league/members/21-1-101-0.DLS").find("\r\nLONGEST 7 JOHN Doe\r\n"),
+            std::string::npos);
+  // The hub's table keeps a longer hand, but not the history on: it is not sent.
+  rig.record_hand(hub, false, "SAM Hub", 40);
+  rig.write_players(hub, {{"SAM Hub", 100}});
+  ASSERT_EQ(rig.send(hub, t0 + 300), 0);
+  EXPECT_EQ(read_file_text(hub.home + "/league/members/21-1-100-0.DLS").find("LONGEST"), std::string::npos);
+  EXPECT_TRUE(read_file_text(hub.home + "/league.scr").ends_with(expected));
+  EXPECT_FALSE(std::filesystem::exists(hub.home + "/DICEY.LOG"));
+}
+
+// A member without the switch takes standings that carry the league's longest hand, and
+// shows its bulletins as it always has.
+TEST_F(LeagueFlow, AMemberWithoutTheSwitchShowsNoLongestHand) {
+  rig.switch_longest_on(hub);
+  rig.switch_longest_on(alpha);
+  rig.record_hand(alpha, true, "JOHN Doe", 7);
+  play_a_day(t0);
+  EXPECT_NE(read_file_text(bravo.home + "/league/STANDING.DLT").find("\r\nLONGEST 7 "), std::string::npos);
+  EXPECT_NE(read_file_text(alpha.home + "/league.scr").find("THE LEAGUE'S LONGEST HAND"), std::string::npos);
+  const std::string screen = read_file_text(bravo.home + "/league.scr");
+  EXPECT_EQ(screen.find("LONGEST"), std::string::npos) << screen;
+  EXPECT_TRUE(screen.ends_with("  2- Alpha BBS                $ 5120\r\n")) << screen;
+  EXPECT_EQ(read_file_text(bravo.home + "/league.json"), read_file_text(alpha.home + "/league.json"));
+}
+
+// With the switch off nothing of the history goes into the league: every file the
+// league writes is as a league without DICEY.DB makes it, at the hub and the members.
+TEST_F(LeagueFlow, WithoutTheSwitchTheLongestHandStaysHome) {
+  const LeagueRig plain{std::vector<std::string>{"Alpha BBS", "Bravo BBS"}};
+  write_two_members_players(plain);
+  play_a_day_in(plain, t0);
+  for (const RigBbs* bbs : {&hub, &alpha, &bravo}) rig.record_hand(*bbs, true, "JOHN Doe", 9);
+  // A member switched on whose hub is not: the hub's standings and bulletins stay as they were.
+  rig.switch_longest_on(alpha);
+  play_a_day(t0);
+  const auto league_files = [](const RigBbs& bbs) {
+    std::map<std::string, std::string> files = tree(bbs.home);
+    files.erase("DICEY.DB");
+    files.erase("dicey.ini");
+    files.erase("league.cfg");
+    return files;
+  };
+  for (int i = 0; i < 3; ++i) {
+    const RigBbs& with = i == 0 ? rig.hub() : rig.member(i - 1);
+    const RigBbs& without = i == 0 ? plain.hub() : plain.member(i - 1);
+    std::map<std::string, std::string> expected = league_files(without);
+    std::map<std::string, std::string> got = league_files(with);
+    if (i == 0) {
+      // Only the file alpha sent holds its hand.
+      ASSERT_NE(got["league/members/21-1-101-0.DLS"].find("\r\nLONGEST 9 JOHN Doe\r\n"), std::string::npos);
+      got.erase("league/members/21-1-101-0.DLS");
+      expected.erase("league/members/21-1-101-0.DLS");
+    }
+    if (i == 1) {
+      got.erase("league/out/21-1-100-0/00010065.DLS");
+      expected.erase("league/out/21-1-100-0/00010065.DLS");
+    }
+    EXPECT_EQ(got, expected) << with.name;
+  }
 }
 
 TEST_F(LeagueFlow, ANewerDayReplacesEachMembersLastScores) {

@@ -76,6 +76,10 @@ LeagueFile merge_standings(const std::string& league, const FtnAddress& hub, con
       everyone.push_back(std::move(player));
     }
     standings.bbses.push_back(std::move(bbs));
+    if (scores.longest && (!standings.longest || scores.longest->rolls > standings.longest->rolls)) {
+      standings.longest = *scores.longest;
+      standings.longest->bbs = scores.address;
+    }
   }
   std::stable_sort(standings.bbses.begin(), standings.bbses.end(),
                    [](const BbsLine& a, const BbsLine& b) { return a.total > b.total; });
@@ -105,6 +109,13 @@ std::string league_screen(const LeagueFile& standings) {
   text += " \r\nBBS TOTALS\r\n" + std::string(40, '-') + "\r\n";
   n = 0;
   for (const BbsLine& bbs : standings.bbses) text += row(++n, bbs.name, total_text(bbs.total), "");
+  if (const std::optional<LongestHand>& longest = standings.longest) {
+    text += " \r\nTHE LEAGUE'S LONGEST HAND\r\n" + std::string(40, '-') + "\r\n";
+    std::string line = "     " + padded(shown(longest->name), name_column);
+    line += padded(std::to_string(longest->rolls) + (longest->rolls == 1 ? " roll" : " rolls"), money_column);
+    line += shown(bbs_name(standings, longest->bbs));
+    text += line + "\r\n";
+  }
   return text;
 }
 

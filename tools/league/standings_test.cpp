@@ -14,8 +14,8 @@ const FtnAddress hub{21, 1, 100, 0, "fsxnet"};
 
 std::vector<HeldScores> two_bbses() {
   return {
-      {alpha, "Alpha BBS", {{5000, "12-20-2026", "JOHN Doe", {}}, {120, "12-01-2026", "ANN Lee", {}}}},
-      {bravo, "Bravo BBS", {{9000, "12-23-2026", "BOB Ray", {}}, {5000, "12-22-2026", "EVE Ng", {}}}},
+      {alpha, "Alpha BBS", {{5000, "12-20-2026", "JOHN Doe", {}}, {120, "12-01-2026", "ANN Lee", {}}}, {}},
+      {bravo, "Bravo BBS", {{9000, "12-23-2026", "BOB Ray", {}}, {5000, "12-22-2026", "EVE Ng", {}}}, {}},
   };
 }
 
@@ -44,7 +44,7 @@ TEST(Standings, MergesEveryBbsRichestFirst) {
 TEST(Standings, KeepsOnlyTheRichestPlayers) {
   std::vector<HeldScores> held;
   for (unsigned node = 1; node <= 3; ++node) {
-    HeldScores scores{{21, 1, node, 0, "fsxnet"}, "BBS", {}};
+    HeldScores scores{{21, 1, node, 0, "fsxnet"}, "BBS", {}, {}};
     for (int i = 0; i < 40; ++i) scores.players.push_back({static_cast<float>(node * 1000 + i), "", "P", {}});
     held.push_back(scores);
   }
@@ -69,6 +69,34 @@ TEST(Standings, TheBulletinIsInTheStyleOfTheHighRollers) {
             "----------------------------------------\r\n"
             "  1- Bravo BBS                $ 14000\r\n"
             "  2- Alpha BBS                $ 5120\r\n");
+}
+
+// The league's longest hand is the longest any BBS sent, the first given of equal ones,
+// shown after the totals with its BBS; without one the bulletin is as it always was.
+TEST(Standings, TheBulletinEndsWithTheLeaguesLongestHand) {
+  std::vector<HeldScores> held = two_bbses();
+  held.push_back({hub, "Hub BBS", {}, LongestHand{31, "SAM Hub", {}}});
+  held[0].longest = LongestHand{31, "JOHN Doe", {}};
+  held[1].longest = LongestHand{12, "@BOB|Ray%", {}};
+  const LeagueFile standings = merge_standings("L", hub, "x", held);
+  ASSERT_TRUE(standings.longest.has_value());
+  EXPECT_EQ(standings.longest->name, "JOHN Doe");
+  EXPECT_EQ(standings.longest->bbs, alpha);
+  const std::string screen = league_screen(standings);
+  EXPECT_TRUE(
+      screen.ends_with("  3- Hub BBS                  $ 0\r\n"
+                       " \r\n"
+                       "THE LEAGUE'S LONGEST HAND\r\n"
+                       "----------------------------------------\r\n"
+                       "     JOHN Doe                 31 rolls        Alpha BBS\r\n"))
+      << screen;
+  held[0].longest.reset();
+  held[2].longest.reset();
+  const LeagueFile shooter = merge_standings("L", hub, "x", held);
+  EXPECT_TRUE(league_screen(shooter).ends_with("     ?BOB?Ray?                12 rolls        Bravo BBS\r\n"))
+      << league_screen(shooter);
+  EXPECT_EQ(league_json(shooter), league_json(merge_standings("L", hub, "x", two_bbses())));
+  EXPECT_EQ(league_screen(merge_standings("L", hub, "x", two_bbses())).find("LONGEST"), std::string::npos);
 }
 
 // Names from other BBSes reach callers through the host's display of the bulletin,
