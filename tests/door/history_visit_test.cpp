@@ -219,8 +219,8 @@ TEST(HistoryVisit, AThrowIsWrittenOnceTheCallerHasTheReplyAndBeforeTheNextKey) {
   LineWatch watch;
   play_in_steps(rig, watch);
   EXPECT_EQ(watch.sends_out_of_step, std::vector<std::string>{});
-  // The throws kept by the first key of each answer; the free odds are asked before the
-  // point set is decided, so "n" comes before the second throw is kept.
+  // The throws kept by the first key of each answer. The free odds are offered before
+  // the table tells the history of the throw that set the point, so "n" still finds one.
   std::vector<std::string> at_commands;
   for (std::size_t i = 0; i < watch.reads.size(); ++i) {
     if (i == 0 || watch.reads[i - 1].key == '\r') at_commands.push_back(watch.reads[i].throws);
