@@ -182,6 +182,7 @@ void Visit::start_history(const std::string& player) {
                             session_.table().state.wallet});
     session_.table().set_recorder(history_.get());
     session_.table().set_history_view(history_.get());
+    terminal.set_idle_work([history = history_.get()] { history->flush(); });
   }
   if (settings_.sealed_dice) {
     sealed_dice_ = std::make_unique<history::SealedDice>(history_.get());
@@ -209,6 +210,7 @@ void Visit::finish_history() {
     log_history_failure(now, "not read, so no daily limit was kept: " + day_failure_);
   if (!history_) return;
   session_.table().set_recorder(nullptr);
+  terminal.set_idle_work(nullptr);
   history_->ended(now, record_.wallet_kept().value_or(session_.table().state.wallet),
                   ending_text(record_.ending(), trap_.code()));
   history_->write_bulletin(session_.files().disk(), session_.files().resolve(history::stats_bulletin_file));

@@ -1,5 +1,6 @@
-// Each write stands alone in autocommit: a throw kept is kept whole, and a failure
-// midway leaves the rows before it.
+// A flush goes in one transaction, begun with the write lock so that a lock held
+// elsewhere is waited for once: a failure leaves the rows of the flushes before it
+// and none of its own.
 #include "history/visit_history.h"
 
 #include <cstdio>
@@ -23,6 +24,22 @@ void VisitHistory::guarded(Write write) {
   }
 }
 
+void VisitHistory::queue(std::function<void(Database&)> write) {
+  if (failure_.empty()) waiting_.push_back(std::move(write));
+}
+
+void VisitHistory::flush() {
+  if (waiting_.empty()) return;
+  std::vector<std::function<void(Database&)>> writes;
+  writes.swap(waiting_);
+  // A write that fails drops the connection, and with it the transaction.
+  guarded([&] {
+    db_->prepared("BEGIN IMMEDIATE").run();
+    for (const auto& write : writes) write(*db_);
+    db_->prepared("COMMIT").run();
+  });
+}
+
 VisitHistory::VisitHistory(const std::string& path, const VisitStart& start) : player_(start.player) {
   guarded([&] {
     db_ = std::make_unique<Database>(path, busy_ms);
@@ -36,7 +53,9 @@ VisitHistory::VisitHistory(const std::string& path, const VisitStart& start) : p
   });
 }
 
-VisitHistory::~VisitHistory() = default;
+VisitHistory::~VisitHistory() {
+  flush();
+}
 
 void VisitHistory::thrown(const table::ThrowEvent& event) {
   if (hand_over_) {
@@ -49,13 +68,13 @@ void VisitHistory::thrown(const table::ThrowEvent& event) {
   ++throws_;
   settlements_ = 0;
   if (event.made == table::Made::seven_out) hand_over_ = true;
-  guarded([&] {
-    db_->prepared(
-           "INSERT INTO throws (visit, number, hand, first_die, second_die, point_before, made)"
-           " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
-        .bind(1, visit_)
-        .bind(2, std::int64_t{throws_})
-        .bind(3, std::int64_t{hand_})
+  queue([visit = visit_, number = throws_, hand = hand_, event](Database& db) {
+    db.prepared(
+          "INSERT INTO throws (visit, number, hand, first_die, second_die, point_before, made)"
+          " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+        .bind(1, visit)
+        .bind(2, std::int64_t{number})
+        .bind(3, std::int64_t{hand})
         .bind(4, std::int64_t{event.first_die})
         .bind(5, std::int64_t{event.second_die})
         .bind(6, static_cast<std::int64_t>(event.point_before))
@@ -66,13 +85,13 @@ void VisitHistory::thrown(const table::ThrowEvent& event) {
 
 void VisitHistory::settled(const table::SettlementEvent& event) {
   ++settlements_;
-  guarded([&] {
-    db_->prepared(
-           "INSERT INTO settlements (visit, throw, seq, kind, stake, returned, result)"
-           " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
-        .bind(1, visit_)
-        .bind(2, std::int64_t{throws_})
-        .bind(3, std::int64_t{settlements_})
+  queue([visit = visit_, number = throws_, seq = settlements_, event](Database& db) {
+    db.prepared(
+          "INSERT INTO settlements (visit, throw, seq, kind, stake, returned, result)"
+          " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+        .bind(1, visit)
+        .bind(2, std::int64_t{number})
+        .bind(3, std::int64_t{seq})
         .bind(4, table::kind_info(event.kind).name)
         .bind(5, std::int64_t{event.stake})
         .bind(6, static_cast<std::int64_t>(event.returned))
@@ -82,9 +101,9 @@ void VisitHistory::settled(const table::SettlementEvent& event) {
 }
 
 void VisitHistory::sealed(int hand, const std::string& seal) {
-  guarded([&] {
-    db_->prepared("INSERT INTO hands (visit, hand, seal) VALUES (?1, ?2, ?3)")
-        .bind(1, visit_)
+  queue([visit = visit_, hand, seal](Database& db) {
+    db.prepared("INSERT INTO hands (visit, hand, seal) VALUES (?1, ?2, ?3)")
+        .bind(1, visit)
         .bind(2, std::int64_t{hand})
         .bind(3, seal)
         .run();
@@ -92,9 +111,9 @@ void VisitHistory::sealed(int hand, const std::string& seal) {
 }
 
 void VisitHistory::unsealed(int hand, const std::string& secret) {
-  guarded([&] {
-    db_->prepared("UPDATE hands SET secret = ?3 WHERE visit = ?1 AND hand = ?2")
-        .bind(1, visit_)
+  queue([visit = visit_, hand, secret](Database& db) {
+    db.prepared("UPDATE hands SET secret = ?3 WHERE visit = ?1 AND hand = ?2")
+        .bind(1, visit)
         .bind(2, std::int64_t{hand})
         .bind(3, secret)
         .run();
@@ -102,6 +121,7 @@ void VisitHistory::unsealed(int hand, const std::string& secret) {
 }
 
 bool VisitHistory::write_bulletin(const platform::Disk& disk, const std::string& path) {
+  flush();
   if (!failure_.empty()) return false;
   try {
     const std::unique_ptr<platform::NewContents> out = disk.replace(path);
@@ -115,14 +135,15 @@ bool VisitHistory::write_bulletin(const platform::Disk& disk, const std::string&
 }
 
 void VisitHistory::ended(const std::string& ended, float wallet, const std::string& ending) {
-  guarded([&] {
-    db_->prepared("UPDATE visits SET ended = ?2, wallet_end = ?3, ending = ?4 WHERE id = ?1")
-        .bind(1, visit_)
+  queue([visit = visit_, ended, wallet, ending](Database& db) {
+    db.prepared("UPDATE visits SET ended = ?2, wallet_end = ?3, ending = ?4 WHERE id = ?1")
+        .bind(1, visit)
         .bind(2, ended)
         .bind(3, static_cast<double>(wallet))
         .bind(4, ending)
         .run();
   });
+  flush();
 }
 
 }  // namespace history
@@ -144,6 +165,8 @@ std::string padded(std::string text, std::size_t width) {
 }  // namespace
 
 std::vector<std::string> VisitHistory::history_lines() {
+  // The screen shows every throw up to the one the caller has just seen.
+  flush();
   std::vector<std::string> lines;
   guarded([&] {
     lines.push_back("Last throws at this table:");

@@ -1,10 +1,13 @@
 // One visit's history in DICEY.DB: its row in visits, then each throw and settlement as
-// the table tells them. The first write that fails (a lock held too long, a full disk,
-// a damaged file) ends the recording for the rest of the visit and is kept to be logged
-// once; the game never sees it.
+// the table tells them. Those wait in order in memory until flush(), which the door calls
+// once the caller has the reply, so no lock another node holds can hold the reply up.
+// The first write that fails (a lock held too long, a full disk, a damaged file) ends
+// the recording for the rest of the visit and is kept to be logged once; the game never
+// sees it.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +33,7 @@ class VisitHistory : public table::ThrowRecorder, public table::HistoryView {
   static constexpr int busy_ms = 250;
 
   VisitHistory(const std::string& path, const VisitStart& start);
+  // Writes what is still waiting.
   ~VisitHistory() override;
 
   void thrown(const table::ThrowEvent& event) override;
@@ -37,7 +41,10 @@ class VisitHistory : public table::ThrowRecorder, public table::HistoryView {
   // A sealed hand's seal as it begins, and its secret once it has ended.
   void sealed(int hand, const std::string& seal);
   void unsealed(int hand, const std::string& secret);
+  // Closes the visit's row, after every row still waiting.
   void ended(const std::string& ended, float wallet, const std::string& ending);
+  // Writes the waiting rows in one transaction.
+  void flush();
   // Rebuilds the stats.scr bulletin at `path` on `disk`; false when it could not be.
   bool write_bulletin(const platform::Disk& disk, const std::string& path);
   // The last throws at the table, the hand under way and the player's own figures.
@@ -52,8 +59,11 @@ class VisitHistory : public table::ThrowRecorder, public table::HistoryView {
  private:
   template <typename Write>
   void guarded(Write write);
+  // `write` is kept to run, in turn, at the next flush.
+  void queue(std::function<void(Database&)> write);
 
   std::unique_ptr<Database> db_;
+  std::vector<std::function<void(Database&)>> waiting_;
   std::int64_t visit_ = 0;
   int throws_ = 0;
   int hand_ = 1;

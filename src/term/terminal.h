@@ -8,6 +8,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,9 @@ class Terminal final : public Talk {
   // The time at which the bar's clock was last drawn ("hh:mm:ss").
   void set_shown_time(std::string time_text) { status_.set_shown_time(std::move(time_text)); }
   void enable_sysop_keys() { keys_.enable(); }
+  // Work that waits until the caller has the reply: done once in each wait for an
+  // answer, as the wait is about to block for the caller's next key.
+  void set_idle_work(std::function<void()> work) { idle_work_ = std::move(work); }
   void disable_sysop_return() { keys_.disable_return(); }
 
   // --- output and colours
@@ -200,6 +204,8 @@ class Terminal final : public Talk {
   std::deque<std::string> queued_keys_;  // console keys read but not yet used
   bool waiting_for_answer_ = false;
   bool in_remote_wait_ = false;  // the loop a chat is a mode of is going round
+  std::function<void()> idle_work_;
+  bool idle_work_due_ = false;  // this wait has not blocked yet
   std::string file_on_show_;
   std::optional<platform::ScreenSize> given_screen_;
   std::vector<Mark> marks_;

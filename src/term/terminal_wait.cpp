@@ -5,7 +5,8 @@
 // once. The loop is never entered again: a chat opens and closes as the loop goes round.
 // The carrier check before a character is read stands for its echo or rub-out too.
 // Nothing is due: the wait blocks in one poll() until a key, a change of the modem
-// lines or the watch's deadline.
+// lines or the watch's deadline. Before its first block the door's idle work is done,
+// once the reply has gone out and the caller has yet to type.
 #include <algorithm>
 #include <vector>
 
@@ -37,6 +38,7 @@ void Terminal::read_answer() {
 void Terminal::wait_for_answer() {
   timers_.note_activity(now());
   waiting_for_answer_ = true;
+  idle_work_due_ = true;
   const bool local = local_mode();
   if (!local) keys_.allow_chat();
   struct InRemoteWait {
@@ -128,6 +130,10 @@ void Terminal::idle_wait() {
   // in the line's buffer or in the telnet or UTF-8 layers.
   if (sends_to_line() && line_.chars_waiting() > 0) return;
   present();
+  if (idle_work_due_ && idle_work_) {
+    idle_work_due_ = false;
+    idle_work_();
+  }
   std::vector<int> fds{devices_.keyboard.poll_fd(), devices_.signals.poll_fd()};
   double timeout = wake_in(now(), timers_, clock_shown());
   if (sends_to_line()) {

@@ -3,7 +3,13 @@
 // or on a file that cannot be written.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "door/door_rig.h"
+#include "history/database.h"
 #include "history/history_rows.h"
 
 namespace {
@@ -130,6 +136,111 @@ TEST(HistoryVisit, WithoutTheHistoryLIsNoCommand) {
   const std::string shown = rig.sent();
   EXPECT_NE(shown.find("Try Again. . ."), std::string::npos) << shown;
   EXPECT_EQ(shown.find("Table History"), std::string::npos) << shown;
+}
+
+}  // namespace
+
+namespace {
+
+// What the caller's end of the line saw: how many throws DICEY.DB held at each key the
+// door read, and every send made when the file held another count than at the key
+// before it. It can hold the file locked, as another node might, from a key it reads
+// until the door sends that key's prompt again.
+struct LineWatch {
+  struct Read {
+    char key;
+    std::string throws;
+  };
+  std::string db;
+  std::vector<Read> reads;
+  std::vector<std::string> sends_out_of_step;
+  char lock_on_key = 0;
+  bool unlocked_by_reply = false;
+};
+
+class WatchedLine : public fakes::LineProxy {
+ public:
+  WatchedLine(fakes::ScriptedLine& line, LineWatch& watch) : LineProxy(line), watch_(watch) {}
+
+  int read_char() override {
+    const int c = LineProxy::read_char();
+    watch_.reads.push_back({static_cast<char>(c), throws()});
+    if (c == watch_.lock_on_key && !other_) {
+      watch_.lock_on_key = 0;
+      unlock_at_ = last_send_;
+      other_ = std::make_unique<history::Database>(watch_.db, 0);
+      other_->execute("BEGIN IMMEDIATE");
+    }
+    return c;
+  }
+
+  void send(std::string_view bytes, bool line_end) override {
+    LineProxy::send(bytes, line_end);
+    last_send_ = bytes;
+    if (!watch_.reads.empty() && throws() != watch_.reads.back().throws)
+      watch_.sends_out_of_step.emplace_back(bytes);
+    if (other_ && bytes == unlock_at_) {
+      other_->execute("COMMIT");
+      other_.reset();
+      watch_.unlocked_by_reply = true;
+    }
+  }
+
+ private:
+  std::string throws() const { return fakes::history_rows(watch_.db, "SELECT count(*) FROM throws"); }
+
+  LineWatch& watch_;
+  std::string last_send_;
+  std::string unlock_at_;  // the prompt the locking key answered
+  std::unique_ptr<history::Database> other_;
+};
+
+// The visit of play(), each command typed 30 seconds after the one before, so the
+// door waits for every one of them; its line watched by `watch`.
+void play_in_steps(DoorRig& rig, LineWatch& watch) {
+  rig.io.dir.write("dicey.ini", "[history]\nrecord = on\n");
+  Caller caller;
+  caller.speed = "2400";
+  rig.write_caller(caller);
+  rig.write_config("COM1");
+  rig.random.values = {face(3), face(4), face(2), face(2), face(6), face(1), face(1), face(1)};
+  double at = 0;
+  for (const char* command : {"d\r", "10\r", "t\r", "t\r", "n\r", "t\r", "t\r", "q\r"})
+    rig.io.line.type(command, at += 30);
+  watch.db = rig.io.dir.file("DICEY.DB");
+  rig.machine.open_line = [&rig, &watch](const std::string&, const std::string&) {
+    return std::make_unique<WatchedLine>(rig.io.line, watch);
+  };
+  rig.run();
+}
+
+TEST(HistoryVisit, AThrowIsWrittenOnceTheCallerHasTheReplyAndBeforeTheNextKey) {
+  DoorRig rig;
+  LineWatch watch;
+  play_in_steps(rig, watch);
+  EXPECT_EQ(watch.sends_out_of_step, std::vector<std::string>{});
+  // The throws kept by the first key of each answer. The free odds are offered before
+  // the table tells the history of the throw that set the point, so "n" still finds one.
+  std::vector<std::string> at_commands;
+  for (std::size_t i = 0; i < watch.reads.size(); ++i) {
+    if (i == 0 || watch.reads[i - 1].key == '\r') at_commands.push_back(watch.reads[i].throws);
+  }
+  EXPECT_EQ(at_commands, (std::vector<std::string>{"0\n", "0\n", "0\n", "1\n", "1\n", "2\n", "3\n", "4\n"}));
+  EXPECT_EQ(db(rig, "SELECT number, made FROM throws ORDER BY number"),
+            "1|natural\n2|point set\n3|seven-out\n4|craps\n");
+}
+
+TEST(HistoryVisit, AnotherNodeHoldingTheFileLockedDoesNotHoldUpTheReply) {
+  DoorRig rig;
+  LineWatch watch;
+  // Locked from the first throw's key until its reply has reached the caller.
+  watch.lock_on_key = 't';
+  play_in_steps(rig, watch);
+  EXPECT_TRUE(watch.unlocked_by_reply);
+  EXPECT_EQ(db(rig, "SELECT number, made FROM throws ORDER BY number"),
+            "1|natural\n2|point set\n3|seven-out\n4|craps\n");
+  const std::string log = rig.io.dir.read("DICEY.LOG");
+  EXPECT_EQ(log.find("not written"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <memory>
 
 #include "history/database.h"
 #include "history/visit_history.h"
@@ -57,6 +58,36 @@ TEST(VisitHistory, KeepsTheVisitItsThrowsAndSettlementsInTheOrderSeen) {
   // A second visit, as another node's, adds its own row beside the first.
   VisitHistory second(path, start);
   EXPECT_EQ(second.visit(), 2);
+}
+
+TEST(VisitHistory, RowsWaitForTheFlushSoALockHeldMeanwhileCostsNothing) {
+  fakes::TempDir dir;
+  const std::string path = dir.file("DICEY.DB");
+  VisitHistory visit(path, start);
+  // Held by another node for as long as the throws are told: with no wait allowed, a
+  // write tried now would fail.
+  auto other = std::make_unique<history::Database>(path, 0);
+  other->execute("BEGIN EXCLUSIVE");
+  visit.sealed(1, "abc");
+  play_two_hands(visit);
+  visit.unsealed(1, "def");
+  EXPECT_EQ(visit.failure(), "");
+  other->execute("COMMIT");
+  other.reset();
+  EXPECT_EQ(fakes::history_rows(path, "SELECT count(*) FROM throws"), "0\n");
+
+  visit.flush();
+  EXPECT_EQ(visit.failure(), "");
+  EXPECT_EQ(fakes::history_rows(path, "SELECT number, hand, made FROM throws ORDER BY number"),
+            "1|1|natural\n2|1|point set\n3|1|seven-out\n4|2|craps\n");
+  EXPECT_EQ(fakes::history_rows(path, "SELECT throw, seq, kind FROM settlements ORDER BY throw, seq"),
+            "1|1|pass_line\n1|2|field\n3|1|big_8\n");
+  EXPECT_EQ(fakes::history_rows(path, "SELECT hand, seal, secret FROM hands"), "1|abc|def\n");
+  // The visit's end comes after every row still waiting.
+  visit.thrown({4, 3, 0, Made::natural});
+  visit.ended("1997-03-15 09:20:00", 3008, "quit");
+  EXPECT_EQ(fakes::history_rows(path, "SELECT count(*), (SELECT ending FROM visits) FROM throws"),
+            "5|quit\n");
 }
 
 TEST(VisitHistory, MigratesAnOlderFileKeepingItsRowsAndRefusesANewerOne) {
@@ -132,14 +163,18 @@ TEST(VisitHistory, ALockHeldTooLongStopsTheRecordingAndKeepsWhatCameBefore) {
   VisitHistory visit(path, start);
   visit.thrown({3, 4, 0, Made::natural});
 
+  visit.flush();
+
   history::Database other(path, 0);
   other.execute("BEGIN EXCLUSIVE");
   visit.thrown({2, 2, 0, Made::point_set});
+  visit.flush();
   EXPECT_NE(visit.failure().find("locked"), std::string::npos) << visit.failure();
   other.execute("COMMIT");
 
   // Given up for the visit: no later throw is kept out of turn.
   visit.thrown({6, 1, 4, Made::seven_out});
+  visit.flush();
   EXPECT_EQ(fakes::history_rows(path, "SELECT number FROM throws"), "1\n");
 }
 
