@@ -33,7 +33,8 @@ void ChangeLog::write(std::string_view text) const {
     const bool made = !entry || entry->dangling;
     const platform::PathParts parts = platform::split_path(path_);
     platform::FileSystem(*disk_, parts.dir).append_line(parts.base, change_line(text, today, now));
-    // Root's new log would refuse every later line of the door's user.
+    // Root's new log would refuse every later line of the door's user. Owners are the
+    // machine's, not a disk's.
     struct stat owner {};
     if (made && ::geteuid() == 0 && ::stat(owner_of_.c_str(), &owner) == 0 &&
         ::chown(path_.c_str(), owner.st_uid, owner.st_gid) != 0) {

@@ -20,7 +20,8 @@ class ChangeLog {
  public:
   // `log_path` is the resolved DICEY.LOG of the home; run by root, a log the tool
   // makes goes to the owner of `owner_of` (the player file), so the door can append.
-  ChangeLog(std::string log_path, std::string owner_of, const platform::Disk& disk = platform::real_disk())
+  // Appends on `disk`, which must outlive it.
+  ChangeLog(const platform::Disk& disk, std::string log_path, std::string owner_of)
       : path_(std::move(log_path)), owner_of_(std::move(owner_of)), disk_(&disk) {}
   // Appends the line for `text` now; a log that cannot be written is said on stderr
   // and leaves the change as it is made.

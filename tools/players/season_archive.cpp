@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <limits>
+#include <string_view>
 
 #include "accounts/player_admin.h"
 #include "platform/os/failure.h"
@@ -21,32 +21,19 @@ namespace {
 
 constexpr std::size_t copy_block = 1 << 20;
 
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
 std::string two(int n) {
   return (n < 10 ? "0" : "") + std::to_string(n);
 }
 
-void sync_fd(int fd, const std::string& what) {
-  if (::fsync(fd) != 0) platform::throw_errno(errno, what);
+// A folder's entries reach the disk only through the folder itself, which a disk's
+// calls leave to the system.
+void sync_folder(const std::string& dir) {
+  const platform::UniqueFd fd = platform::open_fd(dir, O_RDONLY | O_DIRECTORY, dir);
+  if (::fsync(fd.get()) != 0) platform::throw_errno(errno, dir);
 }
 
-void copy_into(const std::string& to, const SeasonArchive::FileReader& read) {
-  const platform::UniqueFd out = platform::open_fd(to, O_WRONLY | O_CREAT | O_EXCL, to);
-  std::vector<char> block(copy_block);
-  for (std::uint64_t offset = 0;;) {
-    const std::size_t got = read(offset, block);
-    platform::write_all(out.get(), std::span<const char>(block.data(), got), to);
-    offset += got;
-    if (got < block.size()) break;
-  }
-  sync_fd(out.get(), to);
-}
-
-// Root's copies go to the door's user, who keeps the archive as the door's own files.
+// Root's copies go to the door's user, who keeps the archive as the door's own files;
+// owners are the machine's, not a disk's.
 void give_to_owner_of(const std::string& path, const std::string& owner_of) {
   struct stat owner {};
   if (::geteuid() != 0 || ::stat(owner_of.c_str(), &owner) != 0) return;
@@ -58,11 +45,12 @@ void give_to_owner_of(const std::string& path, const std::string& owner_of) {
 
 }  // namespace
 
-SeasonArchive::SeasonArchive(std::string dir, const platform::Date& today) : dir_(std::move(dir)) {
-  struct stat st {};
-  if (::stat(dir_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    throw accounts::AdminRefusal("no archive folder at " + dir_);
-  }
+SeasonArchive::SeasonArchive(const platform::Disk& disk, std::string dir, const platform::Date& today)
+    : disk_(&disk), dir_(std::move(dir)) {
+  const std::optional<platform::DiskEntry> entry = disk_->stat(dir_);
+  if (!entry || !entry->folder) throw accounts::AdminRefusal("no archive folder at " + dir_);
+  // Whether this user may write there is the kernel's to say (groups, ACLs, a mount
+  // read only), not what the folder's entry shows.
   if (::access(dir_.c_str(), W_OK | X_OK) != 0) {
     throw accounts::AdminRefusal("the archive folder " + dir_ + " cannot be written by this user");
   }
@@ -80,27 +68,43 @@ std::string SeasonArchive::folder_named(int n) const {
 
 std::string SeasonArchive::next_folder() const {
   int n = 1;
-  while (exists(folder_named(n))) ++n;
+  while (disk_->stat(folder_named(n))) ++n;
   return folder_named(n);
 }
 
-std::vector<KeptFile> SeasonArchive::existing(const std::vector<KeptFile>& others) {
+std::vector<KeptFile> SeasonArchive::existing(const std::vector<KeptFile>& others) const {
   std::vector<KeptFile> found;
   for (const KeptFile& file : others) {
-    struct stat st {};
-    if (::stat(file.path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) found.push_back(file);
+    const std::optional<platform::DiskEntry> entry = disk_->stat(file.path);
+    if (entry && entry->regular) found.push_back(file);
   }
   return found;
 }
 
+void SeasonArchive::copy_into(const std::string& to, const FileReader& read) const {
+  const std::unique_ptr<platform::NewContents> out = disk_->replace(to, platform::Flush::to_disk);
+  std::vector<char> block(copy_block);
+  for (std::uint64_t offset = 0;;) {
+    const std::size_t got = read(offset, block);
+    out->write(std::string_view(block.data(), got));
+    offset += got;
+    if (got < block.size()) break;
+  }
+  out->commit();
+}
+
 std::string SeasonArchive::keep(const std::string& players_name, const FileReader& read,
-                                const std::vector<KeptFile>& others, const std::string& owner_of) {
-  // mkdir picks the name: another season started at the same moment takes the next.
+                                const std::vector<KeptFile>& others, const std::string& owner_of) const {
+  // Making it picks the name: another season started at the same moment takes the next.
   std::string folder;
   for (int n = 1;; ++n) {
     folder = folder_named(n);
-    if (::mkdir(folder.c_str(), 0777) == 0) break;
-    if (errno != EEXIST) platform::throw_errno(errno, folder);
+    try {
+      disk_->make_dir(folder);
+      break;
+    } catch (const platform::RuntimeFailure&) {
+      if (!disk_->stat(folder)) throw;
+    }
   }
   std::vector<std::string> made;
   try {
@@ -108,21 +112,28 @@ std::string SeasonArchive::keep(const std::string& players_name, const FileReade
     made.push_back(players);
     copy_into(players, read);
     for (const KeptFile& file : existing(others)) {
-      const platform::UniqueFd in = platform::open_file(file.path, O_RDONLY, file.path);
+      // Screens and standings: small enough to copy in one read.
+      const std::string bytes = disk_->read(file.path, std::numeric_limits<std::size_t>::max(), file.path);
       const std::string to = folder + "/" + file.name;
       made.push_back(to);
       copy_into(to, [&](std::uint64_t offset, std::span<char> into) {
-        return platform::read_all_at(in.get(), offset, into, file.path);
+        const std::size_t from = static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes.size()));
+        return bytes.copy(into.data(), into.size(), from);
       });
     }
     for (const std::string& path : made) give_to_owner_of(path, owner_of);
     give_to_owner_of(folder, owner_of);
-    const platform::UniqueFd dir = platform::open_fd(folder, O_RDONLY | O_DIRECTORY, folder);
-    sync_fd(dir.get(), folder);
-    const platform::UniqueFd parent = platform::open_fd(dir_, O_RDONLY | O_DIRECTORY, dir_);
-    sync_fd(parent.get(), dir_);
+    sync_folder(folder);
+    sync_folder(dir_);
   } catch (...) {
-    for (const std::string& path : made) ::unlink(path.c_str());
+    for (const std::string& path : made) {
+      try {
+        disk_->remove(path);
+      } catch (const std::exception&) {
+        // Never made, or gone already.
+      }
+    }
+    // A disk removes files only; the folder is empty by now.
     ::rmdir(folder.c_str());
     throw;
   }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/disk.h"
 #include "platform/os/clock.h"
 
 namespace players {
@@ -26,7 +27,8 @@ class SeasonArchive {
   using FileReader = std::function<std::size_t(std::uint64_t offset, std::span<char> into)>;
 
   // Refused (accounts::AdminRefusal) when `dir` is no folder this user may write.
-  SeasonArchive(std::string dir, const platform::Date& today);
+  // Works on `disk`, which must outlive it.
+  SeasonArchive(const platform::Disk& disk, std::string dir, const platform::Date& today);
 
   // The folder the season would go to now.
   std::string next_folder() const;
@@ -36,14 +38,16 @@ class SeasonArchive {
   // folder. Run by root, all of it goes to `owner_of`'s owner. Throws on a failure,
   // having removed what it made.
   std::string keep(const std::string& players_name, const FileReader& read,
-                   const std::vector<KeptFile>& others, const std::string& owner_of);
+                   const std::vector<KeptFile>& others, const std::string& owner_of) const;
 
   // Those of `others` that exist, as keep would copy them.
-  static std::vector<KeptFile> existing(const std::vector<KeptFile>& others);
+  std::vector<KeptFile> existing(const std::vector<KeptFile>& others) const;
 
  private:
   std::string folder_named(int n) const;
+  void copy_into(const std::string& to, const FileReader& read) const;
 
+  const platform::Disk* disk_;
   std::string dir_;
   std::string day_;
 };
