@@ -3,9 +3,15 @@
 // door is refused rather than written in a shape the door does not know.
 #include "history/database.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <array>
+#include <chrono>
+
+#include "platform/files/file_lock.h"
+#include "platform/os/failure.h"
 
 namespace history {
 namespace {
@@ -32,6 +38,10 @@ constexpr std::array<const char*, schema_version> migrations{{
 std::string message(sqlite3* db, std::string_view what) {
   return std::string(what) + ": " + (db != nullptr ? sqlite3_errmsg(db) : "out of memory");
 }
+
+// Nodes setting up a new file at one moment meet where SQLite will not wait, lest two
+// wait on each other, so they take turns on a mark far above SQLite's own lock bytes.
+constexpr std::uint64_t set_up_mark = platform::marks_offset;
 
 }  // namespace
 
@@ -117,13 +127,28 @@ Database::Database(const std::string& path, int busy_ms, bool create) {
   try {
     sqlite3_busy_timeout(db_, busy_ms);
     sqlite3_extended_result_codes(db_, 1);
-    Statement(db_, "PRAGMA journal_mode=WAL").run();
     // A throw lost to a power cut is no wallet lost; the player file keeps the money.
     execute("PRAGMA synchronous=NORMAL");
-    migrate();
+    set_up(path, busy_ms);
   } catch (...) {
     sqlite3_close(db_);
+    if (own_fd_ >= 0) ::close(own_fd_);
     throw;
+  }
+}
+
+void Database::set_up(const std::string& path, int busy_ms) {
+  // Every node but the first finds the file set up, which takes no lock but a reader's.
+  if (journal_mode() == "wal" && version() == schema_version) return;
+  own_fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (own_fd_ < 0) throw DatabaseError("cannot open " + path);
+  try {
+    const platform::FileLock turn = platform::FileLock::wait_mark(
+        own_fd_, set_up_mark, platform::LockWait{std::chrono::milliseconds(busy_ms) * 4}, path);
+    if (journal_mode() != "wal") Statement(db_, "PRAGMA journal_mode=WAL").run();
+    migrate();
+  } catch (const platform::RuntimeFailure& locked) {
+    throw DatabaseError(locked.what());
   }
 }
 
@@ -131,6 +156,7 @@ Database::~Database() {
   // A connection closes only once its statements are gone.
   prepared_.clear();
   sqlite3_close(db_);
+  if (own_fd_ >= 0) ::close(own_fd_);
 }
 
 Statement& Database::prepared(std::string_view sql) {
@@ -151,6 +177,11 @@ void Database::execute(std::string_view sql) {
 
 std::int64_t Database::last_row() const {
   return sqlite3_last_insert_rowid(db_);
+}
+
+std::string Database::journal_mode() {
+  Statement read(db_, "PRAGMA journal_mode");
+  return read.step() ? read.text(0) : "";
 }
 
 int Database::version() {

@@ -21,7 +21,13 @@ inline constexpr int schema_version = 3;
 
 class DatabaseError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit DatabaseError(const std::string& what, bool busy = false)
+      : std::runtime_error(what), busy_(busy) {}
+  // Another connection held the file.
+  bool busy() const { return busy_; }
+
+ private:
+  bool busy_;
 };
 
 class Statement {
@@ -69,9 +75,14 @@ class Database {
   int version();
 
  private:
+  void set_up(const std::string& path, int busy_ms);
+  std::string journal_mode();
   void migrate();
 
   sqlite3* db_ = nullptr;
+  // The door's own descriptor of the file, for the mark that lets one node at a time set
+  // a new file up; closed only after SQLite's, whose locks a close would drop.
+  int own_fd_ = -1;
   std::map<std::string, std::unique_ptr<Statement>, std::less<>> prepared_;
 };
 

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -176,6 +178,47 @@ TEST(VisitHistory, ALockHeldTooLongStopsTheRecordingAndKeepsWhatCameBefore) {
   visit.thrown({6, 1, 4, Made::seven_out});
   visit.flush();
   EXPECT_EQ(fakes::history_rows(path, "SELECT number FROM throws"), "1\n");
+}
+
+// Nodes released at one moment on a home with no DICEY.DB yet: each sets up the new
+// file or finds it set up, and none loses its visit to the others' lock. A race, so it
+// is run in many rounds; one lost visit a round was common before.
+TEST(VisitHistory, NodesOpeningANewFileAtOnceAllKeepTheirVisits) {
+  constexpr int rounds = 20;
+  constexpr int nodes = 16;
+  for (int round = 0; round < rounds; ++round) {
+    fakes::TempDir dir;
+    const std::string path = dir.file("DICEY.DB");
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int node = 0; node < nodes; ++node) {
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        ::close(gate[1]);
+        char go = 0;
+        // Released together when the gate closes.
+        [[maybe_unused]] const ssize_t n = ::read(gate[0], &go, 1);
+        VisitHistory visit(path, start);
+        visit.thrown({3, 4, 0, Made::natural});
+        visit.ended("1997-03-15 09:20:00", 3000, "quit");
+        ::_exit(visit.failure().empty() ? 0 : 1);
+      }
+      children.push_back(child);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    int lost = 0;
+    for (const pid_t child : children) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++lost;
+    }
+    ASSERT_EQ(lost, 0) << "round " << round;
+    EXPECT_EQ(fakes::history_rows(path, "SELECT count(*) FROM visits"), std::to_string(nodes) + "\n")
+        << "round " << round;
+  }
 }
 
 }  // namespace

@@ -122,6 +122,17 @@ std::optional<FileLock> FileLock::try_mark(int fd, std::uint64_t offset, const s
   return std::nullopt;
 }
 
+FileLock FileLock::wait_mark(int fd, std::uint64_t offset, LockWait wait, const std::string& name) {
+  FileLock mark;
+  mark.start_ = offset;
+  mark.length_ = 1;
+  std::optional<LockAlarm> alarm;
+  take(fd, F_WRLCK, offset, 1, mark.per_description_, std::chrono::steady_clock::now() + wait.limit, alarm,
+       name);
+  mark.fd_ = fd;
+  return mark;
+}
+
 bool FileLock::mark_held_elsewhere(int fd, std::uint64_t offset, const std::string& name) {
   for (bool per_description = true;;) {
     struct flock fl = byte_range(F_WRLCK, offset, 1);

@@ -42,6 +42,9 @@ class FileLock {
   // The exclusive mark at byte `offset` (at or above marks_offset) of `fd`, or nothing
   // when another open file description holds it; never waits.
   static std::optional<FileLock> try_mark(int fd, std::uint64_t offset, const std::string& name);
+  // The exclusive mark at byte `offset` of `fd`, waited for in the kernel up to `wait`;
+  // failure 70 when it is not granted by then.
+  static FileLock wait_mark(int fd, std::uint64_t offset, LockWait wait, const std::string& name);
   // Whether another open file description holds the mark at byte `offset` of `fd`.
   static bool mark_held_elsewhere(int fd, std::uint64_t offset, const std::string& name);
 
